@@ -1,0 +1,33 @@
+/* Control ids of the main window, shared by the editor logic, every host and
+   the Windows resource script, so plain macros. */
+#ifndef EDITOR_CONTROL_IDS_H
+#define EDITOR_CONTROL_IDS_H
+
+#define IDD_MAINFRAME 1001
+#define IDI_APPICON 106
+
+#define IDC_QUIT 1 /* IDOK */
+#define IDC_HARDPOINT_LIST 1002
+#define IDC_NAME 1003
+#define IDC_X 1004
+#define IDC_Y 1005
+#define IDC_Z 1006
+#define IDC_YAW 1007
+#define IDC_PITCH 1009
+#define IDC_ROLL 1010
+#define IDC_LABEL_NAME 1011
+#define IDC_LABEL_X 1012
+#define IDC_LABEL_Y 1013
+#define IDC_LABEL_Z 1014
+#define IDC_LABEL_YAW 1015
+#define IDC_LABEL_PITCH 1016
+#define IDC_LABEL_ROLL 1017
+#define IDC_LABEL_LIST 1018
+#define IDC_LOAD 1019
+#define IDC_SAVE 1020
+#define IDC_UPDATE 1021
+#define IDC_ADD 1022
+#define IDC_DELETE 1023
+#define IDC_SAVE_AS 1024
+
+#endif

@@ -1,0 +1,61 @@
+// What the editor needs of its window. Every operation takes effect before it
+// returns, and notifications are synchronous: SetFieldText reports the change
+// to Editor::OnFieldChanged (also when the text is unchanged), and a list
+// operation that changes an item's state reports it to
+// Editor::OnListItemChanged, before returning.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "editor/control_ids.h"
+
+// List item state bits (the platform list-view's values).
+enum ListItemState : unsigned {
+  ListFocused = 0x1,
+  ListSelected = 0x2,
+};
+
+enum class Answer { Yes, No, Cancel };
+
+struct FieldSelection {
+  int start = 0;  // caret positions, 0..65535
+  int end = 0;
+};
+
+struct FilePick {
+  std::u16string fullPath;
+  std::u16string fileName;  // last component of fullPath
+};
+
+class EditorView {
+ public:
+  virtual ~EditorView() = default;
+
+  virtual void SetFieldText(int id, const std::u16string& text) = 0;
+  virtual std::u16string GetFieldText(int id) = 0;
+  virtual void EnableControl(int id, bool on) = 0;
+  virtual FieldSelection GetFieldSelection(int id) = 0;
+  // A position beyond the end of the text puts the caret at the end.
+  virtual void SetFieldSelection(int id, int start, int end) = 0;
+  virtual void ScrollFieldCaret(int id) = 0;
+  virtual void FocusControl(int id) = 0;
+
+  virtual int ListItemCount() = 0;
+  virtual void ListDeleteItem(int i) = 0;
+  virtual void ListInsertItem(int i, const std::u16string& text) = 0;
+  virtual void ListSelectItem(int i, bool focused) = 0;
+  virtual void ListEnsureVisible(int i) = 0;
+  virtual int ListGetSelectionMark() = 0;  // -1 when none
+  virtual void ListSetSelectionMark(int i) = 0;
+
+  virtual void SetTitle(const std::u16string& text) = 0;
+  virtual bool AskYesNo(const std::u16string& text) = 0;  // true for Yes
+  virtual Answer AskYesNoCancel(const std::u16string& text) = 0;
+  virtual void ShowError(const std::u16string& text) = 0;   // error icon, OK
+  virtual void ShowNotice(const std::u16string& text) = 0;  // warning icon, OK
+  // filter is "Iff file (*.iff)|*.iff||"; nullopt when cancelled.
+  virtual std::optional<FilePick> PickOpenFile(const std::u16string& filter) = 0;
+  virtual std::optional<FilePick> PickSaveFile(const std::u16string& filter) = 0;
+};

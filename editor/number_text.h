@@ -1,0 +1,11 @@
+// Number text in both directions, with "." as the decimal point whatever the
+// locale.
+#pragma once
+
+#include <string>
+
+// printf's "%0.7g" of the float widened to double.
+std::u16string FormatValue(float value);
+// wcstod's rules: the longest leading number ("", "-", ".", "-." give 0),
+// rounded to the nearest float.
+float ParseValue(const std::u16string& text);

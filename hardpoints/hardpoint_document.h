@@ -1,0 +1,50 @@
+// One mesh file on disk tied to a hardpoint table: Load fills the table from
+// the file's FORM "DETA" / FORM "HARD"; Save writes a full copy of the loaded
+// file with every FORM "HARD" holding the table, all else carried over.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hardpoints/hardpoint_table.h"
+#include "iff/iff_image.h"
+
+// How the document shows its load-failure messages; the owner supplies the
+// application's message box (OK button, warning icon).
+using MessageSink = std::function<void(const std::u16string& text)>;
+
+enum class SaveError {
+  None,
+  CannotWrite,  // the target could not be written
+  TooLarge,     // the copy would not fit the writer image; nothing was written
+};
+
+class HardpointDocument {
+ public:
+  static constexpr std::int32_t kWriterCapacity = 9'999'999;
+
+  HardpointDocument(HardpointTable& table, MessageSink showMessage);
+  ~HardpointDocument();
+  HardpointDocument(const HardpointDocument&) = delete;
+  HardpointDocument& operator=(const HardpointDocument&) = delete;
+
+  // Appends the file's hardpoints to the table; shows its own message and
+  // returns false on failure (and then appends nothing).
+  bool Load(const std::u16string& path);
+  // Writes to path, or to Path() when path is empty; shows no message.
+  bool Save(const std::string& path);
+  SaveError LastSaveError() const;
+
+  const std::string& Path() const;
+  const IffImage& Reader() const;
+  const IffImage* Writer() const;  // null until the first Save
+
+ private:
+  std::string path;
+  std::unique_ptr<IffImage> reader;
+  std::unique_ptr<IffImage> writer;
+  HardpointTable& table;
+  MessageSink showMessage;
+  SaveError lastSaveError = SaveError::None;
+};

@@ -1,0 +1,38 @@
+// The open file's hardpoints, in file order. Names need not be unique; the
+// editor enforces uniqueness through ContainsName. Indices are the caller's
+// to keep in range.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hardpoints/matrix4.h"
+#include "hardpoints/orientation.h"
+
+struct HardpointRecord {
+  Matrix4 transform;
+  std::u16string name;
+};
+
+class HardpointTable {
+ public:
+  int Count() const;
+  std::u16string NameAt(int i) const;
+  void SetNameAt(int i, const std::u16string& name);
+  const Matrix4& TransformAt(int i) const;
+  FileFloats FileFloatsAt(int i) const;
+  bool ContainsName(const std::u16string& name) const;  // exact, case-sensitive
+  int AddFromFile(const std::u16string& name, const FileFloats& floats);
+  int AddRecord(const std::u16string& name, const Matrix4& transform);
+  void SetTransformAt(int i, const Matrix4& transform);
+  void RemoveAt(int i);
+  void Clear();
+
+  // Through the orientation conversion.
+  EditorValues GetValues(int i) const;
+  void UpdateFromValues(int i, const EditorValues& values);
+  int AddFromValues(const std::u16string& name, const EditorValues& values);
+
+ private:
+  std::vector<HardpointRecord> records;
+};

@@ -1,0 +1,18 @@
+// Conversion between a stored transform and the six numbers the user edits.
+// Every step is a 32-bit float operation in a fixed order, so results are
+// bit-exact on every platform.
+#pragma once
+
+#include "hardpoints/matrix4.h"
+
+// X, Y, Z in mesh units; Yaw, Pitch, Roll in degrees.
+struct EditorValues {
+  float x = 0, y = 0, z = 0, yaw = 0, pitch = 0, roll = 0;
+
+  // 0..5 in the order above.
+  float& At(int i);
+  float At(int i) const;
+};
+
+Matrix4 TransformFromValues(const EditorValues& values);
+EditorValues ValuesFromTransform(const Matrix4& transform);
