@@ -1,0 +1,13 @@
+// The characters the editor's fields accept, shared with the command line.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::u16string_view kNameCharacters =
+    u"_-#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+inline constexpr std::u16string_view kNumberCharacters = u"-.0123456789";
+
+// True when every code unit of text is one of the name characters.
+inline bool IsNameText(std::u16string_view text) {
+  return text.find_first_not_of(kNameCharacters) == std::u16string_view::npos;
+}
