@@ -1,0 +1,15 @@
+// The application: runs the main window modally and ends when it closes.
+#pragma once
+
+#include <string>
+
+#include "editor/dialog/win_app.h"
+
+class Brevask : public WinApp {
+ public:
+  ~Brevask() override;
+  bool InitInstance() override;
+
+ private:
+  static std::wstring StartFile();
+};

@@ -1,0 +1,102 @@
+#include "editor/dialog/dialog_base.h"
+
+#include <iterator>
+
+#include "editor/dialog/list_control.h"
+
+void BindControl(DataExchange& dx, int id, ListControl& control) {
+  if (!control.Hwnd()) control.Attach(dx.dialog.Item(id));
+}
+
+const MessageMapEntry DialogBase::baseEntries[] = {
+    {WM_COMMAND, BN_CLICKED, IDOK,
+     [](DialogBase& d, int, LPARAM) -> LRESULT {
+       d.OnOK();
+       return 0;
+     }},
+    {WM_COMMAND, BN_CLICKED, IDCANCEL,
+     [](DialogBase& d, int, LPARAM) -> LRESULT {
+       d.OnCancel();
+       return 0;
+     }},
+};
+
+const MessageMap DialogBase::baseMap = {nullptr, baseEntries, std::size(baseEntries)};
+
+DialogBase::DialogBase(int templateId) : templateId(templateId) {}
+
+DialogBase::~DialogBase() {
+  if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+}
+
+INT_PTR DialogBase::DoModal(HWND parent) {
+  INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), parent,
+                                   DialogProc, reinterpret_cast<LPARAM>(this));
+  hwnd = nullptr;
+  return result;
+}
+
+void DialogBase::EndDialog(INT_PTR result) { ::EndDialog(hwnd, result); }
+
+bool DialogBase::UpdateData(bool saving) {
+  DataExchange dx{*this, saving};
+  DoDataExchange(dx);
+  return true;
+}
+
+const MessageMap* DialogBase::GetMessageMap() const { return &baseMap; }
+
+void DialogBase::DoDataExchange(DataExchange&) {}
+
+bool DialogBase::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void DialogBase::OnOK() {
+  if (UpdateData(true)) EndDialog(IDOK);
+}
+
+void DialogBase::OnCancel() { EndDialog(IDCANCEL); }
+
+bool DialogBase::Dispatch(UINT message, UINT code, int id, LPARAM lParam, LRESULT& result) {
+  for (const MessageMap* map = GetMessageMap(); map; map = map->base) {
+    for (std::size_t i = 0; i < map->count; ++i) {
+      const MessageMapEntry& e = map->entries[i];
+      if (e.message == message && e.code == code && e.id == id) {
+        result = e.handle(*this, id, lParam);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+INT_PTR CALLBACK DialogBase::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<DialogBase*>(lParam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    self->hwnd = hwnd;
+    return self->OnInitDialog() ? TRUE : FALSE;
+  }
+  auto* self = reinterpret_cast<DialogBase*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  LRESULT result = 0;
+  switch (message) {
+    case WM_COMMAND:
+      return self->Dispatch(WM_COMMAND, HIWORD(wParam), LOWORD(wParam), lParam, result);
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (!self->Dispatch(WM_NOTIFY, header->code, int(header->idFrom), lParam, result)) {
+        return FALSE;
+      }
+      SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

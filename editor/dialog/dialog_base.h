@@ -1,0 +1,74 @@
+// A dialog window built from a dialog template and run modally, with a
+// message map for control notifications, a data-exchange step and the usual
+// OK and Cancel handling.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+class DialogBase;
+class ListControl;
+
+// One message-map entry: a WM_COMMAND or WM_NOTIFY from control id with
+// notification code, and the function that handles it. For WM_NOTIFY the
+// handler's result becomes the notification's result.
+struct MessageMapEntry {
+  UINT message;
+  UINT code;
+  int id;
+  LRESULT (*handle)(DialogBase& dialog, int id, LPARAM lParam);
+};
+
+// A dialog class's entries; messages not found go to the base class's map.
+struct MessageMap {
+  const MessageMap* base;
+  const MessageMapEntry* entries;
+  std::size_t count;
+};
+
+// The data-exchange step's direction and the dialog it works on.
+struct DataExchange {
+  DialogBase& dialog;
+  bool saving;  // false: into the controls; true: out of them
+};
+
+// Binds control id to a list-control object once; later runs find it bound.
+void BindControl(DataExchange& dx, int id, ListControl& control);
+
+class DialogBase {
+ public:
+  explicit DialogBase(int templateId);
+  virtual ~DialogBase();
+  DialogBase(const DialogBase&) = delete;
+  DialogBase& operator=(const DialogBase&) = delete;
+
+  // Creates the window from the template of the executable, runs it until
+  // EndDialog and returns EndDialog's result (-1 when it cannot be created).
+  INT_PTR DoModal(HWND parent = nullptr);
+
+  HWND Hwnd() const { return hwnd; }
+  HWND Item(int id) const { return GetDlgItem(hwnd, id); }
+  void EndDialog(INT_PTR result);
+  bool UpdateData(bool saving);
+
+ protected:
+  static const MessageMap baseMap;  // IDOK and IDCANCEL
+
+  virtual const MessageMap* GetMessageMap() const;
+  virtual void DoDataExchange(DataExchange& dx);
+  // Runs once the window and its controls exist, before the window is shown.
+  // Returns true to let the dialog manager focus the first tab stop.
+  virtual bool OnInitDialog();
+  virtual void OnOK();      // IDOK: data exchange out of the controls, then end
+  virtual void OnCancel();  // IDCANCEL (Esc, close box): end
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  bool Dispatch(UINT message, UINT code, int id, LPARAM lParam, LRESULT& result);
+
+  static const MessageMapEntry baseEntries[];
+
+  int templateId;
+  HWND hwnd = nullptr;
+};

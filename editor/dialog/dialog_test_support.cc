@@ -1,0 +1,190 @@
+#include "editor/dialog/dialog_test_support.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "editor/dialog/win_app.h"
+#include "hardpoints/utf.h"
+
+namespace {
+
+void PutBig32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
+}
+
+// One element: tag, big-endian length, data, pad byte after odd data.
+std::string Element(const char* tag, const std::string& data) {
+  std::string out(tag, 4);
+  PutBig32(out, std::uint32_t(data.size()));
+  out += data;
+  if (data.size() % 2) out.push_back('\0');
+  return out;
+}
+
+std::string Form(const char* type, const std::string& children) {
+  return Element("FORM", std::string(type, 4) + children);
+}
+
+std::function<void()> pendingScript;
+bool scriptRan = false;
+int timerTicks = 0;
+
+void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR id, DWORD) {
+  // The modal loop shows the window once its queue first runs empty; a
+  // timer can come before that.
+  HWND dialog = WinApp::Current()->MainWindow()->Hwnd();
+  if (!dialog) return;
+  if (!IsWindowVisible(dialog) && ++timerTicks < 500) return;
+  KillTimer(nullptr, id);
+  scriptRan = true;
+  std::function<void()> script = std::move(pendingScript);
+  pendingScript = nullptr;
+  script();
+  // EndDialog hides the window: a visible one is still running.
+  if (IsWindowVisible(dialog)) EndDialog(dialog, -2);
+}
+
+}  // namespace
+
+MeshPoint PointAt(const std::string& name, float x, float y, float z) {
+  return {name, {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z}};
+}
+
+std::string MeshBytes(const std::vector<MeshPoint>& points) {
+  std::string hard;
+  for (const MeshPoint& p : points) {
+    std::string data(48, '\0');
+    std::memcpy(data.data(), p.floats.data(), 48);  // little-endian, as x86 holds them
+    data += p.name;
+    data.push_back('\0');
+    if (data.size() % 2) data.push_back('\0');  // the writer counts the pad in the length
+    hard += Element("HARD", data);
+  }
+  return Form("DETA", Element("INFO", std::string("v1\0\0", 4)) + Form("HARD", hard));
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<MeshPoint> PointsOf(const HardpointTable& table) {
+  std::vector<MeshPoint> points;
+  for (int i = 0; i < table.Count(); ++i) {
+    points.push_back({ToUtf8(table.NameAt(i)), table.FileFloatsAt(i)});
+  }
+  return points;
+}
+
+void DialogTest::SetUp() {
+  // The application's start step does this; tests build the window without it.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  WinApp::Current()->SetPrompter(&prompts);
+  dir = std::filesystem::temp_directory_path() /
+        ("hardpoint_dialog_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+}
+
+void DialogTest::TearDown() {
+  WinApp::Current()->SetPrompter(nullptr);
+  EXPECT_TRUE(prompts.AllAnswered()) << "scripted answers left over";
+  EXPECT_EQ(prompts.unscripted, 0) << "questions asked that the script did not expect";
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+INT_PTR DialogTest::Run(const std::function<void()>& script) {
+  WinApp* app = WinApp::Current();
+  app->SetMainWindow(&frame);
+  pendingScript = script;
+  scriptRan = false;
+  timerTicks = 0;
+  SetTimer(nullptr, 0, 10, RunPendingScript);
+  INT_PTR result = frame.DoModal(nullptr);
+  app->SetMainWindow(nullptr);
+  EXPECT_TRUE(scriptRan) << "the window never ran its modal loop";
+  return result;
+}
+
+void DialogTest::Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!IsDialogMessageW(frame.Hwnd(), &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+std::wstring DialogTest::Text(int id) const {
+  wchar_t buffer[256] = {};
+  GetDlgItemTextW(frame.Hwnd(), id, buffer, int(std::size(buffer)));
+  return buffer;
+}
+
+std::wstring DialogTest::Title() const {
+  wchar_t buffer[256] = {};
+  GetWindowTextW(frame.Hwnd(), buffer, int(std::size(buffer)));
+  return buffer;
+}
+
+FieldSelection DialogTest::Caret(int id) const {
+  DWORD start = 0, end = 0;
+  SendMessageW(Control(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return {int(start), int(end)};
+}
+
+void DialogTest::SetCaret(int id, int start, int end) {
+  SendMessageW(Control(id), EM_SETSEL, start, end);
+}
+
+void DialogTest::Type(int id, const std::wstring& keys) {
+  for (wchar_t key : keys) SendMessageW(Control(id), WM_CHAR, key, 1);
+}
+
+void DialogTest::Click(int id) {
+  EXPECT_TRUE(Enabled(id)) << "clicking disabled button " << id;
+  SendMessageW(Control(id), BM_CLICK, 0, 0);
+}
+
+int DialogTest::SelectedItem() const {
+  return int(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
+void DialogTest::ClickListItem(int item) {
+  HWND list = Control(IDC_HARDPOINT_LIST);
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&rect)));
+  LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  // Posted, so the list's own click tracking finds the button release queued.
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  Pump();
+}
+
+std::wstring DialogTest::ItemText(int item) const {
+  wchar_t buffer[256] = {};
+  LVITEMW lv{};
+  lv.pszText = buffer;
+  lv.cchTextMax = int(std::size(buffer));
+  SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lv));
+  return buffer;
+}
+
+void DialogTest::LoadThroughButton(const std::filesystem::path& path) {
+  prompts.AnswerPick(path.wstring());
+  Click(IDC_LOAD);
+}

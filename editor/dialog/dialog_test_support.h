@@ -1,0 +1,65 @@
+// Helpers for driving the real main window under test: mesh files on disk,
+// a modal run with a script inside it, and real control messages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/dialog/scripted_prompter.h"
+#include "editor/dialog/zun_main_frame.h"
+#include "hardpoints/matrix4.h"
+
+struct MeshPoint {
+  std::string name;  // UTF-8
+  FileFloats floats;
+};
+
+// A hardpoint with the identity orientation at (x, y, z).
+MeshPoint PointAt(const std::string& name, float x, float y, float z);
+// FORM "DETA" { chunk "INFO", FORM "HARD" { one chunk per point } }, as the
+// editor writes it.
+std::string MeshBytes(const std::vector<MeshPoint>& points);
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+// Records of the table, as the mesh builder takes them.
+std::vector<MeshPoint> PointsOf(const HardpointTable& table);
+
+class DialogTest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the main window modally; script runs inside the modal loop once the
+  // window is up. Ends the run afterwards if the script left it open.
+  INT_PTR Run(const std::function<void()>& script);
+  // Dispatches every queued message, as the modal loop would.
+  void Pump();
+
+  HWND Dialog() const { return frame.Hwnd(); }
+  HWND Control(int id) const { return GetDlgItem(frame.Hwnd(), id); }
+  std::wstring Text(int id) const;
+  std::wstring Title() const;
+  bool Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
+  FieldSelection Caret(int id) const;
+
+  void SetCaret(int id, int start, int end);
+  void Type(int id, const std::wstring& keys);  // WM_CHAR per character
+  void Click(int id);                           // BM_CLICK
+  int SelectedItem() const;
+  void ClickListItem(int item);  // mouse down and up on the item
+  std::wstring ItemText(int item) const;
+
+  // Loads path through the Load button.
+  void LoadThroughButton(const std::filesystem::path& path);
+
+  Zun_MainFrame frame;
+  ScriptedPrompter prompts;
+  std::filesystem::path dir;  // a fresh folder per test
+};

@@ -1,0 +1,24 @@
+// A file pick in the newer common item dialog style, owned by the
+// application's main window. The filter is given in the classic form
+// "Name|pattern|...|" ("Iff file (*.iff)|*.iff||").
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class FileDialog {
+ public:
+  FileDialog(bool open, const std::wstring& filter, bool overwritePrompt);
+
+  // IDOK when a file was chosen, IDCANCEL otherwise.
+  INT_PTR DoModal();
+  const std::wstring& PathName() const { return pathName; }
+  std::wstring FileName() const;  // last component of PathName
+
+ private:
+  bool open;
+  std::wstring filter;
+  bool overwritePrompt;
+  std::wstring pathName;
+};

@@ -1,0 +1,64 @@
+#include <shobjidl.h>
+
+#include "editor/dialog/prompter.h"
+
+namespace {
+
+// Releases a COM interface when it goes out of scope.
+template <class T>
+class ComRef {
+ public:
+  ComRef() = default;
+  ~ComRef() {
+    if (p) p->Release();
+  }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  T** Out() { return &p; }
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+
+ private:
+  T* p = nullptr;
+};
+
+}  // namespace
+
+int SystemPrompter::ShowMessageBox(HWND owner, const std::wstring& text,
+                                   const std::wstring& caption, UINT flags) {
+  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& request) {
+  ComRef<IFileDialog> dialog;
+  const CLSID& type = request.save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
+  if (FAILED(CoCreateInstance(type, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
+                              reinterpret_cast<void**>(dialog.Out())))) {
+    return std::nullopt;
+  }
+  std::vector<COMDLG_FILTERSPEC> specs;
+  for (const FileFilter& f : request.filters) specs.push_back({f.name.c_str(), f.pattern.c_str()});
+  if (!specs.empty()) dialog->SetFileTypes(UINT(specs.size()), specs.data());
+
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  options |= FOS_FORCEFILESYSTEM;
+  if (request.overwritePrompt) {
+    options |= FOS_OVERWRITEPROMPT;
+  } else {
+    options &= ~FILEOPENDIALOGOPTIONS(FOS_OVERWRITEPROMPT);
+  }
+  if (!request.save) options |= FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST;
+  dialog->SetOptions(options);
+  if (!request.defaultExtension.empty())
+    dialog->SetDefaultExtension(request.defaultExtension.c_str());
+
+  if (FAILED(dialog->Show(request.owner))) return std::nullopt;  // cancelled or failed
+  ComRef<IShellItem> item;
+  if (FAILED(dialog->GetResult(item.Out()))) return std::nullopt;
+  PWSTR path = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+  std::wstring result(path);
+  CoTaskMemFree(path);
+  return result;
+}

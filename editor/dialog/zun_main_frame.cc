@@ -1,0 +1,190 @@
+#include "editor/dialog/zun_main_frame.h"
+
+#include <commctrl.h>
+
+#include <iterator>
+
+#include "editor/control_ids.h"
+#include "editor/dialog/file_dialog.h"
+#include "editor/dialog/win_app.h"
+
+namespace {
+
+constexpr std::array<int, 13> kControlIds = {
+    IDC_HARDPOINT_LIST, IDC_NAME,   IDC_X,   IDC_Y,      IDC_Z,    IDC_YAW,    IDC_PITCH,
+    IDC_ROLL,           IDC_UPDATE, IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS};
+
+std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+std::u16string Utf16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+
+int Ask(const std::u16string& text, UINT flags) {
+  WinApp* app = WinApp::Current();
+  return app ? app->AppMessageBox(Wide(text), flags) : IDCANCEL;
+}
+
+// Message-map handlers: a command, a field change with its control id, and
+// the list's item-changed notification.
+template <void (Editor::*Command)()>
+LRESULT RunCommand(DialogBase& d, int, LPARAM) {
+  (static_cast<Zun_MainFrame&>(d).GetEditor().*Command)();
+  return 0;
+}
+
+LRESULT FieldChanged(DialogBase& d, int id, LPARAM) {
+  static_cast<Zun_MainFrame&>(d).GetEditor().OnFieldChanged(id);
+  return 0;
+}
+
+LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
+  const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+  static_cast<Zun_MainFrame&>(d).GetEditor().OnListItemChanged(change->iItem, change->uNewState,
+                                                               change->uOldState);
+  return 0;
+}
+
+}  // namespace
+
+const MessageMapEntry Zun_MainFrame::entries[] = {
+    {WM_COMMAND, BN_CLICKED, IDC_LOAD, RunCommand<&Editor::OnLoad>},
+    {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_NAME, FieldChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_X, FieldChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_Y, FieldChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_Z, FieldChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_YAW, FieldChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_PITCH, FieldChanged},
+    {WM_COMMAND, EN_CHANGE, IDC_ROLL, FieldChanged},
+    {WM_COMMAND, BN_CLICKED, IDC_UPDATE, RunCommand<&Editor::OnUpdate>},
+    {WM_COMMAND, BN_CLICKED, IDC_SAVE, RunCommand<&Editor::OnSave>},
+    {WM_COMMAND, BN_CLICKED, IDC_SAVE_AS, RunCommand<&Editor::OnSaveAs>},
+    {WM_COMMAND, BN_CLICKED, IDC_DELETE, RunCommand<&Editor::OnDelete>},
+    {WM_COMMAND, BN_CLICKED, IDC_ADD, RunCommand<&Editor::OnAdd>},
+};
+
+const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, entries, std::size(entries)};
+
+Zun_MainFrame::Zun_MainFrame() : DialogBase(IDD_MAINFRAME), editor(*this) {}
+
+Zun_MainFrame::~Zun_MainFrame() = default;
+
+const MessageMap* Zun_MainFrame::GetMessageMap() const { return &map; }
+
+void Zun_MainFrame::DoDataExchange(DataExchange& dx) {
+  DialogBase::DoDataExchange(dx);
+  BindControl(dx, IDC_HARDPOINT_LIST, listControl);
+}
+
+bool Zun_MainFrame::OnInitDialog() {
+  DialogBase::OnInitDialog();
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
+  SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
+  for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
+  editor.ResetEditor();
+  editor.ShowValues();
+  if (!startFile.empty()) {
+    std::wstring name = startFile.substr(startFile.find_last_of(L"\\/") + 1);
+    editor.LoadPicked(FilePick{Utf16(startFile), Utf16(name)});
+    // A loaded file leaves the focus on its list; keep it there.
+    if (editor.Table().Count() > 0) return false;
+  }
+  return true;
+}
+
+// Closing drops unsaved work only once the user agreed.
+void Zun_MainFrame::OnOK() {
+  if (editor.CanClose()) DialogBase::OnOK();
+}
+
+void Zun_MainFrame::OnCancel() {
+  if (editor.CanClose()) DialogBase::OnCancel();
+}
+
+HWND Zun_MainFrame::Control(int id) const {
+  for (size_t i = 0; i < kControlIds.size(); ++i) {
+    if (kControlIds[i] == id && controls[i]) return controls[i];
+  }
+  return Item(id);
+}
+
+void Zun_MainFrame::SetFieldText(int id, const std::u16string& text) {
+  SetDlgItemTextW(Hwnd(), id, Wide(text).c_str());
+}
+
+std::u16string Zun_MainFrame::GetFieldText(int id) {
+  HWND field = Item(id);
+  int length = GetWindowTextLengthW(field);
+  std::wstring text(size_t(length) + 1, L'\0');
+  int copied = GetWindowTextW(field, text.data(), length + 1);
+  text.resize(size_t(copied < 0 ? 0 : copied));
+  return Utf16(text);
+}
+
+void Zun_MainFrame::EnableControl(int id, bool on) { EnableWindow(Control(id), on); }
+
+FieldSelection Zun_MainFrame::GetFieldSelection(int id) {
+  auto both = DWORD(SendMessageW(Item(id), EM_GETSEL, 0, 0));
+  return FieldSelection{int(LOWORD(both)), int(HIWORD(both))};
+}
+
+void Zun_MainFrame::SetFieldSelection(int id, int start, int end) {
+  SendMessageW(Item(id), EM_SETSEL, WPARAM(start), LPARAM(end));
+}
+
+void Zun_MainFrame::ScrollFieldCaret(int id) { SendMessageW(Item(id), EM_SCROLLCARET, 0, 0); }
+
+void Zun_MainFrame::FocusControl(int id) { SetFocus(Control(id)); }
+
+int Zun_MainFrame::ListItemCount() { return listControl.GetItemCount(); }
+
+void Zun_MainFrame::ListDeleteItem(int i) { listControl.DeleteItem(i); }
+
+void Zun_MainFrame::ListInsertItem(int i, const std::u16string& text) {
+  listControl.InsertItem(i, Wide(text));
+}
+
+void Zun_MainFrame::ListSelectItem(int i, bool focused) {
+  UINT bits = focused ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+  listControl.SetItemState(i, bits, bits);
+}
+
+void Zun_MainFrame::ListEnsureVisible(int i) { listControl.EnsureVisible(i, false); }
+
+int Zun_MainFrame::ListGetSelectionMark() { return listControl.GetSelectionMark(); }
+
+void Zun_MainFrame::ListSetSelectionMark(int i) { listControl.SetSelectionMark(i); }
+
+void Zun_MainFrame::SetTitle(const std::u16string& text) {
+  SetWindowTextW(Hwnd(), Wide(text).c_str());
+}
+
+bool Zun_MainFrame::AskYesNo(const std::u16string& text) { return Ask(text, MB_YESNO) == IDYES; }
+
+Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
+  switch (Ask(text, MB_YESNOCANCEL)) {
+    case IDYES:
+      return Answer::Yes;
+    case IDNO:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+void Zun_MainFrame::ShowError(const std::u16string& text) { Ask(text, MB_OK | MB_ICONERROR); }
+
+void Zun_MainFrame::ShowNotice(const std::u16string& text) { Ask(text, MB_OK); }
+
+std::optional<FilePick> Zun_MainFrame::Pick(bool open, const std::u16string& filter) {
+  FileDialog dialog(open, Wide(filter), true);
+  if (dialog.DoModal() != IDOK) return std::nullopt;
+  return FilePick{Utf16(dialog.PathName()), Utf16(dialog.FileName())};
+}
+
+std::optional<FilePick> Zun_MainFrame::PickOpenFile(const std::u16string& filter) {
+  return Pick(true, filter);
+}
+
+std::optional<FilePick> Zun_MainFrame::PickSaveFile(const std::u16string& filter) {
+  return Pick(false, filter);
+}

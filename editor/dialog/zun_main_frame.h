@@ -1,0 +1,69 @@
+// The main window: dialog template 1001 hosting the editor. It routes the
+// controls' notifications to the editor and carries out the editor's view
+// operations with the controls' own messages.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "editor/dialog/dialog_base.h"
+#include "editor/dialog/list_control.h"
+#include "editor/editor.h"
+#include "editor/editor_view.h"
+
+class Zun_MainFrame : public DialogBase, public EditorView {
+ public:
+  Zun_MainFrame();
+  ~Zun_MainFrame() override;
+
+  // A file to load once the window is initialised (given at start); empty
+  // for none.
+  void SetStartFile(const std::wstring& path) { startFile = path; }
+
+  Editor& GetEditor() { return editor; }
+  ListControl& List() { return listControl; }
+
+  // EditorView.
+  void SetFieldText(int id, const std::u16string& text) override;
+  std::u16string GetFieldText(int id) override;
+  void EnableControl(int id, bool on) override;
+  FieldSelection GetFieldSelection(int id) override;
+  void SetFieldSelection(int id, int start, int end) override;
+  void ScrollFieldCaret(int id) override;
+  void FocusControl(int id) override;
+  int ListItemCount() override;
+  void ListDeleteItem(int i) override;
+  void ListInsertItem(int i, const std::u16string& text) override;
+  void ListSelectItem(int i, bool focused) override;
+  void ListEnsureVisible(int i) override;
+  int ListGetSelectionMark() override;
+  void ListSetSelectionMark(int i) override;
+  void SetTitle(const std::u16string& text) override;
+  bool AskYesNo(const std::u16string& text) override;
+  Answer AskYesNoCancel(const std::u16string& text) override;
+  void ShowError(const std::u16string& text) override;
+  void ShowNotice(const std::u16string& text) override;
+  std::optional<FilePick> PickOpenFile(const std::u16string& filter) override;
+  std::optional<FilePick> PickSaveFile(const std::u16string& filter) override;
+
+ protected:
+  const MessageMap* GetMessageMap() const override;
+  void DoDataExchange(DataExchange& dx) override;
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  static const MessageMapEntry entries[];
+  static const MessageMap map;
+
+  HWND Control(int id) const;
+  std::optional<FilePick> Pick(bool open, const std::u16string& filter);
+
+  Editor editor;
+  ListControl listControl;
+  // The list, the seven fields and the five command buttons, in kControlIds
+  // order, looked up once the window exists.
+  std::array<HWND, 13> controls{};
+  std::wstring startFile;
+};
