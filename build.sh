@@ -2,6 +2,7 @@
 # Builds, tests and runs the hardpoint editor. Installs what is missing first.
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
+#   ./build.sh shot   screenshot of the editor for the README (docs/qt-editor.png)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -10,6 +11,9 @@ ROOT=$PWD
 PACKAGES=(
   cmake ninja-build g++ libgtest-dev libgmock-dev locales
   sox netpbm
+  # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
+  # platforms), and a virtual X server for the smoke test.
+  qt6-base-dev xvfb xauth xdotool
 )
 
 install_deps() {
@@ -53,6 +57,24 @@ cmd_run() {
   exec build/bin/hardpoint-editor "$@"
 }
 
+# A screenshot of the editor's window with an example loaded, for the README.
+cmd_shot() {
+  install_deps
+  local PACKAGES=(imagemagick)
+  install_deps
+  build_linux
+  local mesh
+  mesh=$(find examples -maxdepth 1 -name '*.iff' | sort | head -n 1)
+  mkdir -p docs
+  xvfb-run -a bash -c '
+    build/bin/hardpoint-editor "$1" & pid=$!
+    sleep 3
+    import -window "$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)" \
+      docs/qt-editor.png
+    kill $pid' _ "$mesh"
+  echo "== docs/qt-editor.png"
+}
+
 cmd_test() {
   install_deps
   build_linux
@@ -62,8 +84,9 @@ cmd_test() {
 case "${1:-}" in
   run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
+  shot) shift; cmd_shot "$@" ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|shot" >&2
     exit 2
     ;;
 esac
