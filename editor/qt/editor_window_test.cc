@@ -69,6 +69,13 @@ class EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    Start();
+  }
+  // A fresh window and editor, as at program start.
+  void Start() {
+    host.reset();
+    dialogs.messages.clear();
+    dialogs.files.clear();
     host = std::make_unique<EditorHost>(dialogs);
     Window().show();
     Window().activateWindow();
@@ -223,7 +230,7 @@ TEST_F(EditorWindowTest, UpdateShowsTheValuesAsStored) {
 TEST_F(EditorWindowTest, SelectingAnotherEntryWithAnUnappliedEditAsksOnce) {
   for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
     SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
-    dialogs.messages.clear();
+    Start();
     LoadShip();
     Retype(IDC_NAME, "cannon");
     dialogs.answers.push_back(answer);
@@ -326,6 +333,42 @@ TEST_F(EditorWindowTest, EnterWithoutChangesClosesAtOnce) {
   QTest::keyClick(name, Qt::Key_Return);
   EXPECT_FALSE(Window().isVisible());
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(EditorWindowTest, EnterWithUnsavedChangesAsksFirst) {
+  LoadShip();
+  Retype(IDC_Z, "9");
+  Click(IDC_UPDATE);
+  QLineEdit* name = Edit(IDC_NAME);
+  name->setFocus();
+  dialogs.answers = {QMessageBox::No, QMessageBox::Yes};
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QString("There are unsaved changes.\nDiscard them?"));
+  EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Question);
+  EXPECT_EQ(dialogs.messages[0].caption, MainWindow::AppName());
+  EXPECT_TRUE(Window().isVisible()) << "No keeps the window";
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(EditorWindowTest, EscAndTheCloseBoxAskAboutAnUnappliedEdit) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Esc");
+    Start();
+    LoadShip();
+    Retype(IDC_PITCH, "5");
+    dialogs.answers = {QMessageBox::No};
+    if (closeBox) {
+      Window().close();
+    } else {
+      QTest::keyClick(Edit(IDC_PITCH), Qt::Key_Escape);
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Text(IDC_PITCH), QString("5")) << "the edit survives";
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ editor=$1
 examples=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Qt wants a private runtime folder, and says so on stderr when it has none.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -24,7 +27,7 @@ for args in "--bogus" "a.iff b.iff"; do
     fail "'$args' did not print one usage line: $(cat "$work/err")"
 done
 
-mesh=$(find "$examples" -maxdepth 1 -name '*.iff' 2>/dev/null | sort | head -n 1)
+mesh=$( (find "$examples" -maxdepth 1 -name "*.iff" 2>/dev/null || true) | sort | head -n 1)
 if [ -z "$mesh" ]; then
   # FORM "DETA" holding FORM "HARD" with one hardpoint "gun" at X = 1.5.
   mesh=$work/smoke.iff
