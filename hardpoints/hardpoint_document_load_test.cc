@@ -91,11 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"chunk runs past the form",
                     Form("DETA", Form("HARD", kGood + kGood.substr(0, 8))) + kGood.substr(8),
                     kInvalid}),
-    [](const auto& info) {
-      std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum((unsigned char)c) ? c : '_';
-      return name;
-    });
+    CaseName());
 
 TEST_F(LoadTest, ReadsNamesAndFloatsAsTheChunkLayoutSays) {
   const std::string file = Form(

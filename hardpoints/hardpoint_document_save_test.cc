@@ -121,11 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{
             "31 levels deep", Form("DETA", Form("HARD", H1) + Nested(30, Chunk("DEEP", "1"))),
             Form("DETA", Form("HARD", H1) + Nested(30, Chunk("DEEP", std::string("1\0", 2))))}),
-    [](const auto& info) {
-      std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum((unsigned char)c) ? c : '_';
-      return name;
-    });
+    CaseName());
 
 // Layout written from the rule, not from the writer: 48 float bytes, name,
 // NUL, and one more zero byte when the name's length is even.

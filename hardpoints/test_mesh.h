@@ -2,6 +2,7 @@
 // writer so layout checks are not circular, and a scratch directory.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,17 @@ std::string HardpointChunk(const FileFloats& floats, const std::string& name);
 // subnormals, infinities), shifted by `seed` so records differ.
 FileFloats OddFloats(std::uint32_t seed = 0);
 bool SameBits(const FileFloats& a, const FileFloats& b);
+
+// Names a parameterised case by its `what` text.
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+      name += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+    return name;
+  }
+};
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
