@@ -136,6 +136,46 @@ TEST_F(EditorTest, FailedLoadLeavesNoFileState) {
   ExpectShowing(u"", u"0");
 }
 
+// The document's own messages come through the application's message box.
+struct BadFileCase {
+  const char* bytes;
+  std::size_t size;
+  const char16_t* message;
+};
+
+class LoadFailure : public EditorTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(LoadFailure, ShowsTheDocumentsMessage) {
+  LoadThree();
+  const FilePick pick = PathPick("bad.iff");
+  if (GetParam().bytes) {
+    std::ofstream(dir / "bad.iff", std::ios::binary)
+        << std::string(GetParam().bytes, GetParam().size);
+  }
+  PressLoad(pick);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter},
+                                        {MessageKind::Notice, GetParam().message}}));
+  EXPECT_EQ(view.List().Count(), 0);
+  EXPECT_EQ(editor.Table().Count(), 0);
+  EXPECT_EQ(view.Title(), appTitle);
+  EXPECT_EQ(ButtonStates(), (Buttons{false, false, false, false, false}));
+  ExpectFields(false);
+}
+
+const char kNotDeta[] = "FORM\0\0\0\4ABCD";
+const char kNoHard[] =
+    "FORM\0\0\0\x0e"
+    "DETA"
+    "DATA\0\0\0\2xy";
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
+                         ::testing::Values(BadFileCase{nullptr, 0, u"Failed to open file"},
+                                           BadFileCase{kNotDeta, sizeof kNotDeta - 1,
+                                                       u"File is not a DETA mesh"},
+                                           BadFileCase{kNoHard, sizeof kNoHard - 1,
+                                                       u"File does not contain a HARD form"}));
+
 TEST_F(EditorTest, LoadOfAFileWithoutHardpoints) {
   Load(WriteMesh("empty.iff", {}));
   EXPECT_EQ(view.List().Count(), 0);
