@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <numbers>
 
+// Readable case names in test output (found by argument lookup, so global).
+void PrintTo(const EditorValues& v, std::ostream* os) {
+  *os << v.x << ", " << v.y << ", " << v.z << ", " << v.yaw << ", " << v.pitch << ", " << v.roll;
+}
+
 namespace {
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -163,6 +168,8 @@ struct AngleCase {
   float yaw, pitch, roll;  // approximately
   double tolerance;
 };
+
+void PrintTo(const AngleCase& c, std::ostream* os) { PrintTo(c.in, os); }
 
 class ReadBackTest : public ::testing::TestWithParam<AngleCase> {};
 

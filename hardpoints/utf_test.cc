@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "hardpoints/test_mesh.h"
 
 namespace {
 
@@ -75,12 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"cut at end: 3", Bytes({0xE2, 0x82}), Units({R})},
         DecodeCase{"cut at end: 4", Bytes({0xF0, 0x9F, 0x9A}), Units({R})},
         DecodeCase{"cut before ascii", Bytes({0xF0, 0x9F, 0x41}), Units({R, 0x41})}),
-    [](const auto& info) {
-      std::string name;
-      for (char c : std::string(info.param.what))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    test_mesh::CaseName());
 
 struct EncodeCase {
   const char* what;
@@ -108,12 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"reversed pair", Units({0xDC00, 0xD800}), kReplacementBytes + kReplacementBytes},
         EncodeCase{"high then pair", Units({0xD800, 0xD800, 0xDC00}),
                    kReplacementBytes + Bytes({0xF0, 0x90, 0x80, 0x80})}),
-    [](const auto& info) {
-      std::string name;
-      for (char c : std::string(info.param.what))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    test_mesh::CaseName());
 
 TEST(UtfTest, EveryScalarValueRoundTrips) {
   std::u16string all;
@@ -136,7 +127,6 @@ TEST(UtfTest, EveryScalarValueRoundTrips) {
 // sequence where one starts; else replace the longest prefix that some
 // continuation would make well-formed, or else one byte.
 namespace reference {
-
 std::optional<char32_t> WellFormed(const std::string& s) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   int n;
