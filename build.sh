@@ -10,6 +10,7 @@ ROOT=$PWD
 PACKAGES=(
   cmake ninja-build g++ libgtest-dev libgmock-dev locales
   sox netpbm
+  libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
 )
 
 install_deps() {
