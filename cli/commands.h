@@ -27,7 +27,7 @@ using ValueTexts = std::array<std::optional<std::string>, 6>;
 struct Request {
   std::string file;
   std::string name;
-  std::string format;                 // list: table|json|csv; export: json|csv or empty
+  std::string format;                 // list: table|json|csv; export: json|csv; empty: default
   std::optional<std::string> output;  // -o: where to save instead of file
   std::optional<std::string> rename;
   ValueTexts values;

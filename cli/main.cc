@@ -38,10 +38,8 @@ int main(int argc, char** argv) {
 
   CLI::App* list = app.add_subcommand("list", "Show the hardpoints in file order");
   list->add_option("FILE", request.file, "Mesh file")->required();
-  request.format = "table";
-  list->add_option("--format", request.format, "table, json or csv")
-      ->check(CLI::IsMember({"table", "json", "csv"}))
-      ->capture_default_str();
+  list->add_option("--format", request.format, "table (the default), json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
   commands.emplace_back(list, ListCommand);
 
   CLI::App* set = app.add_subcommand(
@@ -101,7 +99,14 @@ int main(int argc, char** argv) {
   }
   Console console{std::cout, std::cerr};
   for (const auto& [command, run] : commands) {
-    if (command->parsed()) return run(request, console);
+    if (!command->parsed()) continue;
+    int status = run(request, console);
+    // A listing cut short (a full disk, a closed pipe) is not a success.
+    if (!std::cout.flush()) {
+      std::cerr << "hardpoints: cannot write to standard output\n";
+      return kExitFileError;
+    }
+    return status;
   }
   return kExitUsage;
 }
