@@ -14,6 +14,7 @@ PACKAGES=(
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms), and a virtual X server for the smoke test.
   qt6-base-dev xvfb xauth xdotool
+  libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
 )
 
 install_deps() {
