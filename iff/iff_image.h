@@ -7,7 +7,12 @@
 // length and its data. An odd length is followed by one pad byte.
 //
 // Every byte of a loaded file is untrusted: navigation never reads outside the
-// buffer and never loops, whatever the lengths say. Nothing here throws.
+// buffer and never loops, whatever the lengths say. An element that does not
+// fit where it lies (its header cut short, a negative length, a length running
+// past its level or the buffer, a FORM length below 4), and a FORM that would
+// open a 32nd level, ends its level as if nothing followed, and marks the image
+// Damaged(). A last element with an odd length whose pad byte is missing at
+// the very end of its level is not damage. Nothing here throws.
 #pragma once
 
 #include <array>
@@ -35,7 +40,7 @@ class IffImage {
  public:
   static constexpr int kLevelCount = 32;  // the root plus at most 31 nested FORMs
 
-  IffImage();                                 // empty
+  IffImage();                                // empty
   explicit IffImage(std::int32_t capacity);  // writer: capacity zero-filled bytes
   ~IffImage();
   IffImage(const IffImage&) = delete;
@@ -44,32 +49,54 @@ class IffImage {
   void Release();
 
   // Whole-file transfer. Paths are UTF-8.
+  // Fails, leaving the image empty, unless the whole of a regular file
+  // smaller than 2 GiB was read.
   bool LoadFromFile(const std::string& path);
+  // Writes a temporary file beside the target, flushes it to disk and renames
+  // it over the target, keeping the target's permission bits; on any failure
+  // the target is untouched and the temporary file is gone. Fails on a
+  // read-only target or directory, when any write, flush or close fails, and
+  // for an image that Overflowed().
   bool WriteToFile(const std::string& path) const;
 
   // Reading navigation.
   void Rewind();
   bool AtLevelEnd() const;
+  // These three read the header at the cursor without testing the level's
+  // end; bytes that lie outside the buffer read as 0.
   bool IsFormAtCursor() const;
   IffTag ElementIdAtCursor() const;
   bool SkipElement();
   std::int32_t CountElements();
   bool EnterForm();
   bool FindForm(IffTag type);
-  void LeaveForm();
+  void LeaveForm();  // does nothing at the root
   bool OpenChunk();
-  std::int32_t ChunkLength() const;
-  std::array<std::uint8_t, 4> ReadWord();  // the next four data bytes, as stored
+  std::int32_t ChunkLength() const;  // with no chunk open, the length at the cursor
+  // The next four data bytes, as stored, and the read position moves on by 4.
+  // Bytes past the open chunk's data read as 0; with no chunk open all four
+  // are 0 and the read position stays.
+  std::array<std::uint8_t, 4> ReadWord();
   std::int32_t RemainingBytes() const;
-  bool ReadBytes(void* destination, std::int32_t count);  // false when refused
+  // Refused, copying nothing and leaving the read position, when no chunk is
+  // open, count is negative or more than the bytes left in the data.
+  bool ReadBytes(void* destination, std::int32_t count);
   void CloseChunk();
+  // True once navigation since the last load or Rewind met an element that
+  // does not fit (see above): a walk that ended there missed the rest of its
+  // level, so a copy made by it is not faithful.
+  bool Damaged() const;
 
   // Writing. Every open FORM's length is kept current after each call.
-  bool PushForm(IffTag type);  // false when refused (too deep or out of room)
+  // A write that would pass the capacity or open a 32nd level is refused and
+  // writes nothing; so is a chunk ID "FORM", and AppendData with a negative
+  // count or with no chunk begun last in the current level. A refusal sets Overflowed() and every
+  // later write is refused too.
+  bool PushForm(IffTag type);  // false when refused
   void BeginChunk(IffTag id);
   void AppendData(const void* data, std::int32_t count);
-  // True once a write was refused for lack of room or depth; the image then
-  // no longer holds a faithful copy and must not be written out as one.
+  // True once a write was refused; the image then no longer holds a faithful
+  // copy and must not be written out as one.
   bool Overflowed() const;
 
   // Read access to the image's fields.
@@ -83,6 +110,19 @@ class IffImage {
   std::int32_t ChunkHeaderPos() const;
 
  private:
+  struct Element {
+    std::int32_t offset = 0;  // absolute offset of the header
+    std::int32_t length = 0;  // the length field
+    bool form = false;
+  };
+  // The element at the cursor, when the level is not at its end and the
+  // element fits; otherwise false, and an element that does not fit marks
+  // the image damaged.
+  bool ElementAtCursor(Element& element) const;
+  // Grows the root and every open FORM by delta and rewrites their lengths.
+  void GrowOpenLevels(std::int32_t delta);
+  bool Fits(std::int64_t offset, std::int64_t count) const;
+
   std::unique_ptr<std::uint8_t[]> buffer;
   std::int32_t capacity = 0;
   std::array<IffLevel, kLevelCount> levels{};
@@ -92,4 +132,5 @@ class IffImage {
   std::int32_t chunkReadPos = 0;
   std::int32_t chunkHeaderPos = 0;
   bool overflowed = false;
+  mutable bool damaged = false;  // set by const AtLevelEnd too
 };

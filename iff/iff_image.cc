@@ -1,0 +1,61 @@
+#include "iff/iff_image.h"
+
+#include <new>
+
+#include "iff/file_io.h"
+
+IffImage::IffImage() = default;
+
+IffImage::IffImage(std::int32_t capacity) {
+  if (capacity <= 0) return;
+  // A writer that cannot get its buffer has no room: its first write overflows.
+  buffer.reset(new (std::nothrow) std::uint8_t[capacity]());
+  if (buffer) this->capacity = capacity;
+}
+
+IffImage::~IffImage() = default;
+
+void IffImage::Release() {
+  buffer.reset();
+  capacity = 0;
+  levels = {};
+  depth = 0;
+  chunkDataOffset = 0;
+  chunkDataLength = 0;
+  chunkReadPos = 0;
+  chunkHeaderPos = 0;
+  overflowed = false;
+  damaged = false;
+}
+
+bool IffImage::LoadFromFile(const std::string& path) {
+  Release();
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::int32_t size = 0;
+  if (!ReadWholeFile(path, bytes, size)) return false;
+  buffer = std::move(bytes);
+  capacity = size;
+  levels[0] = {0, size, 0};
+  return true;
+}
+
+bool IffImage::WriteToFile(const std::string& path) const {
+  const std::int32_t size = levels[0].size;
+  if (overflowed || size < 0 || size > capacity) return false;
+  return WriteWholeFile(path, buffer.get(), size);
+}
+
+bool IffImage::Overflowed() const { return overflowed; }
+bool IffImage::Damaged() const { return damaged; }
+
+const std::uint8_t* IffImage::Buffer() const { return buffer.get(); }
+std::int32_t IffImage::Capacity() const { return capacity; }
+const IffLevel& IffImage::LevelAt(int d) const {
+  static const IffLevel none;
+  return d >= 0 && d < kLevelCount ? levels[d] : none;
+}
+std::int32_t IffImage::Depth() const { return depth; }
+std::int32_t IffImage::ChunkDataOffset() const { return chunkDataOffset; }
+std::int32_t IffImage::ChunkDataLength() const { return chunkDataLength; }
+std::int32_t IffImage::ChunkReadPos() const { return chunkReadPos; }
+std::int32_t IffImage::ChunkHeaderPos() const { return chunkHeaderPos; }

@@ -1,0 +1,77 @@
+// Building a new image front to back. Every write is checked against the
+// capacity first: a refused write changes no byte and marks the image.
+#include <cstring>
+
+#include "iff/byte_order.h"
+#include "iff/iff_image.h"
+
+bool IffImage::Fits(std::int64_t offset, std::int64_t count) const {
+  return offset >= 0 && offset + count <= capacity && levels[0].size + count <= capacity;
+}
+
+void IffImage::GrowOpenLevels(std::int32_t delta) {
+  levels[0].size += delta;
+  for (std::int32_t i = 1; i <= depth; ++i) {
+    levels[i].size += delta;
+    StoreBigEndian32(buffer.get() + levels[i].start + 4, std::uint32_t(levels[i].size - 8));
+  }
+}
+
+bool IffImage::PushForm(IffTag type) {
+  const std::int32_t d = depth;
+  const std::int64_t p = std::int64_t(levels[d].start) + levels[d].cursor;
+  if (overflowed || d + 1 >= kLevelCount || !Fits(p, 12)) {
+    overflowed = true;
+    return false;
+  }
+  levels[d + 1] = {std::int32_t(p), 0, 0};
+  ++depth;
+  GrowOpenLevels(12);
+  StoreBigEndian32(buffer.get() + p, kFormTag);
+  StoreBigEndian32(buffer.get() + p + 8, type);
+  levels[depth].cursor = 12;
+  chunkHeaderPos = 0;
+  return true;
+}
+
+void IffImage::BeginChunk(IffTag id) {
+  IffLevel& level = levels[depth];
+  const std::int64_t p = std::int64_t(level.start) + level.cursor;
+  // A chunk called "FORM" would read back as a broken FORM.
+  if (overflowed || id == kFormTag || !Fits(p, 8)) {
+    overflowed = true;
+    return;
+  }
+  GrowOpenLevels(8);
+  StoreBigEndian32(buffer.get() + p, id);
+  StoreBigEndian32(buffer.get() + p + 4, 0);
+  chunkHeaderPos = level.cursor;
+  level.cursor += 8;
+}
+
+void IffImage::AppendData(const void* data, std::int32_t count) {
+  if (count == 0) return;
+  IffLevel& level = levels[depth];
+  const std::int32_t headerPos = chunkHeaderPos;
+  const std::int64_t h = std::int64_t(level.start) + headerPos;
+  bool refused = overflowed || count < 0 || data == nullptr || headerPos < (depth > 0 ? 12 : 0) ||
+                 h + 8 > capacity;
+  std::int32_t c = 0;
+  if (!refused) {
+    // The chunk begun last must still be the last element of this level.
+    c = std::int32_t(LoadBigEndian32(buffer.get() + h + 4));
+    refused = LoadBigEndian32(buffer.get() + h) == kFormTag || c < 0 || (c & 1) != 0 ||
+              std::int64_t(headerPos) + 8 + c != level.cursor;
+  }
+  const std::int64_t s = std::int64_t(c) + count;
+  const std::int64_t length = s + (s & 1);
+  if (refused || !Fits(h + 8 + c, length - c)) {
+    overflowed = true;
+    return;
+  }
+  GrowOpenLevels(std::int32_t(length - c));
+  StoreBigEndian32(buffer.get() + h + 4, std::uint32_t(length));
+  std::memmove(buffer.get() + h + 8 + c, data, std::size_t(count));
+  if (s & 1) buffer[h + 8 + s] = 0;
+  level.cursor = headerPos + 8 + std::int32_t(length);
+}
