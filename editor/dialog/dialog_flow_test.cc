@@ -116,54 +116,59 @@ TEST_F(FlowTest, NumberFilterKeepsTheCaretOnTheRealEdit) {
 
 // Selecting another entry with an unapplied edit asks once, on the real
 // list's notifications, whichever way the entry is selected.
-struct SelectCase {
+struct SelectWay {
   const char* name;
-  std::function<void(DialogTest&)> selectSecond;
-  int answer;
+  void (*selectSecond)(DialogTest& t);
 };
 
-class SelectionQuestionTest : public FlowTest, public ::testing::WithParamInterface<SelectCase> {};
+const SelectWay kSelectWays[] = {
+    {"Click", [](DialogTest& t) { t.ClickListItem(1); }},
+    {"SetItemState",
+     [](DialogTest& t) {
+       LVITEMW item{};
+       item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+       SendMessageW(t.Control(IDC_HARDPOINT_LIST), LVM_SETITEMSTATE, 1,
+                    reinterpret_cast<LPARAM>(&item));
+     }},
+    {"ArrowKey",
+     [](DialogTest& t) {
+       SetFocus(t.Control(IDC_HARDPOINT_LIST));
+       SendMessageW(t.Control(IDC_HARDPOINT_LIST), WM_KEYDOWN, VK_DOWN, 0);
+     }},
+};
+
+class SelectionQuestionTest : public FlowTest,
+                              public ::testing::WithParamInterface<std::tuple<SelectWay, int>> {};
 
 TEST_P(SelectionQuestionTest, AsksOnceThenShowsTheNewEntry) {
+  const auto [way, answer] = GetParam();
   Run([&] {
     LoadThroughButton(mesh);
     SetCaret(IDC_X, 0, -1);
     Type(IDC_X, L"8");
-    prompts.AnswerMessage(GetParam().answer);
-    GetParam().selectSecond(*this);
+    prompts.AnswerMessage(answer);
+    way.selectSecond(*this);
     ASSERT_EQ(prompts.messages.size(), 1u);
     ExpectMessage(0, L"Hardpoint has changed.\nDo you want to update it?",
                   MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(SelectedItem(), 1);
+    // Yes rebuilds the list inside the first notification; the list then
+    // goes on selecting the new entry.
+    EXPECT_TRUE(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMSTATE, 1, LVIS_SELECTED));
     EXPECT_EQ(Text(IDC_NAME), L"left_wing");
     EXPECT_EQ(Text(IDC_X), L"-4.5");
     EXPECT_EQ(Text(IDC_Z), L"0.25");
-    float stored = frame.GetEditor().Table().GetValues(0).x;
-    EXPECT_EQ(stored, GetParam().answer == IDYES ? 8.0f : 1.0f);
+    EXPECT_EQ(frame.GetEditor().Table().GetValues(0).x, answer == IDYES ? 8.0f : 1.0f);
     EXPECT_FALSE(Enabled(IDC_UPDATE));
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, SelectionQuestionTest,
-    ::testing::Values(SelectCase{"ClickYes", [](DialogTest& t) { t.ClickListItem(1); }, IDYES},
-                      SelectCase{"ClickNo", [](DialogTest& t) { t.ClickListItem(1); }, IDNO},
-                      SelectCase{"SetItemStateYes",
-                                 [](DialogTest& t) {
-                                   LVITEMW item{};
-                                   item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-                                   SendMessageW(t.Control(IDC_HARDPOINT_LIST), LVM_SETITEMSTATE, 1,
-                                                reinterpret_cast<LPARAM>(&item));
-                                 },
-                                 IDYES},
-                      SelectCase{"ArrowKeyNo",
-                                 [](DialogTest& t) {
-                                   SetFocus(t.Control(IDC_HARDPOINT_LIST));
-                                   SendMessageW(t.Control(IDC_HARDPOINT_LIST), WM_KEYDOWN, VK_DOWN,
-                                                0);
-                                 },
-                                 IDNO}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, SelectionQuestionTest,
+                         ::testing::Combine(::testing::ValuesIn(kSelectWays),
+                                            ::testing::Values(IDYES, IDNO)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == IDYES ? "Yes" : "No");
+                         });
 
 TEST_F(FlowTest, UpdateThenSaveWritesTheTableToTheSameFile) {
   Run([&] {
@@ -286,6 +291,61 @@ TEST_P(BlockedSaveTest, SaysFileIsOpenOrReadOnly) {
 INSTANTIATE_TEST_SUITE_P(Targets, BlockedSaveTest,
                          ::testing::Values(BlockedCase{"ReadOnly", true},
                                            BlockedCase{"HeldOpen", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Closing with unsaved work asks first; No keeps the window open.
+struct UnsavedCloseCase {
+  const char* name;
+  void (*close)(DialogTest& t);
+  INT_PTR result;
+};
+
+const UnsavedCloseCase kUnsavedCloses[] = {
+    {"QuitButton", [](DialogTest& t) { t.Click(IDOK); }, IDOK},
+    {"EnterInField",
+     [](DialogTest& t) {
+       PostMessageW(t.Control(IDC_X), WM_KEYDOWN, VK_RETURN, 0);
+       t.Pump();
+     },
+     IDOK},
+    {"EscapeKey",
+     [](DialogTest& t) {
+       PostMessageW(t.Control(IDC_X), WM_KEYDOWN, VK_ESCAPE, 0);
+       t.Pump();
+     },
+     IDCANCEL},
+    {"CloseBox",
+     [](DialogTest& t) {
+       SendMessageW(t.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+       t.Pump();
+     },
+     IDCANCEL},
+};
+
+class UnsavedCloseTest : public FlowTest, public ::testing::WithParamInterface<UnsavedCloseCase> {};
+
+TEST_P(UnsavedCloseTest, AsksBeforeDroppingTheEdit) {
+  const INT_PTR result = Run([&] {
+    LoadThroughButton(mesh);
+    SetCaret(IDC_X, 0, -1);
+    Type(IDC_X, L"8");
+    prompts.AnswerMessage(IDNO);
+    GetParam().close(*this);
+    ExpectMessage(0, L"There are unsaved changes.\nDiscard them?", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(IsWindowVisible(Dialog()));
+    prompts.AnswerMessage(IDYES);
+    GetParam().close(*this);
+    EXPECT_EQ(prompts.messages.size(), 2u);
+  });
+  EXPECT_EQ(result, GetParam().result);
+  EXPECT_EQ(ReadBytes(mesh), MeshBytes(original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnsavedCloseTest, ::testing::ValuesIn(kUnsavedCloses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
