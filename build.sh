@@ -2,6 +2,7 @@
 # Builds, tests and runs the hardpoint editor. Installs what is missing first.
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
+#   ./build.sh win    cross-build the Windows editor (build-win/bin/HardpointEditor.exe)
 #   ./build.sh shot   screenshot of the editor for the README (docs/qt-editor.png)
 #   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
 set -euo pipefail
@@ -19,6 +20,9 @@ PACKAGES=(
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
+  # Windows editor: mingw-w64 cross compiler and resource compiler; Wine and a
+  # virtual X server run its tests.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth
 )
 
 install_deps() {
@@ -50,6 +54,30 @@ build_linux() {
 
 test_linux() {
   ctest --test-dir build --output-on-failure -j2
+}
+
+# The Windows tree, cross-compiled with mingw-w64 and statically linked.
+build_windows() {
+  cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+  cmake --build build-win
+}
+
+# The Windows tests under Wine, in a prefix inside build-win. The prefix runs
+# programs in a virtual desktop, so windows need no window manager to show.
+test_windows() {
+  export WINEPREFIX=$ROOT/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/.prepared" ]; then
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.prepared"
+  fi
+  local status=0
+  xvfb-run -a ctest --test-dir build-win --output-on-failure -j2 || status=$?
+  wineserver -k 2>/dev/null || true
+  return $status
 }
 
 # The whole tree with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -136,11 +164,19 @@ cmd_shot() {
   echo "== docs/qt-editor.png"
 }
 
+cmd_win() {
+  install_deps
+  build_windows
+  echo "== build-win/bin/HardpointEditor.exe"
+}
+
 cmd_test() {
   install_deps
   build_linux
   test_linux
   test_reliability
+  build_windows
+  test_windows
 }
 
 case "${1:-}" in
@@ -148,8 +184,9 @@ case "${1:-}" in
   test) shift; cmd_test "$@" ;;
   shot) shift; cmd_shot "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
+  win) shift; cmd_win "$@" ;;
   *)
-    echo "usage: $0 run|test|shot|fuzz [SECONDS]" >&2
+    echo "usage: $0 run|test|shot|fuzz [SECONDS]|win" >&2
     exit 2
     ;;
 esac
