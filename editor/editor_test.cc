@@ -143,6 +143,8 @@ struct BadFileCase {
   const char16_t* message;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << CaseName(c.message); }
+
 class LoadFailure : public EditorTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(LoadFailure, ShowsTheDocumentsMessage) {
@@ -174,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
                                            BadFileCase{kNotDeta, sizeof kNotDeta - 1,
                                                        u"File is not a DETA mesh"},
                                            BadFileCase{kNoHard, sizeof kNoHard - 1,
-                                                       u"File does not contain a HARD form"}));
+                                                       u"File does not contain a HARD form"}),
+                         [](const auto& info) { return CaseName(info.param.message); });
 
 TEST_F(EditorTest, LoadOfAFileWithoutHardpoints) {
   Load(WriteMesh("empty.iff", {}));
@@ -313,6 +316,8 @@ struct DuplicateCase {
   bool refused;
 };
 
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << CaseName(c.rename); }
+
 class UpdateNames : public EditorTest, public ::testing::WithParamInterface<DuplicateCase> {};
 
 TEST_P(UpdateNames, RefusesOnlyAnotherRecordsExactName) {
@@ -344,7 +349,8 @@ TEST_P(UpdateNames, RefusesOnlyAnotherRecordsExactName) {
 INSTANTIATE_TEST_SUITE_P(Names, UpdateNames,
                          ::testing::Values(DuplicateCase{u"b", true}, DuplicateCase{u"c", true},
                                            DuplicateCase{u"B", false}, DuplicateCase{u"a", false},
-                                           DuplicateCase{u"bb", false}));
+                                           DuplicateCase{u"bb", false}),
+                         [](const auto& info) { return "to_" + CaseName(info.param.rename); });
 
 TEST_F(EditorTest, UpdateWithoutRenamingAllowsANameTwiceInTheFile) {
   Load(WriteMesh("twice.iff", {{u"same", {1, 0, 0, 0, 0, 0}}, {u"same", {2, 0, 0, 0, 0, 0}}}));
@@ -400,6 +406,10 @@ struct SaveAnswerCase {
   bool stillEdited;  // hardpointChanged and Update afterwards
 };
 
+void PrintTo(const SaveAnswerCase& c, std::ostream* os) {
+  *os << (c.answer == Answer::Yes ? "Yes" : c.answer == Answer::No ? "No" : "Cancel");
+}
+
 class SaveWithAnEdit : public EditorTest, public ::testing::WithParamInterface<SaveAnswerCase> {};
 
 TEST_P(SaveWithAnEdit, AsksToApplyFirst) {
@@ -428,7 +438,11 @@ TEST_P(SaveWithAnEdit, AsksToApplyFirst) {
 INSTANTIATE_TEST_SUITE_P(Answers, SaveWithAnEdit,
                          ::testing::Values(SaveAnswerCase{Answer::Yes, true, true, false},
                                            SaveAnswerCase{Answer::No, true, false, true},
-                                           SaveAnswerCase{Answer::Cancel, false, false, true}));
+                                           SaveAnswerCase{Answer::Cancel, false, false, true}),
+                         [](const auto& info) {
+                           const Answer a = info.param.answer;
+                           return a == Answer::Yes ? "Yes" : a == Answer::No ? "No" : "Cancel";
+                         });
 
 TEST_F(EditorTest, SaveYesSavesEvenWhenTheApplyMeetsADuplicate) {
   const FilePick pick = LoadThree();
@@ -675,6 +689,10 @@ struct CloseCase {
   bool asked;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << (c.update ? "unsaved" : "saved") << (c.edit ? "_edited" : "");
+}
+
 class CloseWith : public EditorTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CloseWith, AsksOnlyWithUnsavedWork) {
@@ -701,7 +719,11 @@ INSTANTIATE_TEST_SUITE_P(States, CloseWith,
                          ::testing::Values(CloseCase{false, false, false},
                                            CloseCase{true, false, true},
                                            CloseCase{false, true, true},
-                                           CloseCase{true, true, true}));
+                                           CloseCase{true, true, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.update ? "unsaved" : "saved") +
+                                  (info.param.edit ? "_edited" : "");
+                         });
 
 TEST_F(EditorTest, LoadOverUnsavedWorkNoChangesNothing) {
   const FilePick first = LoadThree();
