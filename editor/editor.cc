@@ -14,6 +14,7 @@ const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard th
 const std::u16string kDeleteQuestion = u"Are you sure?";
 const std::u16string kCannotWrite = u"File is open or is read only";
 const std::u16string kTooLarge = u"File is too large to save";
+const std::u16string kDamaged = u"File is damaged and cannot be saved";
 
 std::u16string AlreadyExists(const std::u16string& name) {
   return u"Hardpoint '" + name + u"' already exists";
@@ -166,9 +167,16 @@ void Editor::OnUpdate() {
 // Tells the user why the document could not save; false when another path
 // would not help either.
 bool Editor::SaveFailed() {
-  if (document->LastSaveError() == SaveError::TooLarge) {
-    view.ShowNotice(kTooLarge);
-    return false;
+  // Neither fails because of the target: another path would not help.
+  switch (document->LastSaveError()) {
+    case SaveError::TooLarge:
+      view.ShowNotice(kTooLarge);
+      return false;
+    case SaveError::Damaged:
+      view.ShowNotice(kDamaged);
+      return false;
+    default:
+      break;
   }
   view.ShowNotice(kCannotWrite);
   return true;

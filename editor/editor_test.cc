@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ const std::u16string kDiscard = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kSure = u"Are you sure?";
 const std::u16string kCannotWrite = u"File is open or is read only";
 const std::u16string kTooLarge = u"File is too large to save";
+const std::u16string kDamaged = u"File is damaged and cannot be saved";
 
 constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
 
@@ -570,6 +572,33 @@ TEST_F(EditorTest, TooLargeToSaveSaysSoAndOffersNoPick) {
                                                         {MessageKind::Notice, kTooLarge}}));
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.iff"));
   EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : big.iff");
+}
+
+// A file whose hardpoints load but whose other elements are damaged: a save
+// would lose what lies past the damage, so none is written anywhere.
+TEST_F(EditorTest, DamagedFileSaysSoAndOffersNoPick) {
+  const FilePick pick = WriteMesh("damaged.iff", {{u"a", {1, 0, 0, 0, 0, 0}}});
+  const std::string before = [&] {
+    std::ofstream(dir / "damaged.iff", std::ios::binary | std::ios::app)
+        << std::string("JUNK\0\0\0\x64", 8) << "short";
+    std::ifstream in(dir / "damaged.iff", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  Load(pick);
+  ASSERT_EQ(editor.Table().Count(), 1);
+  EditX(u"2");
+  view.Press(IDC_UPDATE);
+  view.ClearMessages();
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::Notice, kDamaged}}));
+  EXPECT_TRUE(view.Enabled(IDC_SAVE));
+  view.ScriptPick(PathPick("elsewhere.iff"));
+  view.Press(IDC_SAVE_AS);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::SavePick, kFilter},
+                                                        {MessageKind::Notice, kDamaged}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.iff"));
+  std::ifstream in(dir / "damaged.iff", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
 }
 
 // Delete.
