@@ -1,0 +1,31 @@
+// The main window's layout in dialog units, as the Windows build's resource
+// script has it, and the conversion to pixels from the dialog font.
+#pragma once
+
+#include <span>
+
+enum class ControlKind { PushButton, DefaultButton, List, Edit, Label };
+
+struct ControlSpec {
+  int id;
+  ControlKind kind;
+  const char* text;  // nullptr: none
+  int x, y, width, height;
+};
+
+struct DialogSpec {
+  int width, height;
+  const char* caption;
+  std::span<const ControlSpec> controls;  // template order, which is the tab order
+};
+
+const DialogSpec& MainDialogSpec();
+
+// Dialog units to pixels: x in quarters of the font's average character
+// width, y in eighths of its character height (rounded like MulDiv).
+struct DialogUnits {
+  int averageCharWidth;
+  int charHeight;
+  int X(int units) const;
+  int Y(int units) const;
+};

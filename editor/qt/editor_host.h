@@ -1,0 +1,27 @@
+// The application's window with the editor behind it: the window's reports
+// go to the editor, and the editor works the window.
+#pragma once
+
+#include "editor/editor.h"
+#include "editor/qt/main_window.h"
+#include "editor/qt/view_events.h"
+
+class EditorHost : private ViewEvents {
+ public:
+  // Builds the window and initialises it as the dialog does: reset, show
+  // the values, focus on the first control.
+  explicit EditorHost(UserDialogs& dialogs);
+  ~EditorHost() override;
+
+  MainWindow& Window() { return window; }
+  Editor& Logic() { return editor; }
+
+ private:
+  void FieldChanged(int id) override;
+  void ListItemChanged(int item, unsigned newState, unsigned oldState) override;
+  void Command(int id) override;
+  bool CanClose() override;
+
+  MainWindow window;
+  Editor editor;
+};

@@ -1,0 +1,374 @@
+// The application as a user meets it: the real window with the real editor
+// behind it, driven by clicks and keystrokes. Only message boxes and file
+// picks are answered from a script.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/qt/editor_host.h"
+#include "editor/qt/list_widget.h"
+#include "editor/qt/scripted_dialogs.h"
+
+namespace {
+
+struct Point {
+  std::string name;
+  float x, y, z;
+};
+
+QByteArray BigEndian32(quint32 v) {
+  QByteArray b(4, 0);
+  for (int i = 0; i < 4; ++i) b[i] = char(v >> (24 - 8 * i));
+  return b;
+}
+
+QByteArray Element(const char* id, const QByteArray& data) {
+  QByteArray e = QByteArray(id, 4) + BigEndian32(quint32(data.size())) + data;
+  if (data.size() % 2) e.append('\0');
+  return e;
+}
+
+// A hardpoint chunk as the editor writes it: twelve little-endian floats of
+// an unrotated transform, the name, its NUL, and a pad when the name's
+// length is even.
+QByteArray HardpointChunk(const Point& p) {
+  const float f[12] = {1, 0, 0, p.x, 0, 1, 0, p.y, 0, 0, 1, p.z};
+  QByteArray data;
+  for (float v : f) {
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    for (int i = 0; i < 4; ++i) data.append(char(bits >> (8 * i)));
+  }
+  data.append(p.name.c_str(), qsizetype(p.name.size()));
+  data.append('\0');
+  if (p.name.size() % 2 == 0) data.append('\0');
+  return Element("HARD", data);
+}
+
+// FORM "DETA" holding an info chunk and FORM "HARD".
+QByteArray Mesh(const std::vector<Point>& points) {
+  QByteArray hard("HARD");
+  for (const Point& p : points) hard += HardpointChunk(p);
+  const QByteArray deta = QByteArray("DETA") + Element("INFO", "v1.0") + Element("FORM", hard);
+  return Element("FORM", deta);
+}
+
+const std::vector<Point> kShip = {
+    {"gun", 1.5f, -2, 0.25f}, {"engine", 0, 0, -8}, {"wing", 3, 0, 0}};
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    Start();
+  }
+  // A fresh window and editor, as at program start.
+  void Start() {
+    host.reset();
+    dialogs.messages.clear();
+    dialogs.files.clear();
+    host = std::make_unique<EditorHost>(dialogs);
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  }
+  void TearDown() override { EXPECT_TRUE(dialogs.Done()) << "scripted answers left over"; }
+
+  MainWindow& Window() { return host->Window(); }
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
+  QString Text(int id) { return Edit(id)->text(); }
+  bool Enabled(int id) { return Window().Control(id)->isEnabled(); }
+  ListWidget& List() { return Window().List(); }
+
+  QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  static QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  void Click(int id) { QTest::mouseClick(Window().Control(id), Qt::LeftButton); }
+  void ClickItem(int row) {
+    const QRect r = List().visualItemRect(List().topLevelItem(row));
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, r.center());
+  }
+  // Replaces a field's text the way a user does: select all, then type.
+  void Retype(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  QString LoadShip(const QString& name = "ship.iff") {
+    const QString path = WriteFile(name, Mesh(kShip));
+    dialogs.picks.push_back(path);
+    Click(IDC_LOAD);
+    return path;
+  }
+  std::vector<QString> ListTexts() {
+    std::vector<QString> texts;
+    for (int i = 0; i < List().topLevelItemCount(); ++i)
+      texts.push_back(List().topLevelItem(i)->text(0));
+    return texts;
+  }
+  std::vector<int> EnabledOf(std::initializer_list<int> ids) {
+    std::vector<int> on;
+    for (int id : ids)
+      if (Enabled(id)) on.push_back(id);
+    return on;
+  }
+
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<EditorHost> host;
+};
+
+const std::initializer_list<int> kAllControls = {
+    IDC_QUIT, IDC_HARDPOINT_LIST, IDC_NAME, IDC_X,      IDC_Y,   IDC_Z,      IDC_YAW,    IDC_PITCH,
+    IDC_ROLL, IDC_LOAD,           IDC_SAVE, IDC_UPDATE, IDC_ADD, IDC_DELETE, IDC_SAVE_AS};
+const int kNumberFields[] = {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
+
+TEST_F(EditorWindowTest, StartsWithOnlyListLoadAndQuit) {
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor"));
+  EXPECT_EQ(EnabledOf(kAllControls), (std::vector<int>{IDC_QUIT, IDC_HARDPOINT_LIST, IDC_LOAD}));
+  EXPECT_EQ(Text(IDC_NAME), QString(""));
+  for (int id : kNumberFields) EXPECT_EQ(Text(id), QString("0")) << id;
+  EXPECT_EQ(QApplication::focusWidget(), Window().Control(IDC_QUIT));
+  EXPECT_EQ(List().topLevelItemCount(), 0);
+}
+
+TEST_F(EditorWindowTest, LoadShowsTheFirstHardpoint) {
+  LoadShip();
+  ASSERT_EQ(dialogs.files.size(), 1u);
+  EXPECT_EQ(dialogs.files[0].mode, FileRequest::Open);
+  EXPECT_EQ(dialogs.files[0].nameFilters, QStringList{"Iff file (*.iff)"});
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : ship.iff"));
+  EXPECT_EQ(ListTexts(), (std::vector<QString>{"gun", "engine", "wing"}));
+  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_EQ(QApplication::focusWidget(), &List());
+  EXPECT_EQ(Text(IDC_NAME), QString("gun"));
+  EXPECT_EQ(Text(IDC_X), QString("1.5"));
+  EXPECT_EQ(Text(IDC_Y), QString("-2"));
+  EXPECT_EQ(Text(IDC_Z), QString("0.25"));
+  EXPECT_EQ(Text(IDC_YAW), QString("0"));
+  EXPECT_FALSE(Enabled(IDC_UPDATE));
+  EXPECT_FALSE(Enabled(IDC_SAVE));
+  EXPECT_FALSE(Enabled(IDC_SAVE_AS));
+  EXPECT_TRUE(Enabled(IDC_ADD));
+  EXPECT_TRUE(Enabled(IDC_DELETE));
+  EXPECT_TRUE(Enabled(IDC_NAME));
+}
+
+TEST_F(EditorWindowTest, LoadOfABadFileShowsTheDocumentsWarning) {
+  dialogs.picks.push_back(WriteFile("junk.iff", "not an iff file at all"));
+  dialogs.answers.push_back(QMessageBox::Ok);
+  Click(IDC_LOAD);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(dialogs.messages[0].caption, MainWindow::AppName());
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor"));
+  EXPECT_EQ(EnabledOf(kAllControls), (std::vector<int>{IDC_QUIT, IDC_HARDPOINT_LIST, IDC_LOAD}));
+}
+
+TEST_F(EditorWindowTest, ALetterInXIsRefusedWithTheCaretBackInPlace) {
+  LoadShip();
+  QLineEdit* x = Edit(IDC_X);
+  x->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(x, Qt::Key_Home);
+  QTest::keyClick(x, Qt::Key_Right);  // between "1" and ".5"
+  QTest::keyClick(x, Qt::Key_Q);
+  EXPECT_EQ(x->text(), QString("1.5"));
+  EXPECT_EQ(x->cursorPosition(), 1);
+  EXPECT_FALSE(x->hasSelectedText());
+  EXPECT_TRUE(Enabled(IDC_UPDATE));
+  EXPECT_TRUE(host->Logic().HardpointChanged());
+  // Digits go on where the caret is.
+  QTest::keyClick(x, Qt::Key_2);
+  EXPECT_EQ(x->text(), QString("12.5"));
+  EXPECT_EQ(host->Logic().Values().x, 12.5f);
+}
+
+TEST_F(EditorWindowTest, APointAndFiveBecomeZeroPointFive) {
+  LoadShip();
+  Retype(IDC_Y, ".5");
+  EXPECT_EQ(Text(IDC_Y), QString("0.5"));
+  EXPECT_EQ(Edit(IDC_Y)->cursorPosition(), 3);
+  EXPECT_EQ(host->Logic().Values().y, 0.5f);
+  QTest::keyClick(Edit(IDC_Y), Qt::Key_0);
+  EXPECT_EQ(Text(IDC_Y), QString("0.5")) << "a trailing zero of a fraction is dropped";
+}
+
+TEST_F(EditorWindowTest, UpdateShowsTheValuesAsStored) {
+  LoadShip();
+  Retype(IDC_X, "12345.678");
+  EXPECT_EQ(Text(IDC_X), QString("12345.678")) << "typed text stays while editing";
+  Click(IDC_UPDATE);
+  EXPECT_EQ(Text(IDC_X), QString("12345.68"));
+  EXPECT_EQ(host->Logic().Table().GetValues(0).x, 12345.678f);
+  EXPECT_FALSE(Enabled(IDC_UPDATE));
+  EXPECT_TRUE(Enabled(IDC_SAVE));
+  EXPECT_TRUE(Enabled(IDC_SAVE_AS));
+  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(EditorWindowTest, SelectingAnotherEntryWithAnUnappliedEditAsksOnce) {
+  for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+    Start();
+    LoadShip();
+    Retype(IDC_NAME, "cannon");
+    dialogs.answers.push_back(answer);
+    ClickItem(2);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QString("Hardpoint has changed.\nDo you want to update it?"));
+    EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Question);
+    EXPECT_EQ(dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Text(IDC_NAME), QString("wing"));
+    EXPECT_EQ(Text(IDC_X), QString("3"));
+    EXPECT_TRUE(List().topLevelItem(2)->isSelected());
+    EXPECT_EQ(List().selectedItems().size(), 1);
+    EXPECT_EQ(host->Logic().Table().NameAt(0), answer == QMessageBox::Yes ? u"cannon" : u"gun");
+    EXPECT_FALSE(Enabled(IDC_UPDATE));
+  }
+}
+
+TEST_F(EditorWindowTest, ArrowKeysWalkThroughTheList) {
+  LoadShip();
+  QTest::keyClick(&List(), Qt::Key_Down);
+  EXPECT_EQ(Text(IDC_NAME), QString("engine"));
+  EXPECT_EQ(Text(IDC_Z), QString("-8"));
+  QTest::keyClick(&List(), Qt::Key_End);
+  EXPECT_EQ(Text(IDC_NAME), QString("wing"));
+  QTest::keyClick(&List(), Qt::Key_Up);
+  EXPECT_EQ(Text(IDC_NAME), QString("engine"));
+  EXPECT_EQ(Window().ListGetSelectionMark(), 1);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(EditorWindowTest, AddAppendsAndRefusesADuplicateName) {
+  LoadShip();
+  Retype(IDC_NAME, "turret");
+  Retype(IDC_Y, "4");
+  Click(IDC_ADD);
+  EXPECT_EQ(ListTexts(), (std::vector<QString>{"gun", "engine", "wing", "turret"}));
+  EXPECT_TRUE(List().topLevelItem(3)->isSelected());
+  EXPECT_EQ(Text(IDC_NAME), QString("turret"));
+  EXPECT_EQ(Text(IDC_Y), QString("4"));
+  EXPECT_TRUE(Enabled(IDC_SAVE));
+
+  Retype(IDC_NAME, "gun");
+  dialogs.answers.push_back(QMessageBox::Ok);
+  Click(IDC_ADD);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QString("Hardpoint 'gun' already exists"));
+  EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(ListTexts().size(), 4u);
+}
+
+TEST_F(EditorWindowTest, DeleteAsksAndRemovesTheMarkedEntry) {
+  LoadShip();
+  ClickItem(1);
+  dialogs.answers = {QMessageBox::No, QMessageBox::Yes};
+  Click(IDC_DELETE);
+  EXPECT_EQ(ListTexts().size(), 3u);
+  Click(IDC_DELETE);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, QString("Are you sure?"));
+  EXPECT_EQ(dialogs.messages[1].icon, QMessageBox::Question);
+  EXPECT_EQ(ListTexts(), (std::vector<QString>{"gun", "wing"}));
+  EXPECT_EQ(Text(IDC_NAME), QString("gun"));
+  EXPECT_TRUE(Enabled(IDC_SAVE));
+}
+
+TEST_F(EditorWindowTest, SaveAndSaveAsWriteTheEditedTable) {
+  const QString path = LoadShip();
+  Retype(IDC_X, "-7.25");
+  Click(IDC_UPDATE);
+  Click(IDC_SAVE);
+  EXPECT_TRUE(dialogs.files.size() == 1) << "Save does not ask for a path";
+  std::vector<Point> edited = kShip;
+  edited[0].x = -7.25f;
+  EXPECT_EQ(ReadFile(path), Mesh(edited));
+  EXPECT_FALSE(Enabled(IDC_SAVE));
+  EXPECT_FALSE(Enabled(IDC_SAVE_AS));
+  const QByteArray saved = ReadFile(path);
+
+  // Save As to a new path, after one more change.
+  ClickItem(2);
+  Retype(IDC_NAME, "wing2");
+  Click(IDC_UPDATE);
+  const QString other = dir.filePath("copy.iff");
+  dialogs.picks.push_back(other);
+  Click(IDC_SAVE_AS);
+  ASSERT_EQ(dialogs.files.size(), 2u);
+  EXPECT_EQ(dialogs.files[1].mode, FileRequest::Save);
+  edited[2].name = "wing2";
+  EXPECT_EQ(ReadFile(other), Mesh(edited));
+  EXPECT_EQ(ReadFile(path), saved) << "Save As leaves the loaded file alone";
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : copy.iff"));
+  EXPECT_FALSE(Enabled(IDC_SAVE));
+}
+
+TEST_F(EditorWindowTest, EnterWithoutChangesClosesAtOnce) {
+  LoadShip();
+  QLineEdit* name = Edit(IDC_NAME);
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(EditorWindowTest, EnterWithUnsavedChangesAsksFirst) {
+  LoadShip();
+  Retype(IDC_Z, "9");
+  Click(IDC_UPDATE);
+  QLineEdit* name = Edit(IDC_NAME);
+  name->setFocus();
+  dialogs.answers = {QMessageBox::No, QMessageBox::Yes};
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QString("There are unsaved changes.\nDiscard them?"));
+  EXPECT_EQ(dialogs.messages[0].icon, QMessageBox::Question);
+  EXPECT_EQ(dialogs.messages[0].caption, MainWindow::AppName());
+  EXPECT_TRUE(Window().isVisible()) << "No keeps the window";
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(EditorWindowTest, EscAndTheCloseBoxAskAboutAnUnappliedEdit) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Esc");
+    Start();
+    LoadShip();
+    Retype(IDC_PITCH, "5");
+    dialogs.answers = {QMessageBox::No};
+    if (closeBox) {
+      Window().close();
+    } else {
+      QTest::keyClick(Edit(IDC_PITCH), Qt::Key_Escape);
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_EQ(Text(IDC_PITCH), QString("5")) << "the edit survives";
+  }
+}
+
+}  // namespace

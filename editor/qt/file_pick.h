@@ -1,0 +1,15 @@
+// File picks between the editor's terms and Qt's.
+#pragma once
+
+#include <QStringList>
+#include <string>
+
+#include "editor/editor_view.h"
+
+// The editor gives filters as "Description|pattern;pattern|...|" pairs; Qt's
+// file dialog wants one "Description (pattern pattern)" per entry.
+QStringList QtNameFilters(const std::u16string& filter);
+
+// A chosen path as the editor takes it: the absolute path and its last
+// component.
+FilePick FilePickFor(const QString& path);

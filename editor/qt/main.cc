@@ -1,0 +1,29 @@
+// hardpoint-editor [FILE.iff]: the editor's window; a file given here opens
+// at start as if it had been picked with Load.
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "editor/qt/command_line.h"
+#include "editor/qt/editor_host.h"
+#include "editor/qt/file_pick.h"
+#include "editor/qt/user_dialogs.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+  if (!commandLine.valid) {
+    std::fprintf(stderr, "%s\n", qPrintable(UsageLine(QCoreApplication::arguments().value(0))));
+    return 2;
+  }
+  QtUserDialogs dialogs;
+  EditorHost host(dialogs);
+  if (commandLine.path) {
+    // Once the window is up, so that a failure's message has its owner.
+    QTimer::singleShot(0, &host.Window(), [&host, pick = FilePickFor(*commandLine.path)] {
+      host.Logic().LoadPicked(pick);
+    });
+  }
+  host.Window().exec();
+  return 0;
+}

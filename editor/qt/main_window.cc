@@ -1,0 +1,243 @@
+#include "editor/qt/main_window.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+#include "editor/qt/file_pick.h"
+#include "editor/qt/list_widget.h"
+#include "editor/qt/user_dialogs.h"
+#include "editor/qt/view_events.h"
+
+namespace {
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// The dialog font's base units, measured the way the Windows dialog manager
+// measures them: the average width of the 52 letters, and the line height.
+DialogUnits MeasureUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int letters = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return DialogUnits{(letters / 26 + 1) / 2, metrics.height()};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(UserDialogs& d) : QDialog(nullptr), dialogs(d) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(QIcon(QStringLiteral(":/hardpoint-editor.xpm")));
+  Build();
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::AppName() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void MainWindow::Build() {
+  const DialogSpec& spec = MainDialogSpec();
+  setWindowTitle(QString::fromUtf8(spec.caption));
+  units = MeasureUnits(font());
+  setFixedSize(units.X(spec.width), units.Y(spec.height));
+
+  QWidget* previous = nullptr;
+  for (const ControlSpec& c : spec.controls) {
+    QWidget* widget = nullptr;
+    const QString text = c.text ? QString::fromUtf8(c.text) : QString();
+    switch (c.kind) {
+      case ControlKind::PushButton:
+      case ControlKind::DefaultButton: {
+        auto* button = new QPushButton(text, this);
+        button->setDefault(c.kind == ControlKind::DefaultButton);
+        const int id = c.id;
+        if (id == IDC_QUIT) {
+          connect(button, &QPushButton::clicked, this, &MainWindow::accept);
+        } else {
+          connect(button, &QPushButton::clicked, this, [this, id] {
+            if (events) events->Command(id);
+          });
+        }
+        widget = button;
+        break;
+      }
+      case ControlKind::List:
+        list = new ListWidget(this);
+        list->SetNotify([this](int item, unsigned newState, unsigned oldState) {
+          if (events) events->ListItemChanged(item, newState, oldState);
+        });
+        widget = list;
+        break;
+      case ControlKind::Edit: {
+        auto* edit = new QLineEdit(this);
+        const int id = c.id;
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, id] {
+          if (edit != writing) ReportField(id);
+        });
+        widget = edit;
+        break;
+      }
+      case ControlKind::Label: {
+        auto* label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        widget = label;
+        break;
+      }
+    }
+    // Right and bottom edges are converted, not the size, so neighbouring
+    // controls keep their gaps whatever the rounding.
+    widget->setGeometry(units.X(c.x), units.Y(c.y), units.X(c.x + c.width) - units.X(c.x),
+                        units.Y(c.y + c.height) - units.Y(c.y));
+    if (c.kind != ControlKind::Label) {
+      widget->setFocusPolicy(Qt::StrongFocus);
+      if (previous) QWidget::setTabOrder(previous, widget);
+      previous = widget;
+    }
+    widget->setObjectName(QStringLiteral("control%1").arg(c.id));
+    controls[c.id] = widget;
+  }
+}
+
+void MainWindow::SetEvents(ViewEvents* e) { events = e; }
+
+QWidget* MainWindow::Control(int id) const {
+  auto it = controls.find(id);
+  return it == controls.end() ? nullptr : it->second;
+}
+
+QLineEdit* MainWindow::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
+
+void MainWindow::FocusFirstControl() {
+  for (const ControlSpec& c : MainDialogSpec().controls) {
+    QWidget* widget = Control(c.id);
+    if (c.kind != ControlKind::Label && widget->isEnabled()) {
+      widget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void MainWindow::ReportField(int id) {
+  if (events) events->FieldChanged(id);
+}
+
+void MainWindow::SetFieldText(int id, const std::u16string& text) {
+  QLineEdit* edit = Edit(id);
+  if (!edit) return;
+  QLineEdit* const outer = writing;
+  writing = edit;
+  edit->setText(Q(text));
+  // A replaced text starts at its beginning, so a long name shows its start.
+  edit->setCursorPosition(0);
+  writing = outer;
+  // Qt stays silent when the text is unchanged; the editor expects one
+  // report per write either way.
+  ReportField(id);
+}
+
+std::u16string MainWindow::GetFieldText(int id) {
+  QLineEdit* edit = Edit(id);
+  return edit ? edit->text().toStdU16String() : std::u16string();
+}
+
+void MainWindow::EnableControl(int id, bool on) {
+  if (QWidget* widget = Control(id)) widget->setEnabled(on);
+}
+
+FieldSelection MainWindow::GetFieldSelection(int id) {
+  QLineEdit* edit = Edit(id);
+  if (!edit) return {};
+  if (edit->hasSelectedText()) return {edit->selectionStart(), edit->selectionEnd()};
+  return {edit->cursorPosition(), edit->cursorPosition()};
+}
+
+void MainWindow::SetFieldSelection(int id, int start, int end) {
+  QLineEdit* edit = Edit(id);
+  if (!edit) return;
+  const int length = static_cast<int>(edit->text().size());
+  start = std::clamp(start, 0, length);
+  end = std::clamp(end, 0, length);
+  // The caret goes to end, as with the platform's edit control.
+  if (start == end) {
+    edit->setCursorPosition(end);
+  } else {
+    edit->setSelection(start, end - start);
+  }
+}
+
+// A line edit keeps its caret in view by itself whenever the caret moves.
+void MainWindow::ScrollFieldCaret(int id) {
+  if (QLineEdit* edit = Edit(id)) edit->update();
+}
+
+void MainWindow::FocusControl(int id) {
+  if (QWidget* widget = Control(id)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+int MainWindow::ListItemCount() { return list->Count(); }
+void MainWindow::ListDeleteItem(int i) { list->DeleteItem(i); }
+void MainWindow::ListInsertItem(int i, const std::u16string& text) { list->InsertItem(i, text); }
+void MainWindow::ListSelectItem(int i, bool focused) { list->SelectItem(i, focused); }
+void MainWindow::ListEnsureVisible(int i) { list->EnsureVisible(i); }
+int MainWindow::ListGetSelectionMark() { return list->SelectionMark(); }
+void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
+
+void MainWindow::SetTitle(const std::u16string& text) { setWindowTitle(Q(text)); }
+
+bool MainWindow::AskYesNo(const std::u16string& text) {
+  return dialogs.Message(this, {AppName(), Q(text), QMessageBox::Question,
+                                QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
+  switch (dialogs.Message(this, {AppName(), Q(text), QMessageBox::Question,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel})) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+void MainWindow::ShowError(const std::u16string& text) {
+  dialogs.Message(this, {AppName(), Q(text), QMessageBox::Critical, QMessageBox::Ok});
+}
+
+void MainWindow::ShowNotice(const std::u16string& text) {
+  dialogs.Message(this, {AppName(), Q(text), QMessageBox::Warning, QMessageBox::Ok});
+}
+
+std::optional<FilePick> MainWindow::Pick(const std::u16string& filter, bool save) {
+  const auto path =
+      dialogs.PickFile(this, {save ? FileRequest::Save : FileRequest::Open, QtNameFilters(filter)});
+  if (!path || path->isEmpty()) return std::nullopt;
+  return FilePickFor(*path);
+}
+
+std::optional<FilePick> MainWindow::PickOpenFile(const std::u16string& filter) {
+  return Pick(filter, false);
+}
+
+std::optional<FilePick> MainWindow::PickSaveFile(const std::u16string& filter) {
+  return Pick(filter, true);
+}
+
+// Quit, Enter (Quit is the default button), Esc and the close box all end
+// here: none closes over unsaved work without asking.
+void MainWindow::accept() {
+  if (!events || events->CanClose()) QDialog::accept();
+}
+
+void MainWindow::reject() {
+  if (!events || events->CanClose()) QDialog::reject();
+}

@@ -1,0 +1,72 @@
+// The main window: the dialog of the Windows build's template, on Qt
+// widgets, carrying out every EditorView operation synchronously.
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+#include "editor/editor_view.h"
+#include "editor/qt/dialog_template.h"
+
+class QLineEdit;
+class ListWidget;
+class UserDialogs;
+class ViewEvents;
+
+class MainWindow : public QDialog, public EditorView {
+ public:
+  explicit MainWindow(UserDialogs& dialogs);
+  ~MainWindow() override;
+
+  void SetEvents(ViewEvents* events);
+  QWidget* Control(int id) const;  // nullptr for an unknown id
+  ListWidget& List() const { return *list; }
+  const DialogUnits& Units() const { return units; }
+  // Gives the focus to the first enabled control in tab order, as a dialog
+  // does when it opens.
+  void FocusFirstControl();
+  // The executable's file name without its extension: every box's caption.
+  static QString AppName();
+
+  void SetFieldText(int id, const std::u16string& text) override;
+  std::u16string GetFieldText(int id) override;
+  void EnableControl(int id, bool on) override;
+  FieldSelection GetFieldSelection(int id) override;
+  void SetFieldSelection(int id, int start, int end) override;
+  void ScrollFieldCaret(int id) override;
+  void FocusControl(int id) override;
+
+  int ListItemCount() override;
+  void ListDeleteItem(int i) override;
+  void ListInsertItem(int i, const std::u16string& text) override;
+  void ListSelectItem(int i, bool focused) override;
+  void ListEnsureVisible(int i) override;
+  int ListGetSelectionMark() override;
+  void ListSetSelectionMark(int i) override;
+
+  void SetTitle(const std::u16string& text) override;
+  bool AskYesNo(const std::u16string& text) override;
+  Answer AskYesNoCancel(const std::u16string& text) override;
+  void ShowError(const std::u16string& text) override;
+  void ShowNotice(const std::u16string& text) override;
+  std::optional<FilePick> PickOpenFile(const std::u16string& filter) override;
+  std::optional<FilePick> PickSaveFile(const std::u16string& filter) override;
+
+  void accept() override;
+  void reject() override;
+
+ private:
+  void Build();
+  QLineEdit* Edit(int id) const;
+  void ReportField(int id);
+  std::optional<FilePick> Pick(const std::u16string& filter, bool save);
+
+  UserDialogs& dialogs;
+  ViewEvents* events = nullptr;
+  DialogUnits units{};
+  std::map<int, QWidget*> controls;
+  ListWidget* list = nullptr;
+  // The field whose text this window is writing: its own change signal is
+  // not a report, the write reports once itself.
+  QLineEdit* writing = nullptr;
+};

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The real application on a real X server (Xvfb, xcb platform): a mesh given
+# on the command line opens at start, the window maps with the file's title,
+# and Esc closes it. Also: a wrong command line gives one usage line, exit 2.
+#   smoke_test.sh EDITOR EXAMPLES_DIR
+set -euo pipefail
+editor=$1
+examples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Qt wants a private runtime folder, and says so on stderr when it has none.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Wrong command lines.
+for args in "--bogus" "a.iff b.iff"; do
+  status=0
+  # shellcheck disable=SC2086
+  QT_QPA_PLATFORM=offscreen "$editor" $args 2>"$work/err" >/dev/null || status=$?
+  [ "$status" -eq 2 ] || fail "'$args' exited $status, not 2"
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^usage: hardpoint-editor ' "$work/err" ||
+    fail "'$args' did not print one usage line: $(cat "$work/err")"
+done
+
+mesh=$( (find "$examples" -maxdepth 1 -name "*.iff" 2>/dev/null || true) | sort | head -n 1)
+if [ -z "$mesh" ]; then
+  # FORM "DETA" holding FORM "HARD" with one hardpoint "gun" at X = 1.5.
+  mesh=$work/smoke.iff
+  printf 'FORM\0\0\0\x4cDETAFORM\0\0\0\x40HARDHARD\0\0\0\x34' >"$mesh"
+  printf '\0\0\x80\x3f\0\0\0\0\0\0\0\0\0\0\xc0\x3f' >>"$mesh"
+  printf '\0\0\0\0\0\0\x80\x3f\0\0\0\0\0\0\0\0' >>"$mesh"
+  printf '\0\0\0\0\0\0\0\0\0\0\x80\x3f\0\0\0\0' >>"$mesh"
+  printf 'gun\0' >>"$mesh"
+fi
+title="Tevlo Hardpoint Editor : $(basename "$mesh")"
+
+cat >"$work/run.sh" <<'INNER'
+set -u
+editor=$1 mesh=$2 title=$3
+unset QT_QPA_PLATFORM
+"$editor" "$mesh" &
+pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAIL: no mapped window titled '$title'; windows:" >&2
+  xdotool search --name . getwindowname %@ >&2 || true
+  kill "$pid"
+  exit 1
+fi
+[ "$(xdotool getwindowname "$window")" = "$title" ] || { echo "FAIL: title" >&2; kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "FAIL: Esc did not close the window" >&2
+  kill "$pid"
+  exit 1
+fi
+wait "$pid"
+INNER
+xvfb-run -a bash "$work/run.sh" "$editor" "$mesh" "$title"
+echo "smoke test passed: $title"

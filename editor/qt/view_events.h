@@ -1,0 +1,14 @@
+// What the window reports, and to whom: the editor in the application, a
+// recorder in the window's own tests.
+#pragma once
+
+class ViewEvents {
+ public:
+  virtual ~ViewEvents() = default;
+  virtual void FieldChanged(int id) = 0;
+  virtual void ListItemChanged(int item, unsigned newState, unsigned oldState) = 0;
+  // A command button: Load, Save, Update, Add, Delete or Save As.
+  virtual void Command(int id) = 0;
+  // Quit, Enter, Esc and the close box ask this first.
+  virtual bool CanClose() = 0;
+};
