@@ -13,14 +13,16 @@ bool MeshFile::Load(const std::string& path) {
 bool MeshFile::Save(const std::string& target) {
   message.clear();
   if (document.Save(target)) return true;
+  // The editor's messages where it has one.
   switch (document.LastSaveError()) {
     case SaveError::TooLarge:
-      message = "The file would grow past " + std::to_string(HardpointDocument::kWriterCapacity) +
-                " bytes; nothing was written";
+      message = "File is too large to save";
+      break;
+    case SaveError::Damaged:
+      message = "File is damaged; saving it would lose part of it, so nothing was written";
       break;
     case SaveError::None:
     case SaveError::CannotWrite:
-      // The editor's message for a file it cannot write.
       message = "File is open or is read only";
       break;
   }
