@@ -1,5 +1,6 @@
 #include "cli/mesh_file.h"
 
+#include "editor/save_failure.h"
 #include "hardpoints/utf.h"
 
 MeshFile::MeshFile()
@@ -13,19 +14,7 @@ bool MeshFile::Load(const std::string& path) {
 bool MeshFile::Save(const std::string& target) {
   message.clear();
   if (document.Save(target)) return true;
-  // The editor's messages where it has one.
-  switch (document.LastSaveError()) {
-    case SaveError::TooLarge:
-      message = "File is too large to save";
-      break;
-    case SaveError::Damaged:
-      message = "File is damaged; saving it would lose part of it, so nothing was written";
-      break;
-    case SaveError::None:
-    case SaveError::CannotWrite:
-      message = "File is open or is read only";
-      break;
-  }
+  message = ToUtf8(SaveFailureMessage(document.LastSaveError()));
   return false;
 }
 
