@@ -74,9 +74,12 @@ test_windows() {
     wineserver -w
     touch "$WINEPREFIX/.prepared"
   fi
+  # One wine server for the whole run: each test program then starts in well
+  # under a second, inside the test discovery's time limit.
   local status=0
-  xvfb-run -a ctest --test-dir build-win --output-on-failure -j2 || status=$?
-  wineserver -k 2>/dev/null || true
+  xvfb-run -a bash -c 'wineserver -p && wine cmd /c exit 0 >/dev/null 2>&1
+    ctest --test-dir build-win --output-on-failure -j2; status=$?
+    wineserver -k; exit $status' || status=$?
   return $status
 }
 

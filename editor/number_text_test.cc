@@ -148,7 +148,12 @@ TEST(ParseValue, AgreesWithWcstodInTheCLocale) {
   for (const auto& c : kParseCases) {
     std::wstring wide(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     SCOPED_TRACE(Narrow(c.text));
-    const float expected = static_cast<float>(std::wcstod(wide.c_str(), nullptr));
+    wchar_t* end = nullptr;
+    double parsed = std::wcstod(wide.c_str(), &end);
+    // No number at all gives 0 by the C standard; the Windows C library
+    // keeps a leading minus sign there ("-." gives -0).
+    if (end == wide.c_str()) parsed = 0;
+    const float expected = static_cast<float>(parsed);
     EXPECT_TRUE(SameFloat(ParseValue(c.text), expected)) << ParseValue(c.text);
   }
 }
