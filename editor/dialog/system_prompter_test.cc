@@ -1,0 +1,120 @@
+// The platform's own message box and common item dialogs, answered by
+// pressing their buttons from inside their modal loops.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "editor/dialog/prompter.h"
+
+namespace {
+
+std::function<bool(HWND)> pendingAnswer;  // true once it has answered
+int answerTicks = 0;
+
+HWND FindDialogOfThread() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (IsWindowVisible(w) && std::wstring(cls) == L"#32770") {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Answers the next modal window of this thread once it is up.
+void AnswerWhenShown(std::function<bool(HWND)> answer) {
+  pendingAnswer = std::move(answer);
+  answerTicks = 0;
+  SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = FindDialogOfThread();
+    if ((dialog && pendingAnswer(dialog)) || ++answerTicks > 200) KillTimer(nullptr, id);
+  });
+}
+
+HWND FindEdit(HWND dialog) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM out) -> BOOL {
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (IsWindowVisible(w) && IsWindowEnabled(w) && std::wstring(cls) == L"Edit") {
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+class SystemPrompterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  void TearDown() override { CoUninitialize(); }
+  SystemPrompter prompter;
+};
+
+TEST_F(SystemPrompterTest, MessageBoxReturnsTheButtonPressed) {
+  AnswerWhenShown([](HWND box) {
+    wchar_t title[64] = {};
+    GetWindowTextW(box, title, 64);
+    EXPECT_STREQ(title, L"caption");
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    return true;
+  });
+  EXPECT_EQ(
+      prompter.ShowMessageBox(nullptr, L"Are you sure?", L"caption", MB_YESNO | MB_ICONQUESTION),
+      IDNO);
+}
+
+FilePickRequest IffPick(bool save) {
+  FilePickRequest request;
+  request.save = save;
+  request.filters = {{L"Iff file (*.iff)", L"*.iff"}};
+  request.overwritePrompt = true;
+  return request;
+}
+
+TEST_F(SystemPrompterTest, CancelledPickGivesNothing) {
+  for (bool save : {false, true}) {
+    AnswerWhenShown([](HWND dialog) {
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return true;
+    });
+    EXPECT_EQ(prompter.PickFile(IffPick(save)), std::nullopt) << save;
+  }
+}
+
+TEST_F(SystemPrompterTest, OpenPickGivesTheFullPathTyped) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / L"pick ß test.iff";
+  std::ofstream(file) << "x";
+  static std::wstring typed;
+  typed = file.wstring();
+  AnswerWhenShown([](HWND dialog) {
+    HWND edit = FindEdit(dialog);
+    if (!edit) return false;
+    SetWindowTextW(edit, typed.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return true;
+  });
+  std::optional<std::wstring> picked = prompter.PickFile(IffPick(false));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(std::filesystem::path(*picked), file);
+}
+
+}  // namespace
