@@ -441,8 +441,7 @@ TEST_F(MainWindowTest, MessageBoxesCarryTheProgramNameAndTheirIcons) {
 
 TEST_F(MainWindowTest, FilePicksGiveFullPathAndName) {
   const std::u16string filter = u"Iff file (*.iff)|*.iff||";
-  dialogs.picks = {QString("/tmp/meshes/ship.iff"), QString("rel.iff"), std::nullopt,
-                   QString("/tmp/out.iff")};
+  dialogs.picks = {"/tmp/meshes/ship.iff", "rel.iff", "", "/tmp/out.iff"};
   auto open = window->PickOpenFile(filter);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->fullPath, u"/tmp/meshes/ship.iff");
