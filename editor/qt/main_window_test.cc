@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheTemplateWithNothingClipped) {
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(window->windowIcon().isNull());
+  EXPECT_EQ(window->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   EXPECT_FALSE(window->Control(1008));
 
   for (const ControlSpec& c : spec.controls) {
