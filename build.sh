@@ -3,6 +3,7 @@
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
 #   ./build.sh shot   screenshot of the editor for the README (docs/qt-editor.png)
+#   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -14,6 +15,10 @@ PACKAGES=(
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms), and a virtual X server for the smoke test.
   qt6-base-dev xvfb xauth xdotool
+  libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
+  # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
+  # llvm-14 brings the symbolizer for readable reports).
+  clang libclang-rt-14-dev llvm-14
 )
 
 install_deps() {
@@ -45,6 +50,62 @@ build_linux() {
 
 test_linux() {
   ctest --test-dir build --output-on-failure -j2
+}
+
+# The whole tree with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# plus the fuzz targets; the toolkit hosts stay out.
+SANITIZER_ENV=(
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+)
+
+build_asan() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DHARDPOINT_FUZZ=ON -DHARDPOINT_HOSTS=OFF >/dev/null
+  cmake --build build-asan
+}
+
+test_asan() {
+  env "${SANITIZER_ENV[@]}" ctest --test-dir build-asan --output-on-failure -j2
+}
+
+# Runs every fuzz target for $1 seconds from its checked-in seeds; new inputs
+# collect in build-asan/fuzz-corpus, a crash input in build-asan/fuzz-crashes.
+run_fuzzers() {
+  local seconds=$1 failed=0
+  mkdir -p build-asan/fuzz-crashes
+  for seeds in fuzz/corpus/*/; do
+    local name
+    name=$(basename "$seeds")
+    local bin=build-asan/bin/fuzz_$name log=build-asan/fuzz-$name.log
+    [ -x "$bin" ] || continue
+    mkdir -p "build-asan/fuzz-corpus/$name"
+    echo "== fuzz $name (${seconds}s)"
+    if env "${SANITIZER_ENV[@]}" "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="build-asan/fuzz-crashes/$name-" \
+      "build-asan/fuzz-corpus/$name" "$seeds" >"$log" 2>&1; then
+      grep -E '^#[0-9]+.*DONE' "$log" | tail -n 1 || true
+    else
+      tail -n 60 "$log"
+      echo "fuzz $name FAILED: crash input in build-asan/fuzz-crashes/" >&2
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+# The sanitizer suite, then each fuzz target for a bounded time.
+test_reliability() {
+  build_asan
+  test_asan
+  run_fuzzers 30
+}
+
+cmd_fuzz() {
+  install_deps
+  build_asan
+  run_fuzzers "${1:-600}"
 }
 
 cmd_run() {
@@ -81,14 +142,16 @@ cmd_test() {
   install_deps
   build_linux
   test_linux
+  test_reliability
 }
 
 case "${1:-}" in
   run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
   shot) shift; cmd_shot "$@" ;;
+  fuzz) shift; cmd_fuzz "$@" ;;
   *)
-    echo "usage: $0 run|test|shot" >&2
+    echo "usage: $0 run|test|shot|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,45 @@
+// The tool's commands, each a function from a parsed request to an exit
+// status, writing to the given streams. Files are written only when the whole
+// command succeeded.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum ExitStatus : int {
+  kExitSuccess = 0,
+  kExitFileError = 1,  // a file can't be read or written, or isn't a mesh
+  kExitUsage = 2,      // bad arguments, including names that match nothing
+};
+
+struct Console {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// X, Y, Z, Yaw, Pitch, Roll: option names and the texts given, if any.
+inline constexpr std::array<const char*, 6> kValueOptions = {"x", "y", "z", "yaw", "pitch", "roll"};
+using ValueTexts = std::array<std::optional<std::string>, 6>;
+
+struct Request {
+  std::string file;
+  std::string name;
+  std::string format;                 // list: table|json|csv; export: json|csv; empty: default
+  std::optional<std::string> output;  // -o: where to save instead of file
+  std::optional<std::string> rename;
+  ValueTexts values;
+  std::string table;                 // import: the table file
+  std::vector<std::string> targets;  // copy: the files that take file's table
+};
+
+int ListCommand(const Request& request, Console console);
+int SetCommand(const Request& request, Console console);
+int AddCommand(const Request& request, Console console);
+int RemoveCommand(const Request& request, Console console);
+int ExportCommand(const Request& request, Console console);
+int ImportCommand(const Request& request, Console console);
+int CopyCommand(const Request& request, Console console);
+int RewriteCommand(const Request& request, Console console);

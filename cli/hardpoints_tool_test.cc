@@ -1,0 +1,545 @@
+// The hardpoints executable run as a user runs it: arguments in, stdout,
+// stderr, exit status and the bytes on disk out.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+
+#include "cli/mesh_bytes.h"
+#include "cli/run_tool.h"
+#include "hardpoints/hardpoint_document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mesh_bytes::At;
+using mesh_bytes::Mesh;
+using mesh_bytes::Point;
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// Two hardpoints with simple floats, one with raw patterns no rotation has.
+std::vector<Point> SamplePoints() {
+  mesh_bytes::Words odd = At(0, 0, 0);
+  odd[0] = 0x7fc00001;  // a NaN payload
+  odd[1] = 0x80000000;  // a negative zero
+  odd[5] = Bits(2.0f);  // a scaled block
+  return {{"gun_1", At(1.5f, -2, 0.25f)}, {"engine", At(0, 100, -7)}, {"odd", odd}};
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/hardpoints-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  std::string Make(const std::string& name, const std::string& bytes) const {
+    WriteBytes(Path(name), bytes);
+    return Path(name);
+  }
+  std::string MakeSample(const std::string& name = "ship.iff") const {
+    return Make(name, Mesh(SamplePoints()));
+  }
+
+  std::string dir;
+};
+
+// The table a saved file holds, read back with the core.
+HardpointTable LoadTable(const std::string& path) {
+  HardpointTable table;
+  HardpointDocument document(table, [](const std::u16string&) {});
+  EXPECT_TRUE(document.Load(std::u16string(path.begin(), path.end()))) << path;
+  return table;
+}
+
+TEST_F(ToolTest, ListsAsAlignedTable) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"list", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Index  Name      X    Y     Z  Yaw  Pitch  Roll\n"
+            "    0  gun_1   1.5   -2  0.25    0      0     0\n"
+            "    1  engine    0  100    -7    0      0     0\n"
+            "    2  odd       0    0     0    0      0     0\n");
+}
+
+TEST_F(ToolTest, ListsAsJsonExactly) {
+  std::string file = Make("one.iff", Mesh({{"gun_1", At(1.5f, -2, 0.25f)}, {"e", At(0, 0, 0)}}));
+  ToolRun run = RunTool({"list", file, "--format", "json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(
+      run.out,
+      "{\"file\": \"" + file +
+          "\", \"hardpoints\": ["
+          "{\"index\": 0, \"name\": \"gun_1\", \"values\": [\"1.5\", \"-2\", \"0.25\", \"0\", "
+          "\"0\", \"0\"], \"floats\": [\"3f800000\", \"00000000\", \"00000000\", \"3fc00000\", "
+          "\"00000000\", \"3f800000\", \"00000000\", \"c0000000\", \"00000000\", \"00000000\", "
+          "\"3f800000\", \"3e800000\"]}, "
+          "{\"index\": 1, \"name\": \"e\", \"values\": [\"0\", \"0\", \"0\", \"0\", \"0\", "
+          "\"0\"], \"floats\": [\"3f800000\", \"00000000\", \"00000000\", \"00000000\", "
+          "\"00000000\", \"3f800000\", \"00000000\", \"00000000\", \"00000000\", \"00000000\", "
+          "\"3f800000\", \"00000000\"]}]}\n");
+}
+
+TEST_F(ToolTest, ListsRawFloatPatternsAsStored) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"list", file, "--format", "json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"floats\": [\"7fc00001\", \"80000000\", \"00000000\""),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(ToolTest, ListsAsCsvWithQuoting) {
+  std::string file =
+      Make("q.iff", Mesh({{"a,\"b\"", At(1, 2, 3)}, {"plain", At(-0.5f, 1e7f, 0.1f)}}));
+  ToolRun run = RunTool({"list", file, "--format", "csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "name,x,y,z,yaw,pitch,roll\r\n"
+            "\"a,\"\"b\"\"\",1,2,3,0,0,0\r\n"
+            "plain,-0.5,1e+07,0.1,0,0,0\r\n");
+}
+
+TEST_F(ToolTest, ListsAnEmptyHardpointForm) {
+  std::string file = Make("empty.iff", Mesh({}));
+  ToolRun run = RunTool({"list", file, "--format", "json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"file\": \"" + file + "\", \"hardpoints\": []}\n");
+}
+
+// Every command that reads a mesh reports the document's three load failures
+// with exit status 1, the path first, and writes nothing.
+TEST_F(ToolTest, LoadFailuresCarryTheDocumentsMessages) {
+  std::string good = MakeSample("good.iff");
+  std::string table = Make("t.csv", "name,x,y,z,yaw,pitch,roll\r\n");
+  struct Failure {
+    std::string path;
+    std::string message;
+  };
+  const Failure failures[] = {
+      {Path("missing.iff"), "Failed to open file"},
+      {Make("notmesh.iff", mesh_bytes::Form("XXXX", mesh_bytes::Chunk("DATA", "ab"))),
+       "File is not a DETA mesh"},
+      {Make("nohard.iff", mesh_bytes::Form("DETA", mesh_bytes::Chunk("INFO", "ab"))),
+       "File does not contain a HARD form"},
+  };
+  for (const Failure& f : failures) {
+    std::string before = ReadBytes(f.path);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", f.path},       {"set", f.path, "gun_1", "--x", "1"},
+        {"add", f.path, "new"}, {"remove", f.path, "gun_1"},
+        {"export", f.path},     {"import", f.path, table},
+        {"copy", f.path, good}, {"copy", good, f.path},
+        {"rewrite", f.path},    {"rewrite", f.path, "-o", Path("out.iff")}};
+    for (const auto& args : commands) {
+      ToolRun run = RunTool(args);
+      EXPECT_EQ(run.status, 1) << args[0] << " " << f.path;
+      EXPECT_EQ(run.err, f.path + ": " + f.message + "\n") << args[0];
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(ReadBytes(f.path), before);
+    }
+    EXPECT_FALSE(fs::exists(Path("out.iff")));
+  }
+  EXPECT_EQ(ReadBytes(good), Mesh(SamplePoints()));
+}
+
+TEST_F(ToolTest, SetRebuildsFromReadBackValuesAsUpdateDoes) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"set", file, "gun_1", "--x", "5", "--yaw", "90", "--rename", "gun_2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  HardpointTable table = LoadTable(file);
+  ASSERT_EQ(table.Count(), 3);
+  EXPECT_EQ(table.NameAt(0), u"gun_2");
+  // Y and Z keep their read-back values.
+  HardpointTable expected;
+  expected.AddFromValues(u"gun_2", EditorValues{5, -2, 0.25f, 90, 0, 0});
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(Bits(table.FileFloatsAt(0)[k]), Bits(expected.FileFloatsAt(0)[k])) << k;
+  // The others are untouched, raw patterns included.
+  EXPECT_EQ(Bits(table.FileFloatsAt(2)[0]), 0x7fc00001u);
+}
+
+TEST_F(ToolTest, SetWithNothingGivenStillRebuildsTheTransform) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"set", file, "odd"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  HardpointTable table = LoadTable(file);
+  HardpointTable original = LoadTable(Make("orig.iff", Mesh(SamplePoints())));
+  HardpointTable expected;
+  expected.AddFromValues(u"odd", original.GetValues(2));
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(Bits(table.FileFloatsAt(2)[k]), Bits(expected.FileFloatsAt(0)[k])) << k;
+}
+
+TEST_F(ToolTest, SetWritesToOutputAndLeavesTheFile) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"set", file, "engine", "--z=-3", "-o", Path("out.iff")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  EXPECT_EQ(LoadTable(Path("out.iff")).GetValues(1).z, -3.0f);
+}
+
+TEST_F(ToolTest, RenameFollowsTheEditorsDuplicateRule) {
+  // Renaming to its own name, or to another letter case, is no duplicate.
+  std::string file = MakeSample();
+  EXPECT_EQ(RunTool({"set", file, "gun_1", "--rename", "gun_1"}).status, 0);
+  EXPECT_EQ(RunTool({"set", file, "gun_1", "--rename", "ENGINE"}).status, 0);
+  EXPECT_EQ(LoadTable(file).NameAt(0), u"ENGINE");
+}
+
+TEST_F(ToolTest, NameErrorsExitWithUsageAndWriteNothing) {
+  std::vector<Point> points = SamplePoints();
+  points.push_back({"twin", At(1, 1, 1)});
+  points.push_back({"twin", At(2, 2, 2)});
+  const std::string original = Mesh(points);
+  std::string file = Make("twins.iff", original);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"set", file, "nobody", "--x", "1"}, file + ": no hardpoint is named 'nobody'\n"},
+      {{"set", file, "Gun_1", "--x", "1"}, file + ": no hardpoint is named 'Gun_1'\n"},
+      {{"set", file, "twin", "--x", "1"},
+       file + ": 2 hardpoints are named 'twin'; the name must pick one\n"},
+      {{"set", file, "gun_1", "--rename", "engine"},
+       file + ": Hardpoint 'engine' already exists\n"},
+      {{"set", file, "gun_1", "--rename", "twin"}, file + ": Hardpoint 'twin' already exists\n"},
+      {{"set", file, "gun_1", "--rename", "bad name"},
+       "hardpoints: name 'bad name' may hold only letters A-Z and a-z, digits, '_', '-' and '#'\n"},
+      {{"set", file, "gun_1", "--rename", "dot.ted"},
+       "hardpoints: name 'dot.ted' may hold only letters A-Z and a-z, digits, '_', '-' and '#'\n"},
+      {{"add", file, "engine"}, file + ": Hardpoint 'engine' already exists\n"},
+      {{"add", file, "\xC3\xA9t\xC3\xA9"},
+       "hardpoints: name '\xC3\xA9t\xC3\xA9' may hold only letters A-Z and a-z, digits, '_', '-' "
+       "and '#'\n"},
+      {{"remove", file, "nobody"}, file + ": no hardpoint is named 'nobody'\n"},
+      {{"remove", file, "twin"},
+       file + ": 2 hardpoints are named 'twin'; the name must pick one\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[2];
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadBytes(file), original);
+  }
+}
+
+TEST_F(ToolTest, AddAppendsWithGivenValuesAndZeros) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"add", file, "Tur-ret_#2", "--y", "7.5", "--pitch", "-30"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  HardpointTable table = LoadTable(file);
+  ASSERT_EQ(table.Count(), 4);
+  EXPECT_EQ(table.NameAt(3), u"Tur-ret_#2");
+  HardpointTable expected;
+  expected.AddFromValues(u"x", EditorValues{0, 7.5f, 0, 0, -30, 0});
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(Bits(table.FileFloatsAt(3)[k]), Bits(expected.FileFloatsAt(0)[k])) << k;
+  // An empty name is a name like any other, once.
+  EXPECT_EQ(RunTool({"add", file, ""}).status, 0);
+  EXPECT_EQ(RunTool({"add", file, ""}).status, 2);
+  EXPECT_EQ(LoadTable(file).Count(), 5);
+}
+
+TEST_F(ToolTest, RemoveTakesOutTheOneNamed) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"remove", file, "engine"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(file), Mesh({SamplePoints()[0], SamplePoints()[2]}));
+}
+
+TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
+  std::string file = MakeSample();
+  const std::string original = ReadBytes(file);
+  for (const char* bad : {"abc", "1,5", "", "1.5.2", "inf", "nan", "0x10", "1e999", "1.5x"}) {
+    ToolRun run = RunTool({"set", file, "gun_1", std::string("--y=") + bad}, {"de_DE.UTF-8"});
+    EXPECT_EQ(run.status, 2) << bad;
+    // The parser itself refuses an empty value.
+    if (*bad) {
+      EXPECT_EQ(run.err, std::string("hardpoints: --y needs a number, not '") + bad + "'\n");
+    }
+    EXPECT_EQ(RunTool({"add", file, "n", "--roll", bad}).status, 2) << bad;
+    EXPECT_EQ(ReadBytes(file), original);
+  }
+  // Under a comma locale the point is still the decimal point, and the
+  // editor's rule stores a magnitude below 0.0001 as 0.
+  ToolRun run =
+      RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"}, {"de_DE.UTF-8"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EditorValues values = LoadTable(file).GetValues(3);
+  EXPECT_EQ(values.x, 1.5f);
+  EXPECT_EQ(values.y, -0.25f);
+  EXPECT_EQ(Bits(LoadTable(file).FileFloatsAt(3)[11]), 0u);
+  run = RunTool({"list", file, "--format", "csv"}, {"de_DE.UTF-8"});
+  EXPECT_NE(run.out.find("\r\nn,1.5,-0.25,0,0,0,0\r\n"), std::string::npos) << run.out;
+}
+
+TEST_F(ToolTest, ExportImportIsBitExact) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"export", file, "-o", Path("table.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Into another mesh: its table becomes the first one's, bit for bit.
+  std::string other = Make("other.iff", Mesh({{"x", At(9, 9, 9)}}, "other"));
+  run = RunTool({"import", other, Path("table.json")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(other), Mesh(SamplePoints(), "other"));
+  // The JSON export is what list prints.
+  EXPECT_EQ(ReadBytes(Path("table.json")), RunTool({"list", file, "--format", "json"}).out);
+  // To stdout by default.
+  EXPECT_EQ(RunTool({"export", file}).out, ReadBytes(Path("table.json")));
+}
+
+TEST_F(ToolTest, CsvImportGoesThroughTheConversion) {
+  std::string file = MakeSample();
+  std::string table = Make("t.csv",
+                           "name,x,y,z,yaw,pitch,roll\r\n"
+                           "\"a,b\",1,2,3,10,20,30\r\n"
+                           "c,0,0,0,0,0,0\r\n");
+  ToolRun run = RunTool({"import", file, table, "-o", Path("out.iff")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  HardpointTable got = LoadTable(Path("out.iff"));
+  HardpointTable expected;
+  expected.AddFromValues(u"a,b", EditorValues{1, 2, 3, 10, 20, 30});
+  expected.AddFromValues(u"c", EditorValues{});
+  ASSERT_EQ(got.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(got.NameAt(i), expected.NameAt(i));
+    for (int k = 0; k < 12; ++k)
+      EXPECT_EQ(Bits(got.FileFloatsAt(i)[k]), Bits(expected.FileFloatsAt(i)[k]));
+  }
+  // Exported as CSV, the same file comes back the same way.
+  run = RunTool({"export", Path("out.iff"), "-o", Path("again.CSV")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(Path("again.CSV")),
+            RunTool({"list", Path("out.iff"), "--format", "csv"}).out);
+}
+
+TEST_F(ToolTest, ImportErrorsWriteNothing) {
+  std::string file = MakeSample();
+  const std::string original = ReadBytes(file);
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"broken.json", "{\"hardpoints\": [", "not valid JSON"},
+      {"rows.json", "{\"hardpoints\": [{\"name\": \"a\"}]}",
+       "hardpoint 0 has neither \"floats\" nor \"values\""},
+      {"header.csv", "name,x,y\r\n", "the first line must be name,x,y,z,yaw,pitch,roll"},
+      {"number.csv", "name,x,y,z,yaw,pitch,roll\r\na,1,2,3,4,5,six\r\n",
+       "line 2: roll is not a number: 'six'"},
+      // Without a telling extension the content decides.
+      {"sniffed.txt", "  {\"hardpoints\": 3}", "no \"hardpoints\" list"},
+  };
+  for (const Case& c : cases) {
+    std::string table = Make(c.name, c.content);
+    ToolRun run = RunTool({"import", file, table});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, table + ": " + c.err + "\n");
+    EXPECT_EQ(ReadBytes(file), original);
+  }
+  ToolRun run = RunTool({"import", file, Path("absent.json")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, Path("absent.json") + ": Failed to open file\n");
+}
+
+TEST_F(ToolTest, ExportNeedsAFormatItCanTell) {
+  std::string file = MakeSample();
+  ToolRun run = RunTool({"export", file, "-o", Path("table.txt")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(fs::exists(Path("table.txt")));
+  run = RunTool({"export", file, "-o", Path("table.txt"), "--format", "csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(Path("table.txt")).substr(0, 27), "name,x,y,z,yaw,pitch,roll\r\n");
+  run = RunTool({"export", file, "-o", Path("no/such/dir.json")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, Path("no/such/dir.json") + ": Cannot write the file\n");
+}
+
+TEST_F(ToolTest, CopyGivesEachTargetTheSourceTableAndKeepsTheRest) {
+  std::string source = MakeSample("lod0.iff");
+  std::string first = Make("lod1.iff", Mesh({{"gun_1", At(3, 3, 3)}}, "lod1"));
+  std::string second = Make("lod2.iff", Mesh({}, "lod-two"));
+  ToolRun run = RunTool({"copy", source, first, second});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(first), Mesh(SamplePoints(), "lod1"));
+  EXPECT_EQ(ReadBytes(second), Mesh(SamplePoints(), "lod-two"));
+  EXPECT_EQ(ReadBytes(source), Mesh(SamplePoints()));
+}
+
+TEST_F(ToolTest, CopyWritesNoTargetWhenOneFailsToLoad) {
+  std::string source = MakeSample("lod0.iff");
+  const std::string firstBytes = Mesh({{"gun_1", At(3, 3, 3)}}, "lod1");
+  std::string first = Make("lod1.iff", firstBytes);
+  ToolRun run = RunTool({"copy", source, first, Path("missing.iff")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+}
+
+TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
+  // Odd chunk lengths and chunks with other IDs in the hardpoint form are
+  // what a save normalises.
+  std::string odd = mesh_bytes::Form(
+      "DETA", mesh_bytes::Chunk("INFO", "odd") +
+                  mesh_bytes::Form("HARD", mesh_bytes::Chunk("XXXX", std::string(48, '\0') + "n")) +
+                  mesh_bytes::Chunk("TAIL", "x"));
+  std::vector<std::string> files = {MakeSample(), Make("odd.iff", odd)};
+  if (fs::is_directory(HARDPOINTS_EXAMPLES)) {
+    for (const auto& entry : fs::directory_iterator(HARDPOINTS_EXAMPLES)) {
+      if (entry.path().extension() == ".iff") files.push_back(entry.path().string());
+    }
+  }
+  for (const std::string& file : files) {
+    const std::string before = ReadBytes(file);
+    ToolRun run = RunTool({"rewrite", file, "-o", Path("out.iff")});
+    HardpointTable table;
+    HardpointDocument document(table, [](const std::u16string&) {});
+    bool loaded = document.Load(std::u16string(file.begin(), file.end()));
+    if (!loaded) {
+      EXPECT_EQ(run.status, 1) << file;
+      continue;
+    }
+    ASSERT_TRUE(document.Save(Path("expected.iff")));
+    EXPECT_EQ(run.status, 0) << file << ": " << run.err;
+    EXPECT_EQ(ReadBytes(Path("out.iff")), ReadBytes(Path("expected.iff"))) << file;
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+  // A canonical file comes back byte for byte, also in place.
+  EXPECT_EQ(RunTool({"rewrite", files[0]}).status, 0);
+  EXPECT_EQ(ReadBytes(files[0]), Mesh(SamplePoints()));
+}
+
+TEST_F(ToolTest, FailedWriteLeavesTheFileUntouched) {
+  std::string file = MakeSample();
+  const std::string original = ReadBytes(file);
+  // The system refuses to grow any file past 200 bytes for this run.
+  ToolRun run = RunTool({"set", file, "gun_1", "--x", "4"}, {"", 200});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, file + ": File is open or is read only\n");
+  EXPECT_EQ(ReadBytes(file), original);
+  // A read-only file, which the writer refuses even to root.
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  run = RunTool({"add", file, "new"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, file + ": File is open or is read only\n");
+  EXPECT_EQ(ReadBytes(file), original);
+  // A target in a folder that does not exist.
+  std::string nowhere = Path("no/such/out.iff");
+  run = RunTool({"rewrite", file, "-o", nowhere});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, nowhere + ": File is open or is read only\n");
+  EXPECT_EQ(ReadBytes(file), original);
+}
+
+TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
+  std::string source = MakeSample("lod0.iff");
+  const std::string firstBytes = Mesh({}, "lod1");
+  const std::string secondBytes = Mesh({{"x", At(1, 1, 1)}}, "lod2");
+  std::string first = Make("lod1.iff", firstBytes);
+  std::string second = Make("lod2.iff", secondBytes);
+  ASSERT_EQ(chmod(first.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(second.c_str(), 0444), 0);
+  // The first target is written, then put back when the second fails.
+  ToolRun run = RunTool({"copy", source, first, second});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, second + ": File is open or is read only\n");
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ReadBytes(second), secondBytes);
+  struct stat status;
+  ASSERT_EQ(stat(first.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  // Over a file size limit, the first write already fails.
+  run = RunTool({"copy", source, first}, {"", 200});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+}
+
+TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
+  // Just under the 9,999,999-byte limit; one more hardpoint passes it.
+  std::string filler(HardpointDocument::kWriterCapacity - 201, 'g');
+  const std::string original = mesh_bytes::Form(
+      "DETA", mesh_bytes::Chunk("GEOM", filler) + mesh_bytes::HardForm({{"a", At(1, 2, 3)}}));
+  std::string file = Make("big.iff", original);
+  ASSERT_LT(original.size(), 9'999'999u);
+  EXPECT_EQ(RunTool({"rewrite", file}).status, 0);
+  ToolRun run = RunTool({"import", file,
+                         Make("t.csv",
+                              "name,x,y,z,yaw,pitch,roll\r\nb,0,0,0,0,0,0\r\n"
+                              "c,0,0,0,0,0,0\r\nd,0,0,0,0,0,0\r\n")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, file + ": File is too large to save\n");
+  EXPECT_EQ(ReadBytes(file), original);
+}
+
+// The sample meshes: a listing shows every hardpoint, and export then import
+// gives exactly what a plain load and save gives.
+TEST_F(ToolTest, ExamplesRoundTrip) {
+  const std::string ship = std::string(HARDPOINTS_EXAMPLES) + "/ship.iff";
+  if (!fs::exists(ship)) GTEST_SKIP() << "no examples in this tree";
+  for (const char* name : {"ship.iff", "empty_hard.iff"}) {
+    SCOPED_TRACE(name);
+    const std::string example = std::string(HARDPOINTS_EXAMPLES) + "/" + name;
+    std::string file = Make(name, ReadBytes(example));
+    HardpointTable table = LoadTable(file);
+    ToolRun run = RunTool({"list", file, "--format", "csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), table.Count() + 1);
+    ASSERT_EQ(RunTool({"rewrite", file, "-o", Path("plain.iff")}).status, 0);
+    ASSERT_EQ(RunTool({"export", file, "-o", Path("t.json")}).status, 0);
+    ASSERT_EQ(RunTool({"import", file, Path("t.json")}).status, 0);
+    EXPECT_EQ(ReadBytes(file), ReadBytes(Path("plain.iff")));
+  }
+  ToolRun run = RunTool({"list", ship});
+  EXPECT_NE(run.out.find("Ca\xC3\xB1\xC3\xB3n"), std::string::npos) << run.out;
+}
+
+TEST_F(ToolTest, HelpVersionAndUsageErrors) {
+  ToolRun run = RunTool({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* command :
+       {"list", "set", "add", "remove", "export", "import", "copy", "rewrite"})
+    EXPECT_NE(run.out.find(command), std::string::npos) << command;
+  for (const char* command :
+       {"list", "set", "add", "remove", "export", "import", "copy", "rewrite"}) {
+    run = RunTool({command, "--help"});
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_NE(run.out.find(std::string("hardpoints ") + command), std::string::npos) << run.out;
+  }
+  run = RunTool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "hardpoints " HARDPOINTS_VERSION "\n");
+  std::string file = MakeSample();
+  const std::vector<std::vector<std::string>> usage = {
+      {},
+      {"frobnicate", file},
+      {"list"},
+      {"list", file, "--format", "xml"},
+      {"set", file},
+      {"set", file, "gun_1", "--x"},
+      {"set", file, "gun_1", "--x", "1", "--x", "2"},
+      {"set", file, "gun_1", "--w", "1"},
+      {"copy", file},
+      {"import", file},
+  };
+  for (const auto& args : usage) {
+    run = RunTool(args);
+    EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(run.err, "");
+    EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// One mesh file opened by a command: its table and the document that loads
+// and saves it, with the document's messages kept for stderr.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hardpoints/hardpoint_document.h"
+#include "hardpoints/hardpoint_table.h"
+
+class MeshFile {
+ public:
+  MeshFile();
+  MeshFile(const MeshFile&) = delete;
+  MeshFile& operator=(const MeshFile&) = delete;
+
+  // path is the argument as given (bytes, normally UTF-8). On failure,
+  // Message() holds the document's own message.
+  bool Load(const std::string& path);
+  // Writes the whole file to target; on failure Message() says why.
+  bool Save(const std::string& target);
+
+  HardpointTable& Table() { return table; }
+  const HardpointTable& Table() const { return table; }
+  const std::string& Message() const { return message; }
+
+ private:
+  HardpointTable table;
+  std::string message;
+  HardpointDocument document;
+};
+
+// Indices of the records whose name equals name exactly (case-sensitive).
+std::vector<int> FindNamed(const HardpointTable& table, const std::u16string& name);

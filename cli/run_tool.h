@@ -1,0 +1,21 @@
+// Runs the built hardpoints executable as a user would, for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolRun {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct ToolEnvironment {
+  std::string locale;       // LC_ALL for the child, when not empty
+  long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, when not negative
+};
+
+ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& environment = {});
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);

@@ -1,0 +1,163 @@
+// Reading a hardpoint table back from JSON or CSV text. The text comes from
+// the user: every shape error is reported, nothing throws.
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "cli/number_arg.h"
+#include "cli/table_io.h"
+#include "hardpoints/utf.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+ParsedTable Failure(std::string message) { return ParsedTable{{}, std::move(message)}; }
+
+std::optional<float> FloatFromHex(const std::string& text) {
+  if (text.size() != 8) return std::nullopt;
+  std::uint32_t bits = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + 8, bits, 16);
+  if (error != std::errc() || end != text.data() + 8) return std::nullopt;
+  return std::bit_cast<float>(bits);
+}
+
+std::optional<float> FloatFromJson(const Json& value) {
+  if (value.is_string()) return ParseNumberArgument(value.get_ref<const std::string&>());
+  if (value.is_number()) return StoredNumber(value.get<double>());
+  return std::nullopt;
+}
+
+// Reads one row into row; returns an error message, empty when it is sound.
+std::string ReadJsonRow(const Json& item, TableRow& row) {
+  if (!item.is_object()) return "is not an object";
+  auto name = item.find("name");
+  if (name == item.end() || !name->is_string()) return "has no \"name\" text";
+  row.name = ToUtf16(name->get_ref<const std::string&>());
+  if (auto floats = item.find("floats"); floats != item.end()) {
+    if (!floats->is_array() || floats->size() != 12) return "\"floats\" must list 12 floats";
+    FileFloats read{};
+    for (std::size_t k = 0; k < 12; ++k) {
+      const Json& word = (*floats)[k];
+      std::optional<float> value;
+      if (word.is_string()) value = FloatFromHex(word.get_ref<const std::string&>());
+      if (!value) return "\"floats\" must be 8 hex digits each";
+      read[k] = *value;
+    }
+    row.floats = read;
+    return "";
+  }
+  auto values = item.find("values");
+  if (values == item.end()) return "has neither \"floats\" nor \"values\"";
+  if (!values->is_array() || values->size() != 6) return "\"values\" must list 6 numbers";
+  for (std::size_t k = 0; k < 6; ++k) {
+    std::optional<float> value = FloatFromJson((*values)[k]);
+    if (!value) return "\"values\" holds something that is not a number";
+    row.values.At(static_cast<int>(k)) = *value;
+  }
+  return "";
+}
+
+// RFC 4180 records with the line each starts on; lines with nothing on them
+// are skipped.
+struct CsvRecord {
+  int line = 0;
+  std::vector<std::string> fields;
+};
+
+std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::size_t i = 0;
+  int line = 1;
+  auto lineEnd = [&](std::size_t at) {
+    return at >= text.size() || text[at] == '\r' || text[at] == '\n';
+  };
+  while (i < text.size()) {
+    CsvRecord record{line, {}};
+    while (true) {
+      std::string field;
+      if (i < text.size() && text[i] == '"') {
+        ++i;
+        while (true) {
+          if (i >= text.size()) return "line " + std::to_string(record.line) + ": unclosed quote";
+          if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+              field += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (text[i] == '\n') ++line;
+          field += text[i++];
+        }
+        if (!lineEnd(i) && text[i] != ',')
+          return "line " + std::to_string(line) + ": text after a closing quote";
+      } else {
+        while (!lineEnd(i) && text[i] != ',') {
+          if (text[i] == '"') return "line " + std::to_string(line) + ": quote inside a field";
+          field += text[i++];
+        }
+      }
+      record.fields.push_back(std::move(field));
+      if (i < text.size() && text[i] == ',') {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    // End of record: CRLF, LF or the end of the text.
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+    ++line;
+    bool blank = record.fields.size() == 1 && record.fields[0].empty();
+    if (!blank) records.push_back(std::move(record));
+  }
+  return "";
+}
+
+}  // namespace
+
+ParsedTable ParseJsonTable(std::string_view text) {
+  Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (document.is_discarded()) return Failure("not valid JSON");
+  if (!document.is_object()) return Failure("not a JSON object");
+  auto list = document.find("hardpoints");
+  if (list == document.end() || !list->is_array()) return Failure("no \"hardpoints\" list");
+  ParsedTable parsed;
+  parsed.rows.reserve(list->size());
+  for (std::size_t r = 0; r < list->size(); ++r) {
+    TableRow row;
+    std::string error = ReadJsonRow((*list)[r], row);
+    if (!error.empty()) return Failure("hardpoint " + std::to_string(r) + " " + error);
+    parsed.rows.push_back(std::move(row));
+  }
+  return parsed;
+}
+
+ParsedTable ParseCsvTable(std::string_view text) {
+  std::vector<CsvRecord> records;
+  std::string error = SplitCsv(text, records);
+  if (!error.empty()) return Failure(error);
+  static const std::vector<std::string> header = {"name", "x", "y", "z", "yaw", "pitch", "roll"};
+  if (records.empty() || records[0].fields != header)
+    return Failure("the first line must be name,x,y,z,yaw,pitch,roll");
+  ParsedTable parsed;
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const CsvRecord& record = records[r];
+    std::string where = "line " + std::to_string(record.line) + ": ";
+    if (record.fields.size() != 7) return Failure(where + "expected 7 fields");
+    TableRow row;
+    row.name = ToUtf16(record.fields[0]);
+    for (int k = 0; k < 6; ++k) {
+      std::optional<float> value = ParseNumberArgument(record.fields[k + 1]);
+      if (!value)
+        return Failure(where + header[k + 1] + " is not a number: '" + record.fields[k + 1] + "'");
+      row.values.At(k) = *value;
+    }
+    parsed.rows.push_back(std::move(row));
+  }
+  return parsed;
+}

@@ -1,0 +1,123 @@
+#include "cli/table_io.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cli/number_arg.h"
+#include "editor/number_text.h"
+#include "hardpoints/utf.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Display(float value) { return ToUtf8(FormatValue(value)); }
+
+std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
+  EditorValues values = table.GetValues(i);
+  std::array<std::string, 6> texts;
+  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
+  return texts;
+}
+
+std::string Hex(float value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", std::bit_cast<std::uint32_t>(value));
+  return text;
+}
+
+// Names and paths may hold bytes that are not UTF-8; they are shown with
+// U+FFFD rather than refused.
+std::string JsonString(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Columns are measured in code points so that non-ASCII names line up.
+std::size_t TextWidth(std::string_view utf8) {
+  return std::count_if(utf8.begin(), utf8.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+std::string Padded(const std::string& text, std::size_t width, bool right) {
+  std::string fill(width - std::min(width, TextWidth(text)), ' ');
+  return right ? fill + text : text + fill;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+std::string FormatTableText(const HardpointTable& table) {
+  std::vector<std::array<std::string, 8>> lines;
+  lines.push_back({"Index", "Name", "X", "Y", "Z", "Yaw", "Pitch", "Roll"});
+  for (int i = 0; i < table.Count(); ++i) {
+    std::array<std::string, 6> values = DisplayValues(table, i);
+    lines.push_back({std::to_string(i), ToUtf8(table.NameAt(i)), values[0], values[1], values[2],
+                     values[3], values[4], values[5]});
+  }
+  std::array<std::size_t, 8> widths{};
+  for (const auto& line : lines) {
+    for (int c = 0; c < 8; ++c) widths[c] = std::max(widths[c], TextWidth(line[c]));
+  }
+  std::string out;
+  for (const auto& line : lines) {
+    std::string text;
+    for (int c = 0; c < 8; ++c) {
+      if (c > 0) text += "  ";
+      text += Padded(line[c], widths[c], c != 1);
+    }
+    // The name column is padded on the right; a last column never is.
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += text + '\n';
+  }
+  return out;
+}
+
+std::string FormatJson(std::string_view path, const HardpointTable& table) {
+  std::string out = "{\"file\": " + JsonString(path) + ", \"hardpoints\": [";
+  for (int i = 0; i < table.Count(); ++i) {
+    if (i > 0) out += ", ";
+    out += "{\"index\": " + std::to_string(i) +
+           ", \"name\": " + JsonString(ToUtf8(table.NameAt(i))) + ", \"values\": [";
+    std::array<std::string, 6> values = DisplayValues(table, i);
+    for (int k = 0; k < 6; ++k) out += (k > 0 ? ", \"" : "\"") + values[k] + '"';
+    out += "], \"floats\": [";
+    FileFloats floats = table.FileFloatsAt(i);
+    for (int k = 0; k < 12; ++k) out += (k > 0 ? ", \"" : "\"") + Hex(floats[k]) + '"';
+    out += "]}";
+  }
+  return out + "]}\n";
+}
+
+std::string FormatCsv(const HardpointTable& table) {
+  std::string out = "name,x,y,z,yaw,pitch,roll\r\n";
+  for (int i = 0; i < table.Count(); ++i) {
+    out += CsvField(ToUtf8(table.NameAt(i)));
+    for (const std::string& value : DisplayValues(table, i)) out += ',' + value;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void ReplaceTable(HardpointTable& table, const std::vector<TableRow>& rows) {
+  table.Clear();
+  for (const TableRow& row : rows) {
+    if (row.floats) {
+      table.AddFromFile(row.name, *row.floats);
+    } else {
+      table.AddFromValues(row.name, row.values);
+    }
+  }
+}

@@ -1,0 +1,38 @@
+// The hardpoint table as text: the aligned listing, JSON and CSV out, and
+// JSON and CSV back in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hardpoints/hardpoint_table.h"
+
+// Aligned columns: index, name, X, Y, Z, Yaw, Pitch, Roll, numbers in the
+// editor's display form; one header line.
+std::string FormatTableText(const HardpointTable& table);
+// {"file": ..., "hardpoints": [{"index", "name", "values", "floats"}]}, one
+// line; floats are the raw bit patterns of f0..f11 in file order.
+std::string FormatJson(std::string_view path, const HardpointTable& table);
+// Header "name,x,y,z,yaw,pitch,roll", RFC 4180 quoting and line ends.
+std::string FormatCsv(const HardpointTable& table);
+
+// One row read back: raw floats when the text carries them, otherwise the six
+// values, which go through the orientation conversion.
+struct TableRow {
+  std::u16string name;
+  std::optional<FileFloats> floats;
+  EditorValues values;
+};
+
+struct ParsedTable {
+  std::vector<TableRow> rows;
+  std::string error;  // empty on success
+};
+
+ParsedTable ParseJsonTable(std::string_view text);
+ParsedTable ParseCsvTable(std::string_view text);
+
+// Empties the table and appends the rows in order.
+void ReplaceTable(HardpointTable& table, const std::vector<TableRow>& rows);

@@ -1,0 +1,195 @@
+#include "cli/table_io.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+HardpointTable TableOf(const std::vector<std::u16string>& names) {
+  HardpointTable table;
+  float x = 1;
+  for (const std::u16string& name : names) {
+    table.AddFromValues(name, EditorValues{x, -x, 0.5f, 10, 20, 30});
+    x += 1.25f;
+  }
+  return table;
+}
+
+TEST(CsvTest, AwkwardNamesSurviveTheRoundTrip) {
+  HardpointTable table = TableOf({u"plain", u"a,b", u"say \"hi\"", u"two\r\nlines", u""});
+  std::string csv = FormatCsv(table);
+  EXPECT_NE(csv.find("\r\n\"a,b\","), std::string::npos);
+  EXPECT_NE(csv.find("\r\n\"say \"\"hi\"\"\","), std::string::npos);
+  ParsedTable parsed = ParseCsvTable(csv);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.rows.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(parsed.rows[i].name, table.NameAt(i));
+    EXPECT_FALSE(parsed.rows[i].floats.has_value());
+    EditorValues shown = table.GetValues(i);
+    // The display form has seven digits, so the values come back close.
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(parsed.rows[i].values.At(k), shown.At(k), 1e-4);
+  }
+}
+
+TEST(CsvTest, AcceptsLineFeedsBomBlankLinesAndNoFinalNewline) {
+  ParsedTable parsed = ParseCsvTable(
+      "\xEF\xBB\xBFname,x,y,z,yaw,pitch,roll\n\nA,1,2,3,4,5,6\n\nB,-1,.5,0,0,0,1e+07");
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.rows.size(), 2u);
+  EXPECT_EQ(parsed.rows[1].name, u"B");
+  EXPECT_EQ(parsed.rows[1].values.y, 0.5f);
+  EXPECT_EQ(parsed.rows[1].values.roll, 1e7f);
+}
+
+struct BadText {
+  const char* text;
+  const char* error;  // a part of the message
+};
+
+TEST(CsvTest, RefusesMalformedTables) {
+  const BadText cases[] = {
+      {"", "first line"},
+      {"name,x,y,z,yaw,pitch\r\n", "first line"},
+      {"name,x,y,z,yaw,pitch,roll\r\nA,1,2,3,4,5\r\n", "line 2: expected 7 fields"},
+      {"name,x,y,z,yaw,pitch,roll\r\nA,1,2,3,4,5,6,7\r\n", "line 2: expected 7 fields"},
+      {"name,x,y,z,yaw,pitch,roll\r\nA,1,2,3,4,5,6\r\nB,1,2,3,4,5,x\r\n",
+       "line 3: roll is not a number"},
+      {"name,x,y,z,yaw,pitch,roll\r\nA,1;5,2,3,4,5,6\r\n", "x is not a number"},
+      {"name,x,y,z,yaw,pitch,roll\r\nA,,2,3,4,5,6\r\n", "x is not a number"},
+      {"name,x,y,z,yaw,pitch,roll\r\n\"A,1,2,3,4,5,6\r\n", "unclosed quote"},
+      {"name,x,y,z,yaw,pitch,roll\r\n\"A\"B,1,2,3,4,5,6\r\n", "after a closing quote"},
+      {"name,x,y,z,yaw,pitch,roll\r\nA\"B,1,2,3,4,5,6\r\n", "quote inside a field"},
+  };
+  for (const BadText& c : cases) {
+    ParsedTable parsed = ParseCsvTable(c.text);
+    EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.text << " gave " << parsed.error;
+    EXPECT_TRUE(parsed.rows.empty());
+  }
+}
+
+TEST(JsonTest, FloatsComeBackBitForBit) {
+  HardpointTable table = TableOf({u"a", u"b"});
+  FileFloats odd{};
+  odd[0] = std::bit_cast<float>(0x7fc00001u);  // a NaN payload
+  odd[1] = -0.0f;
+  odd[2] = 3.0f;                               // a scaled block no rotation reads back to
+  odd[3] = std::bit_cast<float>(0x00000001u);  // the smallest subnormal
+  table.AddFromFile(u"odd", odd);
+  ParsedTable parsed = ParseJsonTable(FormatJson("x.iff", table));
+  ASSERT_EQ(parsed.error, "");
+  HardpointTable back;
+  ReplaceTable(back, parsed.rows);
+  ASSERT_EQ(back.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.NameAt(i), table.NameAt(i));
+    for (int k = 0; k < 12; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(back.FileFloatsAt(i)[k]),
+                std::bit_cast<std::uint32_t>(table.FileFloatsAt(i)[k]));
+    }
+  }
+}
+
+TEST(JsonTest, RowsWithOnlyValuesGoThroughTheConversion) {
+  ParsedTable parsed = ParseJsonTable(
+      R"({"hardpoints": [{"name": "n", "values": ["1", 2, "3.5", "10", "20", "0.00005"]}]})");
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.rows.size(), 1u);
+  EXPECT_FALSE(parsed.rows[0].floats.has_value());
+  EXPECT_EQ(parsed.rows[0].values.y, 2.0f);
+  EXPECT_EQ(parsed.rows[0].values.roll, 0.0f);
+  HardpointTable table;
+  ReplaceTable(table, parsed.rows);
+  HardpointTable expected;
+  expected.AddFromValues(u"n", EditorValues{1, 2, 3.5f, 10, 20, 0});
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(table.FileFloatsAt(0)[k]),
+              std::bit_cast<std::uint32_t>(expected.FileFloatsAt(0)[k]));
+  }
+}
+
+TEST(JsonTest, RefusesMalformedTables) {
+  const BadText cases[] = {
+      {"", "not valid JSON"},
+      {"{\"hardpoints\": [", "not valid JSON"},
+      {"[]", "not a JSON object"},
+      {"{}", "no \"hardpoints\" list"},
+      {"{\"hardpoints\": {}}", "no \"hardpoints\" list"},
+      {"{\"hardpoints\": [1]}", "hardpoint 0 is not an object"},
+      {"{\"hardpoints\": [{\"values\": [0,0,0,0,0,0]}]}", "hardpoint 0 has no \"name\""},
+      {"{\"hardpoints\": [{\"name\": 5, \"values\": [0,0,0,0,0,0]}]}", "no \"name\""},
+      {"{\"hardpoints\": [{\"name\": \"a\"}]}", "neither"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0]}]}", "6 numbers"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,\"1,5\"]}]}", "not a number"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,null]}]}", "not a number"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,1e300]}]}", "not a number"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"floats\": [\"00000000\"]}]}", "12 floats"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"floats\": [\"3f80000\",\"0\",\"0\",\"0\",\"0\",\"0\","
+       "\"0\",\"0\",\"0\",\"0\",\"0\",\"0\"]}]}",
+       "8 hex digits"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0]}, {\"name\": \"b\", "
+       "\"floats\": [\"3f80000g\",\"00000000\",\"00000000\",\"00000000\",\"00000000\","
+       "\"00000000\",\"00000000\",\"00000000\",\"00000000\",\"00000000\",\"00000000\","
+       "\"00000000\"]}]}",
+       "hardpoint 1 \"floats\" must be 8 hex digits"},
+  };
+  for (const BadText& c : cases) {
+    ParsedTable parsed = ParseJsonTable(c.text);
+    EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.text << " gave " << parsed.error;
+    EXPECT_TRUE(parsed.rows.empty());
+  }
+}
+
+TEST(JsonTest, EscapesNamesAndReplacesBytesThatAreNotUtf8) {
+  HardpointTable table = TableOf({u"q\"uote\\back\nline", u"\u00e9t\u00e9"});
+  std::string json = FormatJson("bad\xff.iff", table);
+  nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+  ASSERT_FALSE(parsed.is_discarded()) << json;
+  EXPECT_EQ(parsed["file"], "bad\xEF\xBF\xBD.iff");
+  EXPECT_EQ(parsed["hardpoints"][0]["name"], "q\"uote\\back\nline");
+  EXPECT_EQ(parsed["hardpoints"][1]["name"], "\xC3\xA9t\xC3\xA9");  // raw UTF-8, not \u escapes
+  EXPECT_NE(json.find("\"\xC3\xA9t\xC3\xA9\""), std::string::npos);
+}
+
+// A table cut short, as by a full disk or an interrupted copy.
+TEST(TruncatedTableTest, EveryPrefixFailsCleanlyOrReadsFewerRows) {
+  HardpointTable table = TableOf({u"a,b", u"say \"hi\"", u"c"});
+  const std::string json = FormatJson("x.iff", table);
+  for (std::size_t n = 0; n < json.size(); ++n) {
+    // Only the final line feed may go; anything more leaves the JSON open.
+    ParsedTable parsed = ParseJsonTable(std::string_view(json).substr(0, n));
+    EXPECT_EQ(parsed.error.empty(), n == json.size() - 1) << n;
+  }
+  const std::string csv = FormatCsv(table);
+  for (std::size_t n = 0; n < csv.size(); ++n) {
+    ParsedTable parsed = ParseCsvTable(std::string_view(csv).substr(0, n));
+    if (parsed.error.empty())
+      EXPECT_LE(parsed.rows.size(), 3u) << n;
+    else
+      EXPECT_TRUE(parsed.rows.empty()) << n;
+  }
+}
+
+TEST(TableTextTest, ColumnsLineUpForNonAsciiNames) {
+  HardpointTable table = TableOf({u"\u00e9\u00e9", u"abcd"});
+  std::string text = FormatTableText(table);
+  // Each value column ends at the same code point on every line.
+  std::vector<std::size_t> widths;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    std::size_t width = 0;
+    for (char c : line) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    widths.push_back(width);
+    start = end + 1;
+  }
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_EQ(widths[1], widths[2]);
+  EXPECT_EQ(widths[0], widths[1]);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Writes the fuzz targets' seed corpora, every mesh built by our own IFF
+// writer: fuzz_make_seeds <corpus dir>. The output is checked in; run this
+// again after a change to the file layout.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hardpoints/hardpoint_table.h"
+#include "hardpoints/orientation.h"
+#include "hardpoints/utf.h"
+#include "iff/iff_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteHardpoint(IffImage& w, const std::u16string& name, const EditorValues& values) {
+  const FileFloats floats = FileFloatsFromTransform(TransformFromValues(values));
+  const std::string bytes = ToUtf8(name);
+  w.BeginChunk(MakeIffTag("HARD"));
+  w.AppendData(floats.data(), 48);
+  w.AppendData(bytes.c_str(), std::int32_t(bytes.size() + 1));
+  w.CloseChunk();
+}
+
+void WriteChunk(IffImage& w, const char (&id)[5], const std::string& data) {
+  w.BeginChunk(MakeIffTag(id));
+  w.AppendData(data.data(), std::int32_t(data.size()));
+  w.CloseChunk();
+}
+
+struct Seed {
+  const char* name;
+  void (*build)(IffImage&);
+};
+
+const Seed kMeshes[] = {
+    {"basic",
+     [](IffImage& w) {
+       w.PushForm(MakeIffTag("DETA"));
+       WriteChunk(w, "INFO", "odd!!");
+       w.PushForm(MakeIffTag("HARD"));
+       WriteHardpoint(w, u"gun_left", {1.5f, -2, 0.25f, 90, 0, 0});
+       WriteHardpoint(w, u"gun_right", {-1.5f, -2, 0.25f, -90, 10, 5});
+       WriteHardpoint(w, u"", {});
+       w.LeaveForm();
+       w.PushForm(MakeIffTag("GEOM"));
+       WriteChunk(w, "VERT", std::string(24, '\x3f'));
+       w.LeaveForm();
+       w.LeaveForm();
+     }},
+    {"empty_hard",
+     [](IffImage& w) {
+       w.PushForm(MakeIffTag("DETA"));
+       w.PushForm(MakeIffTag("HARD"));
+       w.LeaveForm();
+       w.LeaveForm();
+     }},
+    {"two_deta",
+     [](IffImage& w) {
+       WriteChunk(w, "NOTE", "top");
+       for (int i = 0; i < 2; ++i) {
+         w.PushForm(MakeIffTag("DETA"));
+         w.PushForm(MakeIffTag("HARD"));
+         WriteHardpoint(w, i ? u"second" : u"first", {0, 0, float(i), 0, 45, 0});
+         w.LeaveForm();
+         w.LeaveForm();
+       }
+     }},
+    {"nested",
+     [](IffImage& w) {
+       w.PushForm(MakeIffTag("DETA"));
+       w.PushForm(MakeIffTag("LOD0"));
+       w.PushForm(MakeIffTag("HARD"));
+       WriteHardpoint(w, u"deep", {});
+       w.LeaveForm();
+       w.LeaveForm();
+       WriteChunk(w, "HARD", "a chunk, not the form");
+       w.PushForm(MakeIffTag("HARD"));
+       WriteHardpoint(w, u"D\u00fcse-\u6a5f", {3, 4, 5, 30, -60, 170});
+       WriteHardpoint(w, u"emoji\U0001F680", {1e-4f, 1e7f, -0.0f, 0, 0, 0});
+       w.LeaveForm();
+       w.LeaveForm();
+     }},
+};
+
+void Save(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::uint8_t> Build(void (*build)(IffImage&)) {
+  IffImage w(1 << 16);
+  build(w);
+  const auto* p = w.Buffer();
+  return {p, p + w.LevelAt(0).size};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus dir>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  for (const char* target : {"iff", "document", "utf"}) fs::create_directories(root / target);
+
+  for (const Seed& seed : kMeshes) {
+    const auto bytes = Build(seed.build);
+    Save(root / "iff" / (std::string(seed.name) + ".iff"), bytes);
+    Save(root / "document" / (std::string(seed.name) + ".iff"), bytes);
+  }
+
+  const std::string texts[] = {"gun_left",
+                               "D\xc3\xbc"
+                               "se",
+                               "\xe6\xa9\x9f\xf0\x9f\x9a\x80",
+                               "bad\xc3(\xed\xa0\x80\xf4\x90\x80\x80\xff", ""};
+  int n = 0;
+  for (const std::string& text : texts) {
+    std::ofstream(root / "utf" / ("text" + std::to_string(n++)), std::ios::binary) << text;
+  }
+  return 0;
+}

@@ -1,0 +1,170 @@
+// The document under faults from outside: a save killed at any moment, and
+// paths that are not regular files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "hardpoints/hardpoint_document.h"
+#include "hardpoints/utf.h"
+#include "iff/iff_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A mesh of about 8 MB, so that writing it takes a while: a large chunk
+// beside the hardpoint form, built by our own writer.
+std::string LargeMesh() {
+  IffImage w(HardpointDocument::kWriterCapacity);
+  w.PushForm(MakeIffTag("DETA"));
+  w.BeginChunk(MakeIffTag("FILL"));
+  const std::vector<std::uint8_t> fill(8'000'000, 0x5A);
+  w.AppendData(fill.data(), std::int32_t(fill.size()));
+  w.PushForm(MakeIffTag("HARD"));
+  for (int i = 0; i < 500; ++i) {
+    const FileFloats floats{};
+    const std::string name = "hp" + std::to_string(i);
+    w.BeginChunk(MakeIffTag("HARD"));
+    w.AppendData(floats.data(), 48);
+    w.AppendData(name.c_str(), std::int32_t(name.size() + 1));
+  }
+  w.LeaveForm();
+  w.LeaveForm();
+  return std::string(reinterpret_cast<const char*>(w.Buffer()), std::size_t(w.LevelAt(0).size));
+}
+
+// Loads path, adds a hardpoint and saves over the same file.
+bool EditAndSave(const fs::path& path) {
+  HardpointTable table;
+  HardpointDocument document(table, [](const std::u16string&) {});
+  if (!document.Load(path.u16string())) return false;
+  table.AddFromValues(u"added", EditorValues{1, 2, 3, 10, 20, 30});
+  return document.Save("");
+}
+
+// Runs body in a child process; its exit status, or nullopt when it was
+// killed or had not finished after timeout (it is then killed).
+template <typename Body>
+std::optional<int> RunInChild(Body body, std::chrono::milliseconds timeout) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    usleep(1000);
+  }
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+class DocumentFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("document-fault-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path dir;
+};
+
+TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
+  const std::string oldBytes = LargeMesh();
+  const fs::path target = dir / "ship.iff";
+
+  // The file a finished save writes, and how long a whole run takes.
+  WriteAll(target, oldBytes);
+  const auto started = Clock::now();
+  ASSERT_EQ(RunInChild([&] { return EditAndSave(target) ? 0 : 1; }, std::chrono::seconds(60)), 0);
+  const auto runTime = Clock::now() - started;
+  const std::string newBytes = ReadAll(target);
+  ASSERT_NE(newBytes, oldBytes);
+
+  std::mt19937 random(12345);
+  constexpr int kRuns = 24;
+  int killedMidway = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    WriteAll(target, oldBytes);
+    // Spread the kills over the whole run, each at a random point in its slot.
+    const auto slot = runTime / kRuns;
+    const auto delay = slot * run + slot * std::uniform_real_distribution<>(0, 1)(random);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(EditAndSave(target) ? 0 : 1);
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    killedMidway += WIFSIGNALED(status);
+
+    const std::string now = ReadAll(target);
+    EXPECT_TRUE(now == oldBytes || now == newBytes)
+        << "run " << run << ": a killed save left " << now.size() << " bytes";
+  }
+  EXPECT_GT(killedMidway, 0);
+
+  // The next save that finishes leaves nothing behind but the file.
+  WriteAll(target, oldBytes);
+  ASSERT_TRUE(EditAndSave(target));
+  EXPECT_EQ(ReadAll(target), newBytes);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"ship.iff"});
+}
+
+// Opening a FIFO for reading waits for a writer that never comes; a directory
+// opens but cannot be read. Both must fail at once with the open message.
+TEST_F(DocumentFaultTest, PathThatIsNotARegularFileFailsToLoad) {
+  const fs::path fifo = dir / "pipe.iff";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& path : {fifo, dir}) {
+    SCOPED_TRACE(path.string());
+    const auto outcome = RunInChild(
+        [&] {
+          HardpointTable table;
+          std::vector<std::u16string> messages;
+          HardpointDocument document(table,
+                                     [&](const std::u16string& m) { messages.push_back(m); });
+          const bool failedCleanly =
+              !document.Load(path.u16string()) &&
+              messages == std::vector<std::u16string>{u"Failed to open file"} &&
+              table.Count() == 0 && document.Reader().Capacity() == 0;
+          return failedCleanly ? 0 : 1;
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(outcome, 0) << "the load hung, crashed or did not fail cleanly";
+  }
+}
+
+}  // namespace
