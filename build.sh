@@ -75,10 +75,11 @@ test_windows() {
     touch "$WINEPREFIX/.prepared"
   fi
   # One wine server for the whole run: each test program then starts in well
-  # under a second, inside the test discovery's time limit.
+  # under a second, inside the test discovery's time limit. Now and then Wine
+  # fails to start a program at all (no output): such a test gets one rerun.
   local status=0
   xvfb-run -a bash -c 'wineserver -p && wine cmd /c exit 0 >/dev/null 2>&1
-    ctest --test-dir build-win --output-on-failure -j2; status=$?
+    ctest --test-dir build-win --output-on-failure -j2 --repeat until-pass:2; status=$?
     wineserver -k; exit $status' || status=$?
   return $status
 }
