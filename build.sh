@@ -56,11 +56,12 @@ test_linux() {
   ctest --test-dir build --output-on-failure -j2
 }
 
-# The Windows tree, cross-compiled with mingw-w64 and statically linked.
+# The Windows tree, cross-compiled with mingw-w64 and statically linked;
+# only the given targets when there are any.
 build_windows() {
   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-  cmake --build build-win
+  cmake --build build-win ${1:+--target "$@"}
 }
 
 # The Windows tests under Wine, in a prefix inside build-win. The prefix runs
@@ -172,7 +173,7 @@ cmd_shot() {
 
 cmd_win() {
   install_deps
-  build_windows
+  build_windows HardpointEditor
   echo "== build-win/bin/HardpointEditor.exe"
 }
 
