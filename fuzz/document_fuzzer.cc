@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string input = TempPath("input.iff");
   static const std::string saved = TempPath("saved.iff");
   static const std::string again = TempPath("again.iff");
-  WriteWholeFile(input, data, size);
+  WriteFileBytes(input, data, size);
   std::remove(saved.c_str());
 
   Loaded first(input);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(first.document.Path() == saved);
 
-  const std::vector<std::uint8_t> savedBytes = ReadWholeFile(saved);
+  const std::vector<std::uint8_t> savedBytes = ReadFileBytes(saved);
   FUZZ_CHECK(savedBytes.size() <= std::size_t(HardpointDocument::kWriterCapacity));
   std::vector<CheckedElement> top;
   FUZZ_CHECK(ParseWrittenIff(savedBytes, top));
@@ -127,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The copy is a fixed point: saving it again changes nothing.
   FUZZ_CHECK(second.document.Save(again));
-  FUZZ_CHECK(ReadWholeFile(again) == savedBytes);
+  FUZZ_CHECK(ReadFileBytes(again) == savedBytes);
   return 0;
 }

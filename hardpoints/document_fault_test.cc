@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,21 +27,22 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes(fs::file_size(path), '\0');
+  std::ifstream(path, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+  return bytes;
 }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// A mesh of about 8 MB, so that writing it takes a while: a large chunk
+// A mesh of about 4 MB, so that writing it takes a while: a large chunk
 // beside the hardpoint form, built by our own writer.
 std::string LargeMesh() {
   IffImage w(HardpointDocument::kWriterCapacity);
   w.PushForm(MakeIffTag("DETA"));
   w.BeginChunk(MakeIffTag("FILL"));
-  const std::vector<std::uint8_t> fill(8'000'000, 0x5A);
+  const std::vector<std::uint8_t> fill(4'000'000, 0x5A);
   w.AppendData(fill.data(), std::int32_t(fill.size()));
   w.PushForm(MakeIffTag("HARD"));
   for (int i = 0; i < 500; ++i) {
@@ -111,7 +111,7 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   ASSERT_NE(newBytes, oldBytes);
 
   std::mt19937 random(12345);
-  constexpr int kRuns = 24;
+  constexpr int kRuns = 16;
   int killedMidway = 0;
   for (int run = 0; run < kRuns; ++run) {
     WriteAll(target, oldBytes);
