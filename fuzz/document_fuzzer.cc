@@ -100,9 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!first.document.Save(saved)) {
-    // Only a copy too large for the writer, or too deeply nested, may fail,
-    // and then the target is left alone.
-    FUZZ_CHECK(first.document.LastSaveError() == SaveError::TooLarge);
+    // Only a copy too large for the writer, or one that would lose part of a
+    // damaged file, may be refused, and then the target is left alone.
+    const SaveError error = first.document.LastSaveError();
+    FUZZ_CHECK(error == SaveError::TooLarge || error == SaveError::Damaged);
     FUZZ_CHECK(std::fopen(saved.c_str(), "rb") == nullptr);
     FUZZ_CHECK(first.document.Path() == input);
     return 0;

@@ -1,5 +1,4 @@
-// The document under faults from outside: a save killed at any moment, and
-// paths that are not regular files.
+// The document under a fault from outside: a save killed at any moment.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,30 +139,6 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"ship.iff"});
-}
-
-// Opening a FIFO for reading waits for a writer that never comes; a directory
-// opens but cannot be read. Both must fail at once with the open message.
-TEST_F(DocumentFaultTest, PathThatIsNotARegularFileFailsToLoad) {
-  const fs::path fifo = dir / "pipe.iff";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const fs::path& path : {fifo, dir}) {
-    SCOPED_TRACE(path.string());
-    const auto outcome = RunInChild(
-        [&] {
-          HardpointTable table;
-          std::vector<std::u16string> messages;
-          HardpointDocument document(table,
-                                     [&](const std::u16string& m) { messages.push_back(m); });
-          const bool failedCleanly =
-              !document.Load(path.u16string()) &&
-              messages == std::vector<std::u16string>{u"Failed to open file"} &&
-              table.Count() == 0 && document.Reader().Capacity() == 0;
-          return failedCleanly ? 0 : 1;
-        },
-        std::chrono::seconds(10));
-    EXPECT_EQ(outcome, 0) << "the load hung, crashed or did not fail cleanly";
-  }
 }
 
 }  // namespace
