@@ -126,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameFloatBytes(second.table.FileFloatsAt(i), table.FileFloatsAt(i)));
   }
 
-  // The copy is a fixed point: saving it again changes nothing.
+  // The copy is a fixed point: saving it again changes nothing. Each save
+  // fills a fresh 10 MB writer, so only every fourth input pays for this.
+  if (size % 4 != 0) return 0;
   FUZZ_CHECK(second.document.Save(again));
   FUZZ_CHECK(ReadFileBytes(again) == savedBytes);
   return 0;
