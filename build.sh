@@ -128,11 +128,13 @@ cmd_shot() {
   install_deps
   build_linux
   local mesh
-  mesh=$(find examples -maxdepth 1 -name '*.iff' | sort | head -n 1)
+  mesh=examples/ship.iff
   mkdir -p docs
   xvfb-run -a bash -c '
     build/bin/hardpoint-editor "$1" & pid=$!
     sleep 3
+    xdotool key Down Down Down  # the list has the focus: show the turret
+    sleep 1
     import -window "$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)" \
       docs/qt-editor.png
     kill $pid' _ "$mesh"

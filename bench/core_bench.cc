@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "cli/test_mesh.h"
+#include "cli/mesh_bytes.h"
 #include "editor/number_text.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
@@ -33,15 +33,15 @@ class BigMesh {
     if (fd >= 0) close(fd);
     path = pattern;
     savePath = path + ".saved";
-    std::vector<test_mesh::Point> points;
+    std::vector<mesh_bytes::Point> points;
     for (int i = 0; i < kHardpoints; ++i) {
       float f = static_cast<float>(i);
-      points.push_back({NameOf(i), test_mesh::At(f, -f, f * 0.5f)});
+      points.push_back({NameOf(i), mesh_bytes::At(f, -f, f * 0.5f)});
     }
-    std::string hard = test_mesh::HardForm(points);
+    std::string hard = mesh_bytes::HardForm(points);
     std::size_t geometry = kFileBytes - hard.size() - 12 - 8;
     std::string bytes =
-        test_mesh::Form("DETA", test_mesh::Chunk("GEOM", std::string(geometry, '\x5a')) + hard);
+        mesh_bytes::Form("DETA", mesh_bytes::Chunk("GEOM", std::string(geometry, '\x5a')) + hard);
     std::ofstream(path, std::ios::binary) << bytes;
   }
   ~BigMesh() {

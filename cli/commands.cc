@@ -15,6 +15,8 @@ namespace {
 
 // Import reads a table into memory whole; anything this big is not one.
 constexpr std::size_t kMaxTableBytes = 256u << 20;
+// No mesh loads beyond this.
+constexpr std::size_t kMaxMeshBytes = std::size_t{1} << 31;
 
 int FileError(Console console, const std::string& path, const std::string& message) {
   console.err << path << ": " << message << '\n';
@@ -184,27 +186,29 @@ int CopyCommand(const Request& request, Console console) {
   MeshFile source;
   if (!source.Load(request.file)) return FileError(console, request.file, source.Message());
   const HardpointTable& table = source.Table();
-  // Every target is read before any is written, so a target that fails to
-  // load leaves all of them as they were.
+  // Every target is read before any is written, and its bytes are kept, so
+  // that a failure on one target leaves all of them as they were.
   std::vector<std::unique_ptr<MeshFile>> targets;
+  std::vector<std::string> originals;
   for (const std::string& path : request.targets) {
     targets.push_back(std::make_unique<MeshFile>());
     if (!targets.back()->Load(path)) return FileError(console, path, targets.back()->Message());
+    std::optional<std::string> bytes = ReadTextFile(path, kMaxMeshBytes);
+    if (!bytes) return FileError(console, path, "Failed to open file");
+    originals.push_back(std::move(*bytes));
     HardpointTable& copy = targets.back()->Table();
     copy.Clear();
     for (int i = 0; i < table.Count(); ++i)
       copy.AddFromFile(table.NameAt(i), table.FileFloatsAt(i));
   }
   for (std::size_t t = 0; t < targets.size(); ++t) {
-    if (!targets[t]->Save(request.targets[t])) {
-      FileError(console, request.targets[t], targets[t]->Message());
-      if (t > 0) {
-        console.err << "hardpoints: already written:";
-        for (std::size_t done = 0; done < t; ++done) console.err << ' ' << request.targets[done];
-        console.err << '\n';
-      }
-      return kExitFileError;
+    if (targets[t]->Save(request.targets[t])) continue;
+    FileError(console, request.targets[t], targets[t]->Message());
+    for (std::size_t done = 0; done < t; ++done) {
+      if (!WriteTextFile(request.targets[done], originals[done]))
+        console.err << request.targets[done] << ": already written, and could not be put back\n";
     }
+    return kExitFileError;
   }
   return kExitSuccess;
 }

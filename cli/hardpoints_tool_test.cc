@@ -3,25 +3,26 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 
+#include "cli/mesh_bytes.h"
 #include "cli/run_tool.h"
-#include "cli/test_mesh.h"
 #include "hardpoints/hardpoint_document.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_mesh::At;
-using test_mesh::Mesh;
-using test_mesh::Point;
+using mesh_bytes::At;
+using mesh_bytes::Mesh;
+using mesh_bytes::Point;
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Two hardpoints with simple floats, one with raw patterns no rotation has.
 std::vector<Point> SamplePoints() {
-  test_mesh::Words odd = At(0, 0, 0);
+  mesh_bytes::Words odd = At(0, 0, 0);
   odd[0] = 0x7fc00001;  // a NaN payload
   odd[1] = 0x80000000;  // a negative zero
   odd[5] = Bits(2.0f);  // a scaled block
@@ -125,9 +126,9 @@ TEST_F(ToolTest, LoadFailuresCarryTheDocumentsMessages) {
   };
   const Failure failures[] = {
       {Path("missing.iff"), "Failed to open file"},
-      {Make("notmesh.iff", test_mesh::Form("XXXX", test_mesh::Chunk("DATA", "ab"))),
+      {Make("notmesh.iff", mesh_bytes::Form("XXXX", mesh_bytes::Chunk("DATA", "ab"))),
        "File is not a DETA mesh"},
-      {Make("nohard.iff", test_mesh::Form("DETA", test_mesh::Chunk("INFO", "ab"))),
+      {Make("nohard.iff", mesh_bytes::Form("DETA", mesh_bytes::Chunk("INFO", "ab"))),
        "File does not contain a HARD form"},
   };
   for (const Failure& f : failures) {
@@ -391,10 +392,10 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneFailsToLoad) {
 TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
   // Odd chunk lengths and chunks with other IDs in the hardpoint form are
   // what a save normalises.
-  std::string odd = test_mesh::Form(
-      "DETA", test_mesh::Chunk("INFO", "odd") +
-                  test_mesh::Form("HARD", test_mesh::Chunk("XXXX", std::string(48, '\0') + "n")) +
-                  test_mesh::Chunk("TAIL", "x"));
+  std::string odd = mesh_bytes::Form(
+      "DETA", mesh_bytes::Chunk("INFO", "odd") +
+                  mesh_bytes::Form("HARD", mesh_bytes::Chunk("XXXX", std::string(48, '\0') + "n")) +
+                  mesh_bytes::Chunk("TAIL", "x"));
   std::vector<std::string> files = {MakeSample(), Make("odd.iff", odd)};
   if (fs::is_directory(HARDPOINTS_EXAMPLES)) {
     for (const auto& entry : fs::directory_iterator(HARDPOINTS_EXAMPLES)) {
@@ -429,6 +430,12 @@ TEST_F(ToolTest, FailedWriteLeavesTheFileUntouched) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, file + ": File is open or is read only\n");
   EXPECT_EQ(ReadBytes(file), original);
+  // A read-only file, which the writer refuses even to root.
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  run = RunTool({"add", file, "new"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, file + ": File is open or is read only\n");
+  EXPECT_EQ(ReadBytes(file), original);
   // A target in a folder that does not exist.
   std::string nowhere = Path("no/such/out.iff");
   run = RunTool({"rewrite", file, "-o", nowhere});
@@ -437,21 +444,34 @@ TEST_F(ToolTest, FailedWriteLeavesTheFileUntouched) {
   EXPECT_EQ(ReadBytes(file), original);
 }
 
-TEST_F(ToolTest, CopyStopsAtATargetItCannotWrite) {
+TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
   std::string source = MakeSample("lod0.iff");
   const std::string firstBytes = Mesh({}, "lod1");
+  const std::string secondBytes = Mesh({{"x", At(1, 1, 1)}}, "lod2");
   std::string first = Make("lod1.iff", firstBytes);
-  ToolRun run = RunTool({"copy", source, first}, {"", 200});
+  std::string second = Make("lod2.iff", secondBytes);
+  ASSERT_EQ(chmod(first.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(second.c_str(), 0444), 0);
+  // The first target is written, then put back when the second fails.
+  ToolRun run = RunTool({"copy", source, first, second});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, first + ": File is open or is read only\n");
+  EXPECT_EQ(run.err, second + ": File is open or is read only\n");
+  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ReadBytes(second), secondBytes);
+  struct stat status;
+  ASSERT_EQ(stat(first.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  // Over a file size limit, the first write already fails.
+  run = RunTool({"copy", source, first}, {"", 200});
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadBytes(first), firstBytes);
 }
 
 TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
   // Just under the 9,999,999-byte limit; one more hardpoint passes it.
   std::string filler(HardpointDocument::kWriterCapacity - 201, 'g');
-  const std::string original = test_mesh::Form(
-      "DETA", test_mesh::Chunk("GEOM", filler) + test_mesh::HardForm({{"a", At(1, 2, 3)}}));
+  const std::string original = mesh_bytes::Form(
+      "DETA", mesh_bytes::Chunk("GEOM", filler) + mesh_bytes::HardForm({{"a", At(1, 2, 3)}}));
   std::string file = Make("big.iff", original);
   ASSERT_LT(original.size(), 9'999'999u);
   EXPECT_EQ(RunTool({"rewrite", file}).status, 0);
@@ -460,8 +480,30 @@ TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
                               "name,x,y,z,yaw,pitch,roll\r\nb,0,0,0,0,0,0\r\n"
                               "c,0,0,0,0,0,0\r\nd,0,0,0,0,0,0\r\n")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find(file + ": "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, file + ": File is too large to save\n");
   EXPECT_EQ(ReadBytes(file), original);
+}
+
+// The sample meshes: a listing shows every hardpoint, and export then import
+// gives exactly what a plain load and save gives.
+TEST_F(ToolTest, ExamplesRoundTrip) {
+  const std::string ship = std::string(HARDPOINTS_EXAMPLES) + "/ship.iff";
+  if (!fs::exists(ship)) GTEST_SKIP() << "no examples in this tree";
+  for (const char* name : {"ship.iff", "empty_hard.iff"}) {
+    SCOPED_TRACE(name);
+    const std::string example = std::string(HARDPOINTS_EXAMPLES) + "/" + name;
+    std::string file = Make(name, ReadBytes(example));
+    HardpointTable table = LoadTable(file);
+    ToolRun run = RunTool({"list", file, "--format", "csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), table.Count() + 1);
+    ASSERT_EQ(RunTool({"rewrite", file, "-o", Path("plain.iff")}).status, 0);
+    ASSERT_EQ(RunTool({"export", file, "-o", Path("t.json")}).status, 0);
+    ASSERT_EQ(RunTool({"import", file, Path("t.json")}).status, 0);
+    EXPECT_EQ(ReadBytes(file), ReadBytes(Path("plain.iff")));
+  }
+  ToolRun run = RunTool({"list", ship});
+  EXPECT_NE(run.out.find("Ca\xC3\xB1\xC3\xB3n"), std::string::npos) << run.out;
 }
 
 TEST_F(ToolTest, HelpVersionAndUsageErrors) {

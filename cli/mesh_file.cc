@@ -1,5 +1,6 @@
 #include "cli/mesh_file.h"
 
+#include "editor/save_failure.h"
 #include "hardpoints/utf.h"
 
 MeshFile::MeshFile()
@@ -13,17 +14,7 @@ bool MeshFile::Load(const std::string& path) {
 bool MeshFile::Save(const std::string& target) {
   message.clear();
   if (document.Save(target)) return true;
-  switch (document.LastSaveError()) {
-    case SaveError::TooLarge:
-      message = "The file would grow past " + std::to_string(HardpointDocument::kWriterCapacity) +
-                " bytes; nothing was written";
-      break;
-    case SaveError::None:
-    case SaveError::CannotWrite:
-      // The editor's message for a file it cannot write.
-      message = "File is open or is read only";
-      break;
-  }
+  message = ToUtf8(SaveFailureMessage(document.LastSaveError()));
   return false;
 }
 

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -12,6 +14,35 @@ struct NumberCase {
   const char* text;
   std::optional<float> expected;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+// The argument spelled out in characters a test name may hold.
+std::string CaseName(const ::testing::TestParamInfo<NumberCase>& info) {
+  std::string name;
+  for (const char* p = info.param.text; *p; ++p) {
+    switch (*p) {
+      case '-':
+        name += "minus";
+        break;
+      case '+':
+        name += "plus";
+        break;
+      case '.':
+        name += "point";
+        break;
+      case ',':
+        name += "comma";
+        break;
+      case ' ':
+        name += "space";
+        break;
+      default:
+        name += *p;
+    }
+  }
+  return name.empty() ? "empty" : name;
+}
 
 class NumberArgumentTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -50,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"nan", std::nullopt}, NumberCase{"0x10", std::nullopt},
                       // Beyond the float range.
                       NumberCase{"1e39", std::nullopt}, NumberCase{"-1e400", std::nullopt},
-                      NumberCase{"1000000000000000000000000000000000000000000", std::nullopt}));
+                      NumberCase{"1000000000000000000000000000000000000000000", std::nullopt}),
+    CaseName);
 
 TEST(StoredNumberTest, RoundsSnapsAndRefusesNonFinite) {
   EXPECT_EQ(StoredNumber(0.1), 0.1f);

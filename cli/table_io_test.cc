@@ -154,6 +154,25 @@ TEST(JsonTest, EscapesNamesAndReplacesBytesThatAreNotUtf8) {
   EXPECT_NE(json.find("\"\xC3\xA9t\xC3\xA9\""), std::string::npos);
 }
 
+// A table cut short, as by a full disk or an interrupted copy.
+TEST(TruncatedTableTest, EveryPrefixFailsCleanlyOrReadsFewerRows) {
+  HardpointTable table = TableOf({u"a,b", u"say \"hi\"", u"c"});
+  const std::string json = FormatJson("x.iff", table);
+  for (std::size_t n = 0; n < json.size(); ++n) {
+    // Only the final line feed may go; anything more leaves the JSON open.
+    ParsedTable parsed = ParseJsonTable(std::string_view(json).substr(0, n));
+    EXPECT_EQ(parsed.error.empty(), n == json.size() - 1) << n;
+  }
+  const std::string csv = FormatCsv(table);
+  for (std::size_t n = 0; n < csv.size(); ++n) {
+    ParsedTable parsed = ParseCsvTable(std::string_view(csv).substr(0, n));
+    if (parsed.error.empty())
+      EXPECT_LE(parsed.rows.size(), 3u) << n;
+    else
+      EXPECT_TRUE(parsed.rows.empty()) << n;
+  }
+}
+
 TEST(TableTextTest, ColumnsLineUpForNonAsciiNames) {
   HardpointTable table = TableOf({u"\u00e9\u00e9", u"abcd"});
   std::string text = FormatTableText(table);

@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "editor/save_failure.h"
 #include "hardpoints/utf.h"
 
 const std::u16string appTitle = u"Tevlo Hardpoint Editor";
@@ -12,8 +13,6 @@ const std::u16string kApplyQuestion =
     u"Current hardpoint has not been updated.\nApply changes before saving?";
 const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kDeleteQuestion = u"Are you sure?";
-const std::u16string kCannotWrite = u"File is open or is read only";
-const std::u16string kTooLarge = u"File is too large to save";
 
 std::u16string AlreadyExists(const std::u16string& name) {
   return u"Hardpoint '" + name + u"' already exists";
@@ -166,12 +165,9 @@ void Editor::OnUpdate() {
 // Tells the user why the document could not save; false when another path
 // would not help either.
 bool Editor::SaveFailed() {
-  if (document->LastSaveError() == SaveError::TooLarge) {
-    view.ShowNotice(kTooLarge);
-    return false;
-  }
-  view.ShowNotice(kCannotWrite);
-  return true;
+  const SaveError error = document->LastSaveError();
+  view.ShowNotice(SaveFailureMessage(error));
+  return AnotherPathMayHelp(error);
 }
 
 void Editor::OnSave() {

@@ -59,6 +59,20 @@ inline std::string MeshBytes(const std::vector<Hardpoint>& hardpoints, std::size
   return IffForm("DETA", deta);
 }
 
+// A test name made of a text: letters and digits kept, "-" as "m", "." as
+// "p", anything else as "_".
+inline std::string CaseName(std::u16string_view text) {
+  std::string name;
+  for (const char16_t c : text) {
+    if (c < 0x80 && std::isalnum(static_cast<unsigned char>(c))) {
+      name += static_cast<char>(c);
+    } else {
+      name += c == u'-' ? 'm' : c == u'.' ? 'p' : '_';
+    }
+  }
+  return name.empty() ? "empty" : name;
+}
+
 // The text a field shows for a value once it has been through a stored
 // transform.
 inline std::u16string StoredText(const EditorValues& values, int i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ const std::u16string kDiscard = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kSure = u"Are you sure?";
 const std::u16string kCannotWrite = u"File is open or is read only";
 const std::u16string kTooLarge = u"File is too large to save";
+const std::u16string kDamaged = u"File is damaged and cannot be saved";
 
 constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
 
@@ -143,6 +145,8 @@ struct BadFileCase {
   const char16_t* message;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << CaseName(c.message); }
+
 class LoadFailure : public EditorTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(LoadFailure, ShowsTheDocumentsMessage) {
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
                                            BadFileCase{kNotDeta, sizeof kNotDeta - 1,
                                                        u"File is not a DETA mesh"},
                                            BadFileCase{kNoHard, sizeof kNoHard - 1,
-                                                       u"File does not contain a HARD form"}));
+                                                       u"File does not contain a HARD form"}),
+                         [](const auto& info) { return CaseName(info.param.message); });
 
 TEST_F(EditorTest, LoadOfAFileWithoutHardpoints) {
   Load(WriteMesh("empty.iff", {}));
@@ -313,6 +318,8 @@ struct DuplicateCase {
   bool refused;
 };
 
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << CaseName(c.rename); }
+
 class UpdateNames : public EditorTest, public ::testing::WithParamInterface<DuplicateCase> {};
 
 TEST_P(UpdateNames, RefusesOnlyAnotherRecordsExactName) {
@@ -344,7 +351,8 @@ TEST_P(UpdateNames, RefusesOnlyAnotherRecordsExactName) {
 INSTANTIATE_TEST_SUITE_P(Names, UpdateNames,
                          ::testing::Values(DuplicateCase{u"b", true}, DuplicateCase{u"c", true},
                                            DuplicateCase{u"B", false}, DuplicateCase{u"a", false},
-                                           DuplicateCase{u"bb", false}));
+                                           DuplicateCase{u"bb", false}),
+                         [](const auto& info) { return "to_" + CaseName(info.param.rename); });
 
 TEST_F(EditorTest, UpdateWithoutRenamingAllowsANameTwiceInTheFile) {
   Load(WriteMesh("twice.iff", {{u"same", {1, 0, 0, 0, 0, 0}}, {u"same", {2, 0, 0, 0, 0, 0}}}));
@@ -400,6 +408,10 @@ struct SaveAnswerCase {
   bool stillEdited;  // hardpointChanged and Update afterwards
 };
 
+void PrintTo(const SaveAnswerCase& c, std::ostream* os) {
+  *os << (c.answer == Answer::Yes ? "Yes" : c.answer == Answer::No ? "No" : "Cancel");
+}
+
 class SaveWithAnEdit : public EditorTest, public ::testing::WithParamInterface<SaveAnswerCase> {};
 
 TEST_P(SaveWithAnEdit, AsksToApplyFirst) {
@@ -428,7 +440,11 @@ TEST_P(SaveWithAnEdit, AsksToApplyFirst) {
 INSTANTIATE_TEST_SUITE_P(Answers, SaveWithAnEdit,
                          ::testing::Values(SaveAnswerCase{Answer::Yes, true, true, false},
                                            SaveAnswerCase{Answer::No, true, false, true},
-                                           SaveAnswerCase{Answer::Cancel, false, false, true}));
+                                           SaveAnswerCase{Answer::Cancel, false, false, true}),
+                         [](const auto& info) {
+                           const Answer a = info.param.answer;
+                           return a == Answer::Yes ? "Yes" : a == Answer::No ? "No" : "Cancel";
+                         });
 
 TEST_F(EditorTest, SaveYesSavesEvenWhenTheApplyMeetsADuplicate) {
   const FilePick pick = LoadThree();
@@ -558,6 +574,33 @@ TEST_F(EditorTest, TooLargeToSaveSaysSoAndOffersNoPick) {
   EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : big.iff");
 }
 
+// A file whose hardpoints load but whose other elements are damaged: a save
+// would lose what lies past the damage, so none is written anywhere.
+TEST_F(EditorTest, DamagedFileSaysSoAndOffersNoPick) {
+  const FilePick pick = WriteMesh("damaged.iff", {{u"a", {1, 0, 0, 0, 0, 0}}});
+  const std::string before = [&] {
+    std::ofstream(dir / "damaged.iff", std::ios::binary | std::ios::app)
+        << std::string("JUNK\0\0\0\x64", 8) << "short";
+    std::ifstream in(dir / "damaged.iff", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  Load(pick);
+  ASSERT_EQ(editor.Table().Count(), 1);
+  EditX(u"2");
+  view.Press(IDC_UPDATE);
+  view.ClearMessages();
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::Notice, kDamaged}}));
+  EXPECT_TRUE(view.Enabled(IDC_SAVE));
+  view.ScriptPick(PathPick("elsewhere.iff"));
+  view.Press(IDC_SAVE_AS);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::SavePick, kFilter},
+                                                        {MessageKind::Notice, kDamaged}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.iff"));
+  std::ifstream in(dir / "damaged.iff", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+}
+
 // Delete.
 
 TEST_F(EditorTest, DeleteRemovesTheEntryAtTheMark) {
@@ -675,6 +718,10 @@ struct CloseCase {
   bool asked;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << (c.update ? "unsaved" : "saved") << (c.edit ? "_edited" : "");
+}
+
 class CloseWith : public EditorTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CloseWith, AsksOnlyWithUnsavedWork) {
@@ -701,7 +748,11 @@ INSTANTIATE_TEST_SUITE_P(States, CloseWith,
                          ::testing::Values(CloseCase{false, false, false},
                                            CloseCase{true, false, true},
                                            CloseCase{false, true, true},
-                                           CloseCase{true, true, true}));
+                                           CloseCase{true, true, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.update ? "unsaved" : "saved") +
+                                  (info.param.edit ? "_edited" : "");
+                         });
 
 TEST_F(EditorTest, LoadOverUnsavedWorkNoChangesNothing) {
   const FilePick first = LoadThree();

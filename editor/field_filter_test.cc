@@ -35,6 +35,8 @@ struct TypingCase {
   float value;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << CaseName(c.keys); }
+
 class TypingIntoX : public FieldFilterTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(TypingIntoX, FiltersEachKey) {
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{u"-0.00005", u"0", 1, 0}, TypingCase{u"0.0001", u"0.0001", 6, 0.0001f},
         TypingCase{u"1.5", u"1.5", 3, 1.5f},
         TypingCase{u"-0", u"-0", 2, -0.0f},  // negative zero kept
-        TypingCase{u"0.12345678", u"0.1234568", 9, 0.12345678f}));
+        TypingCase{u"0.12345678", u"0.1234568", 9, 0.12345678f}),
+    [](const auto& info) { return CaseName(info.param.keys); });
 
 TEST_F(FieldFilterTest, RejectedLetterRestoresEveryFieldAndTheCaret) {
   view.Replace(IDC_Y, u"-");  // accepted as 0, shown as typed

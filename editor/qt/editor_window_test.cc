@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -172,6 +173,19 @@ TEST_F(EditorWindowTest, LoadShowsTheFirstHardpoint) {
   EXPECT_TRUE(Enabled(IDC_ADD));
   EXPECT_TRUE(Enabled(IDC_DELETE));
   EXPECT_TRUE(Enabled(IDC_NAME));
+}
+
+TEST_F(EditorWindowTest, LoadsTheExampleShipWithItsUtf8Name) {
+  const QString ship = QStringLiteral(EXAMPLES_DIR "/ship.iff");
+  if (!QFile::exists(ship)) GTEST_SKIP() << "no example ship";
+  dialogs.picks.push_back(ship);
+  Click(IDC_LOAD);
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : ship.iff"));
+  const std::vector<QString> names = ListTexts();
+  EXPECT_GE(names.size(), 2u);
+  EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8("Ca\u00f1\u00f3n")),
+            names.end());
+  EXPECT_EQ(Text(IDC_NAME), names.front());
 }
 
 TEST_F(EditorWindowTest, LoadOfABadFileShowsTheDocumentsWarning) {

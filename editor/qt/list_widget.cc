@@ -70,7 +70,6 @@ void ListWidget::OnModelChanged(int item, unsigned newState, unsigned oldState) 
 
 void ListWidget::ShowItemState(int i) {
   if (i < 0 || i >= topLevelItemCount() || i >= model.Count()) return;
-  if (topLevelItem(i)->text(0) != QString::fromStdU16String(model.TextAt(i))) return;
   const QModelIndex index = indexFromItem(topLevelItem(i));
   const unsigned state = model.StateAt(i);
   selectionModel()->select(
@@ -82,14 +81,12 @@ void ListWidget::ShowItemState(int i) {
   }
 }
 
-// Brings the widget's items, selection and current item in line with the
-// model; rebuilds the items only when they differ.
+// Brings the widget's selection and current item in line with the model,
+// which also changes some states silently (a deleted item's focus passes on).
+// Every insert and delete reaches both, so the items stay in step; should
+// the counts ever differ, the items are rebuilt from the model.
 void ListWidget::ShowModel() {
-  bool same = topLevelItemCount() == model.Count();
-  for (int i = 0; same && i < model.Count(); ++i) {
-    same = topLevelItem(i)->text(0) == QString::fromStdU16String(model.TextAt(i));
-  }
-  if (!same) {
+  if (topLevelItemCount() != model.Count()) {
     clear();
     QList<QTreeWidgetItem*> items;
     for (int i = 0; i < model.Count(); ++i) {
@@ -97,10 +94,18 @@ void ListWidget::ShowModel() {
     }
     addTopLevelItems(items);
   }
-  if (model.FocusedItem() < 0) {
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  const int selected = model.SelectedItem();
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  if (rows.size() != (selected >= 0 ? 1 : 0) || (selected >= 0 && rows[0].row() != selected)) {
+    selectionModel()->clearSelection();
+    if (selected >= 0) ShowItemState(selected);
   }
-  for (int i = 0; i < model.Count(); ++i) ShowItemState(i);
+  const int focused = model.FocusedItem();
+  if (selectionModel()->currentIndex().row() != focused) {
+    selectionModel()->setCurrentIndex(
+        focused >= 0 ? indexFromItem(topLevelItem(focused)) : QModelIndex(),
+        QItemSelectionModel::NoUpdate);
+  }
 }
 
 void ListWidget::mousePressEvent(QMouseEvent* event) {

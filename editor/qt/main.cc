@@ -1,6 +1,7 @@
 // hardpoint-editor [FILE.iff]: the editor's window; a file given here opens
 // at start as if it had been picked with Load.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -11,6 +12,10 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Message boxes and file picks show the same icon; desktops match the
+  // window to its .desktop entry.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/hardpoint-editor.xpm")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("hardpoint-editor"));
   const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
   if (!commandLine.valid) {
     std::fprintf(stderr, "%s\n", qPrintable(UsageLine(QCoreApplication::arguments().value(0))));

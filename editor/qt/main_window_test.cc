@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheTemplateWithNothingClipped) {
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(window->windowIcon().isNull());
+  EXPECT_EQ(window->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   EXPECT_FALSE(window->Control(1008));
 
   for (const ControlSpec& c : spec.controls) {
@@ -441,8 +441,7 @@ TEST_F(MainWindowTest, MessageBoxesCarryTheProgramNameAndTheirIcons) {
 
 TEST_F(MainWindowTest, FilePicksGiveFullPathAndName) {
   const std::u16string filter = u"Iff file (*.iff)|*.iff||";
-  dialogs.picks = {QString("/tmp/meshes/ship.iff"), QString("rel.iff"), std::nullopt,
-                   QString("/tmp/out.iff")};
+  dialogs.picks = {"/tmp/meshes/ship.iff", "rel.iff", "", "/tmp/out.iff"};
   auto open = window->PickOpenFile(filter);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->fullPath, u"/tmp/meshes/ship.iff");

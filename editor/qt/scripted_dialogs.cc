@@ -23,7 +23,8 @@ std::optional<QString> ScriptedDialogs::PickFile(QWidget* owner, const FileReque
     ADD_FAILURE() << "unscripted file pick";
     return std::nullopt;
   }
-  std::optional<QString> pick = picks.front();
+  const QString pick = picks.front();
   picks.pop_front();
+  if (pick.isEmpty()) return std::nullopt;
   return pick;
 }

@@ -16,7 +16,7 @@ class ScriptedDialogs : public UserDialogs {
   bool Done() const { return answers.empty() && picks.empty(); }
 
   std::deque<QMessageBox::StandardButton> answers;
-  std::deque<std::optional<QString>> picks;  // nullopt: cancelled
+  std::deque<QString> picks;  // an empty path: cancelled
   std::vector<MessageRequest> messages;
   std::vector<FileRequest> files;
   std::vector<QWidget*> owners;

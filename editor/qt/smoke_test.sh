@@ -27,7 +27,8 @@ for args in "--bogus" "a.iff b.iff"; do
     fail "'$args' did not print one usage line: $(cat "$work/err")"
 done
 
-mesh=$( (find "$examples" -maxdepth 1 -name "*.iff" 2>/dev/null || true) | sort | head -n 1)
+mesh=$examples/ship.iff
+[ -f "$mesh" ] || mesh=$( (find "$examples" -maxdepth 1 -name "*.iff" 2>/dev/null || true) | sort | head -n 1)
 if [ -z "$mesh" ]; then
   # FORM "DETA" holding FORM "HARD" with one hardpoint "gun" at X = 1.5.
   mesh=$work/smoke.iff

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace test_mesh {
+namespace mesh_bytes {
 
 inline std::string Be32(std::uint32_t v) {
   return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -73,4 +73,4 @@ inline std::string Mesh(const std::vector<Point>& points, const std::string& tag
                           Form("GEOM", Chunk("VERT", Even(std::string(24, '\x11') + tag))));
 }
 
-}  // namespace test_mesh
+}  // namespace mesh_bytes
