@@ -56,6 +56,10 @@ class Editor {
   void FillList();
   void ClearList();
   void ClearTableAndList();
+  void EnableSave(bool on);  // Save and Save As together
+  bool HasCurrentRecord() const;
+  bool HasUnsavedWork() const;
+  bool SaveFailed();  // tells the user why; true when another path may help
 
   EditorView& view;
   std::unique_ptr<HardpointTable> table;
@@ -67,4 +71,5 @@ class Editor {
   int selectedIndex = -1;
   bool fillingFields = false;
   bool hardpointChanged = false;
+  bool saveEnabled = false;  // the table differs from the file on disk
 };

@@ -17,16 +17,25 @@ class ListModel {
   explicit ListModel(Notify notify);
 
   int Count() const;
-  const std::u16string& TextAt(int i) const;
-  unsigned StateAt(int i) const;  // ListSelected | ListFocused bits
-  int SelectedItem() const;       // -1 when none
-  int FocusedItem() const;        // -1 when none
+  const std::u16string& TextAt(int i) const;  // empty when out of range
+  unsigned StateAt(int i) const;              // ListSelected | ListFocused bits; 0 out of range
+  int SelectedItem() const;                   // -1 when none
+  int FocusedItem() const;                    // -1 when none
 
+  // No state, no report; an index past the end appends. A mark at or after i
+  // moves up with its item.
   void Insert(int i, const std::u16string& text);
+  // Reports (i: state -> none) first when the item has state bits. A focus it
+  // held passes, unreported, to the item that takes its index (the new last
+  // item when it was last). A mark at or after i moves down by one, not below
+  // 0; emptying the list makes it -1.
   void Delete(int i);
-  // Programmatic selection (the platform's set-item-state).
+  // Programmatic selection (the platform's set-item-state): the other items
+  // lose their selected state, then (focused) the focus moves, then the item
+  // gains its bits; one report per changed item. The mark becomes i when it
+  // was -1 and the focus is given. Out-of-range indices do nothing.
   void Select(int i, bool focused);
-  // A user's click or arrow key: select with focus and move the mark there.
+  // A user's click or arrow key: select with focus, then the mark moves there.
   void UserSelect(int i);
 
   int SelectionMark() const;
@@ -37,6 +46,7 @@ class ListModel {
     std::u16string text;
     unsigned state = 0;
   };
+  void DeselectOthers(int i);
   void SetState(int i, unsigned state);
 
   Notify notify;

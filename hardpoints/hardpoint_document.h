@@ -18,6 +18,8 @@ enum class SaveError {
   None,
   CannotWrite,  // the target could not be written
   TooLarge,     // the copy would not fit the writer image; nothing was written
+  Damaged,      // the loaded file has an element that does not fit where it lies (or
+                // FORMs nested too deep), so a copy would lose data; nothing was written
 };
 
 class HardpointDocument {

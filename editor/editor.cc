@@ -1,0 +1,249 @@
+#include "editor/editor.h"
+
+#include "hardpoints/utf.h"
+
+const std::u16string appTitle = u"Tevlo Hardpoint Editor";
+
+namespace {
+
+const std::u16string kFileFilter = u"Iff file (*.iff)|*.iff||";
+const std::u16string kChangedQuestion = u"Hardpoint has changed.\nDo you want to update it?";
+const std::u16string kApplyQuestion =
+    u"Current hardpoint has not been updated.\nApply changes before saving?";
+const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard them?";
+const std::u16string kDeleteQuestion = u"Are you sure?";
+const std::u16string kCannotWrite = u"File is open or is read only";
+const std::u16string kTooLarge = u"File is too large to save";
+
+std::u16string AlreadyExists(const std::u16string& name) {
+  return u"Hardpoint '" + name + u"' already exists";
+}
+
+constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
+
+}  // namespace
+
+Editor::Editor(EditorView& view)
+    : view(view),
+      table(std::make_unique<HardpointTable>()),
+      document(std::make_unique<HardpointDocument>(
+          *table, [&view](const std::u16string& text) { view.ShowNotice(text); })) {}
+
+// The document refers to the table, so it goes first (members in reverse).
+Editor::~Editor() = default;
+
+void Editor::ResetEditor() {
+  view.SetTitle(appTitle);
+  for (const int id : kFields) view.EnableControl(id, false);
+  for (const int id : {IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS, IDC_UPDATE}) {
+    view.EnableControl(id, false);
+  }
+  saveEnabled = false;
+  fillingFields = true;
+  view.SetFieldText(IDC_NAME, u"");
+  for (const int id : {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) {
+    view.SetFieldText(id, u"0");
+  }
+  hardpointChanged = false;
+  fillingFields = false;
+  // The state matches the fields, so Add on a file without hardpoints stores
+  // what the user sees rather than numbers held from before.
+  values = EditorValues{};
+  currentName.clear();
+  selectedIndex = -1;
+}
+
+void Editor::EnableEditing() {
+  for (const int id : kFields) view.EnableControl(id, true);
+  view.EnableControl(IDC_ADD, true);
+  view.EnableControl(IDC_DELETE, true);
+  EnableSave(false);
+  view.EnableControl(IDC_UPDATE, false);
+  hardpointChanged = false;
+  view.SetTitle(appTitle + u" : " + fileName);
+}
+
+void Editor::EnableSave(bool on) {
+  view.EnableControl(IDC_SAVE, on);
+  view.EnableControl(IDC_SAVE_AS, on);
+  saveEnabled = on;
+}
+
+void Editor::ClearList() {
+  while (view.ListItemCount() > 0) view.ListDeleteItem(0);
+}
+
+void Editor::ClearTableAndList() {
+  table->Clear();
+  ClearList();
+}
+
+void Editor::FillList() {
+  ClearList();
+  for (int i = 0; i < table->Count(); ++i) view.ListInsertItem(i, table->NameAt(i));
+  if (table->Count() > 0) {
+    view.ListSelectItem(0, true);
+    view.ListEnsureVisible(0);
+    view.FocusControl(IDC_HARDPOINT_LIST);
+  }
+}
+
+bool Editor::HasCurrentRecord() const {
+  return selectedIndex >= 0 && selectedIndex < table->Count();
+}
+
+bool Editor::HasUnsavedWork() const { return saveEnabled || hardpointChanged; }
+
+bool Editor::CanClose() { return !HasUnsavedWork() || view.AskYesNo(kDiscardQuestion); }
+
+void Editor::OnLoad() {
+  const auto pick = view.PickOpenFile(kFileFilter);
+  if (pick) LoadPicked(*pick);
+}
+
+void Editor::LoadPicked(const FilePick& pick) {
+  if (HasUnsavedWork() && !view.AskYesNo(kDiscardQuestion)) return;
+  filePath = pick.fullPath;
+  fileName = pick.fileName;
+  ClearTableAndList();
+  ResetEditor();
+  if (document->Load(filePath)) {
+    FillList();
+    EnableEditing();
+  }
+}
+
+void Editor::OnListItemChanged(int item, unsigned newState, unsigned oldState) {
+  if (hardpointChanged) {
+    if (!HasCurrentRecord()) {
+      // The table was emptied under the edit (Load clearing the list): there
+      // is nothing left to update.
+      hardpointChanged = false;
+    } else if (view.AskYesNo(kChangedQuestion)) {
+      OnUpdate();
+    } else {
+      hardpointChanged = false;
+    }
+  }
+  const bool selected = newState == ListSelected || newState == (ListSelected | ListFocused);
+  if (!selected || oldState == ListSelected) return;
+  if (item < 0 || item >= table->Count()) return;
+  selectedIndex = item;
+  values = table->GetValues(item);
+  currentName = table->NameAt(item);
+  ShowValues();
+  view.EnableControl(IDC_UPDATE, false);
+}
+
+void Editor::OnUpdate() {
+  hardpointChanged = false;
+  if (!HasCurrentRecord()) {
+    // Nothing to apply to (a file without hardpoints, or the last one deleted).
+    view.EnableControl(IDC_UPDATE, false);
+    return;
+  }
+  if (currentName != table->NameAt(selectedIndex) && table->ContainsName(currentName)) {
+    view.ShowError(AlreadyExists(currentName));
+    view.EnableControl(IDC_UPDATE, false);
+    return;
+  }
+  table->SetNameAt(selectedIndex, currentName);
+  table->UpdateFromValues(selectedIndex, values);
+  values = table->GetValues(selectedIndex);
+  const int mark = view.ListGetSelectionMark();
+  ClearList();
+  FillList();
+  // Without a mark, the first entry that FillList selected stays current.
+  if (mark >= 0) {
+    view.ListSelectItem(mark, false);
+    view.ListSetSelectionMark(mark);
+  }
+  view.FocusControl(IDC_HARDPOINT_LIST);
+  EnableSave(true);
+  view.EnableControl(IDC_UPDATE, false);
+}
+
+// Tells the user why the document could not save; false when another path
+// would not help either.
+bool Editor::SaveFailed() {
+  if (document->LastSaveError() == SaveError::TooLarge) {
+    view.ShowNotice(kTooLarge);
+    return false;
+  }
+  view.ShowNotice(kCannotWrite);
+  return true;
+}
+
+void Editor::OnSave() {
+  if (hardpointChanged) {
+    const Answer answer = view.AskYesNoCancel(kApplyQuestion);
+    if (answer == Answer::Cancel) return;
+    // Saves whatever the update did, also after a duplicate name.
+    if (answer == Answer::Yes) OnUpdate();
+  }
+  if (document->Save(std::string())) {
+    EnableSave(false);
+  } else if (SaveFailed()) {
+    OnSaveAs();
+  }
+}
+
+void Editor::OnSaveAs() {
+  auto pick = view.PickSaveFile(kFileFilter);
+  while (pick) {
+    if (document->Save(ToUtf8(pick->fullPath))) {
+      filePath = pick->fullPath;
+      fileName = pick->fileName;
+      // The saved table does not hold an edit not yet applied: keep it
+      // pending so that it can still be applied, and is not lost unasked.
+      const bool edited = hardpointChanged;
+      EnableEditing();
+      if (edited) {
+        hardpointChanged = true;
+        view.EnableControl(IDC_UPDATE, true);
+      }
+      return;
+    }
+    if (!SaveFailed()) return;
+    pick = view.PickSaveFile(kFileFilter);
+  }
+}
+
+void Editor::OnDelete() {
+  const int mark = view.ListGetSelectionMark();
+  // Without a mark there is nothing to delete: no question.
+  if (mark >= 0 && mark < table->Count() && view.AskYesNo(kDeleteQuestion)) {
+    hardpointChanged = false;
+    table->RemoveAt(mark);
+    ClearList();
+    FillList();
+    EnableSave(true);
+  }
+  if (view.ListGetSelectionMark() < 0) view.EnableControl(IDC_DELETE, false);
+}
+
+void Editor::OnAdd() {
+  const std::u16string name = view.GetFieldText(IDC_NAME);
+  if (table->ContainsName(name)) {
+    view.ShowError(AlreadyExists(name));
+    return;
+  }
+  hardpointChanged = false;
+  const int index = table->AddFromValues(name, values);
+  ClearList();
+  FillList();
+  view.EnableControl(IDC_UPDATE, false);
+  EnableSave(true);
+  view.ListSelectItem(index, false);
+  view.ListSetSelectionMark(index);
+  view.FocusControl(IDC_HARDPOINT_LIST);
+}
+
+const HardpointTable& Editor::Table() const { return *table; }
+const HardpointDocument& Editor::Document() const { return *document; }
+const std::u16string& Editor::FilePath() const { return filePath; }
+const std::u16string& Editor::FileName() const { return fileName; }
+const std::u16string& Editor::CurrentName() const { return currentName; }
+const EditorValues& Editor::Values() const { return values; }
+int Editor::SelectedIndex() const { return selectedIndex; }
+bool Editor::HardpointChanged() const { return hardpointChanged; }

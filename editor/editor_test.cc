@@ -1,0 +1,752 @@
+#include "editor/editor.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::u16string>;
+
+const std::u16string kFilter = u"Iff file (*.iff)|*.iff||";
+const std::u16string kChanged = u"Hardpoint has changed.\nDo you want to update it?";
+const std::u16string kApply =
+    u"Current hardpoint has not been updated.\nApply changes before saving?";
+const std::u16string kDiscard = u"There are unsaved changes.\nDiscard them?";
+const std::u16string kSure = u"Are you sure?";
+const std::u16string kCannotWrite = u"File is open or is read only";
+const std::u16string kTooLarge = u"File is too large to save";
+
+constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
+
+// Enabled states of Update, Add, Delete, Save and Save As, in that order.
+struct Buttons {
+  bool update, add, del, save, saveAs;
+  bool operator==(const Buttons&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Buttons& b) {
+  return os << "update " << b.update << ", add " << b.add << ", delete " << b.del << ", save "
+            << b.save << ", save as " << b.saveAs;
+}
+
+class EditorTest : public EditorFixture {
+ protected:
+  Buttons ButtonStates() const {
+    return {view.Enabled(IDC_UPDATE), view.Enabled(IDC_ADD), view.Enabled(IDC_DELETE),
+            view.Enabled(IDC_SAVE), view.Enabled(IDC_SAVE_AS)};
+  }
+  void ExpectFields(bool on) {
+    for (const int id : kFields) EXPECT_EQ(view.Enabled(id), on) << "field " << id;
+  }
+  // The never-disabled controls.
+  void ExpectAlwaysOn() {
+    EXPECT_TRUE(view.Enabled(IDC_HARDPOINT_LIST));
+    EXPECT_TRUE(view.Enabled(IDC_LOAD));
+    EXPECT_TRUE(view.Enabled(IDC_QUIT));
+  }
+  void ExpectShowing(const std::u16string& name, const std::u16string& x) {
+    EXPECT_EQ(view.Text(IDC_NAME), name);
+    EXPECT_EQ(view.Text(IDC_X), x);
+  }
+  std::vector<LoggedMessage> TakeMessages() {
+    auto messages = view.Messages();
+    view.ClearMessages();
+    return messages;
+  }
+  // Changes X of the current hardpoint without applying it.
+  void EditX(std::u16string_view text) { view.Replace(IDC_X, text); }
+};
+
+TEST_F(EditorTest, StartsWithNoFile) {
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor");
+  EXPECT_EQ(appTitle, u"Tevlo Hardpoint Editor");
+  ExpectFields(false);
+  ExpectAlwaysOn();
+  EXPECT_EQ(ButtonStates(), (Buttons{false, false, false, false, false}));
+  EXPECT_EQ(view.Text(IDC_NAME), u"");
+  for (const int id : {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) {
+    EXPECT_EQ(view.Text(id), u"0");
+  }
+  EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_TRUE(view.Close()) << "nothing to lose: no question";
+}
+
+TEST_F(EditorTest, LoadShowsTheFirstHardpoint) {
+  const FilePick pick = WriteMesh("three.iff", {{u"a", {1, 10, 100, 0, 0, 0}},
+                                                {u"b", {2, 20, 200, 0, 0, 0}},
+                                                {u"c", {3, 30, 300, 0, 0, 0}}});
+  PressLoad(pick);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter}}));
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : three.iff");
+  EXPECT_EQ(editor.FilePath(), pick.fullPath);
+  EXPECT_EQ(editor.FileName(), u"three.iff");
+  EXPECT_EQ(view.ListTexts(), (Names{u"a", u"b", u"c"}));
+  EXPECT_EQ(view.List().StateAt(0), ListSelected | ListFocused);
+  EXPECT_EQ(view.List().SelectionMark(), 0);
+  EXPECT_EQ(view.ListVisibleItem(), 0);
+  EXPECT_EQ(view.Focus(), IDC_HARDPOINT_LIST);
+  EXPECT_EQ(editor.SelectedIndex(), 0);
+  ExpectShowing(u"a", u"1");
+  EXPECT_EQ(view.Text(IDC_Y), u"10");
+  EXPECT_EQ(view.Text(IDC_Z), u"100");
+  ExpectFields(true);
+  ExpectAlwaysOn();
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+TEST_F(EditorTest, CancelledLoadChangesNothingEvenWithUnsavedWork) {
+  LoadThree();
+  EditX(u"7");
+  view.Press(IDC_UPDATE);
+  EditX(u"8");
+  view.ClearMessages();
+  view.ScriptPick(std::nullopt);
+  view.Press(IDC_LOAD);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter}}));
+  EXPECT_EQ(view.ListTexts(), (Names{u"a", u"b", u"c"}));
+  EXPECT_EQ(view.Text(IDC_X), u"8");
+  EXPECT_TRUE(editor.HardpointChanged());
+  EXPECT_EQ(ButtonStates(), (Buttons{true, true, true, true, true}));
+}
+
+TEST_F(EditorTest, FailedLoadLeavesNoFileState) {
+  LoadThree();
+  const FilePick missing = PathPick("missing.iff");
+  PressLoad(missing);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter},
+                                        {MessageKind::Notice, u"Failed to open file"}}));
+  EXPECT_EQ(view.List().Count(), 0);
+  EXPECT_EQ(editor.Table().Count(), 0);
+  EXPECT_EQ(view.Title(), appTitle);
+  ExpectFields(false);
+  ExpectAlwaysOn();
+  EXPECT_EQ(ButtonStates(), (Buttons{false, false, false, false, false}));
+  EXPECT_EQ(editor.FilePath(), missing.fullPath);
+  EXPECT_EQ(editor.FileName(), u"missing.iff");
+  ExpectShowing(u"", u"0");
+}
+
+// The document's own messages come through the application's message box.
+struct BadFileCase {
+  const char* bytes;
+  std::size_t size;
+  const char16_t* message;
+};
+
+class LoadFailure : public EditorTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(LoadFailure, ShowsTheDocumentsMessage) {
+  LoadThree();
+  const FilePick pick = PathPick("bad.iff");
+  if (GetParam().bytes) {
+    std::ofstream(dir / "bad.iff", std::ios::binary)
+        << std::string(GetParam().bytes, GetParam().size);
+  }
+  PressLoad(pick);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter},
+                                        {MessageKind::Notice, GetParam().message}}));
+  EXPECT_EQ(view.List().Count(), 0);
+  EXPECT_EQ(editor.Table().Count(), 0);
+  EXPECT_EQ(view.Title(), appTitle);
+  EXPECT_EQ(ButtonStates(), (Buttons{false, false, false, false, false}));
+  ExpectFields(false);
+}
+
+const char kNotDeta[] = "FORM\0\0\0\4ABCD";
+const char kNoHard[] =
+    "FORM\0\0\0\x0e"
+    "DETA"
+    "DATA\0\0\0\2xy";
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFailure,
+                         ::testing::Values(BadFileCase{nullptr, 0, u"Failed to open file"},
+                                           BadFileCase{kNotDeta, sizeof kNotDeta - 1,
+                                                       u"File is not a DETA mesh"},
+                                           BadFileCase{kNoHard, sizeof kNoHard - 1,
+                                                       u"File does not contain a HARD form"}));
+
+TEST_F(EditorTest, LoadOfAFileWithoutHardpoints) {
+  Load(WriteMesh("empty.iff", {}));
+  EXPECT_EQ(view.List().Count(), 0);
+  EXPECT_EQ(view.List().SelectionMark(), -1);
+  ExpectFields(true);
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+  ExpectShowing(u"", u"0");
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : empty.iff");
+}
+
+// The state the fields no longer show is not kept either: Add on a file
+// without hardpoints stores what the fields show.
+TEST_F(EditorTest, LoadForgetsTheValuesOfTheFileBefore) {
+  LoadThree();
+  view.ClickItem(2);
+  Load(WriteMesh("empty.iff", {}));
+  EXPECT_EQ(editor.SelectedIndex(), -1);
+  EXPECT_EQ(editor.CurrentName(), u"");
+  view.Replace(IDC_NAME, u"n");
+  view.Press(IDC_ADD);
+  ASSERT_EQ(editor.Table().Count(), 1);
+  const EditorValues stored = editor.Table().GetValues(0);
+  EXPECT_EQ(stored.x, 0.0f);
+  EXPECT_EQ(stored.y, 0.0f);
+  EXPECT_EQ(stored.z, 0.0f);
+}
+
+TEST_F(EditorTest, LoadPickedLoadsWithoutThePick) {
+  const FilePick pick = WriteMesh("given.iff", {{u"g", {5, 0, 0, 0, 0, 0}}});
+  editor.LoadPicked(pick);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : given.iff");
+  ExpectShowing(u"g", u"5");
+}
+
+// Selecting another entry.
+
+TEST_F(EditorTest, SelectingShowsTheEntryWithoutAQuestion) {
+  LoadThree();
+  view.ClickItem(2);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(editor.SelectedIndex(), 2);
+  ExpectShowing(u"c", u"3");
+  EXPECT_EQ(view.List().SelectionMark(), 2);
+  EXPECT_FALSE(view.Enabled(IDC_UPDATE));
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+TEST_F(EditorTest, SelectingWithAnEditYesStoresItThenShowsTheNewEntry) {
+  LoadThree();
+  EditX(u"7");
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::Yes);
+  view.ClickItem(2);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kChanged}}))
+      << "asked once";
+  EXPECT_EQ(editor.Table().GetValues(0).x, 7.0f) << "stored into the record that was current";
+  EXPECT_EQ(editor.Table().GetValues(2).x, 3.0f);
+  EXPECT_EQ(editor.SelectedIndex(), 2);
+  ExpectShowing(u"c", u"3");
+  EXPECT_EQ(view.List().SelectedItem(), 2);
+  EXPECT_EQ(view.List().FocusedItem(), 2);
+  EXPECT_EQ(view.List().SelectionMark(), 2);
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, true, true}));
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+TEST_F(EditorTest, SelectingWithAnEditNoDropsIt) {
+  LoadThree();
+  EditX(u"7");
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::No);
+  view.ClickItem(1);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kChanged}}));
+  EXPECT_EQ(editor.Table().GetValues(0).x, 1.0f);
+  ExpectShowing(u"b", u"2");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+  EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_TRUE(view.Close()) << "nothing unsaved any more";
+}
+
+TEST_F(EditorTest, SelectingWithARenameToADuplicateStoresNothing) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"b");
+  EditX(u"7");
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::Yes);
+  view.ClickItem(2);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::YesNo, kChanged},
+                                        {MessageKind::Error, u"Hardpoint 'b' already exists"}}));
+  EXPECT_EQ(TableNames(), (Names{u"a", u"b", u"c"}));
+  EXPECT_EQ(editor.Table().GetValues(0).x, 1.0f);
+  ExpectShowing(u"c", u"3");
+  EXPECT_EQ(editor.SelectedIndex(), 2);
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+}
+
+// Update.
+
+TEST_F(EditorTest, UpdateAppliesAndReselectsTheMark) {
+  LoadThree();
+  view.ClickItem(1);
+  view.Replace(IDC_NAME, u"renamed");
+  EditX(u"7.5");
+  EXPECT_TRUE(view.Enabled(IDC_UPDATE));
+  EXPECT_TRUE(editor.HardpointChanged());
+  view.Press(IDC_UPDATE);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(TableNames(), (Names{u"a", u"renamed", u"c"}));
+  EXPECT_EQ(view.ListTexts(), (Names{u"a", u"renamed", u"c"}));
+  EXPECT_EQ(editor.Table().GetValues(1).x, 7.5f);
+  EXPECT_EQ(editor.SelectedIndex(), 1);
+  EXPECT_EQ(view.List().SelectedItem(), 1);
+  EXPECT_EQ(view.List().SelectionMark(), 1);
+  EXPECT_EQ(view.Focus(), IDC_HARDPOINT_LIST);
+  ExpectShowing(u"renamed", u"7.5");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, true, true}));
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+TEST_F(EditorTest, UpdateShowsTheValuesAsStored) {
+  LoadThree();
+  view.Replace(IDC_YAW, u"30");
+  view.Replace(IDC_PITCH, u"12.345678");
+  EditorValues typed = editor.Values();
+  view.Press(IDC_UPDATE);
+  EXPECT_EQ(view.Text(IDC_YAW), StoredText(typed, 3));
+  EXPECT_EQ(view.Text(IDC_PITCH), StoredText(typed, 4));
+  EXPECT_EQ(FormatValue(editor.Values().pitch), StoredText(typed, 4));
+}
+
+struct DuplicateCase {
+  const char16_t* rename;
+  bool refused;
+};
+
+class UpdateNames : public EditorTest, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(UpdateNames, RefusesOnlyAnotherRecordsExactName) {
+  LoadThree();
+  view.Replace(IDC_NAME, GetParam().rename);
+  EditX(u"9");
+  view.Press(IDC_UPDATE);
+  EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_FALSE(view.Enabled(IDC_UPDATE));
+  if (GetParam().refused) {
+    EXPECT_EQ(view.Messages(),
+              (std::vector<LoggedMessage>{
+                  {MessageKind::Error,
+                   u"Hardpoint '" + std::u16string(GetParam().rename) + u"' already exists"}}));
+    EXPECT_EQ(TableNames(), (Names{u"a", u"b", u"c"}));
+    EXPECT_EQ(editor.Table().GetValues(0).x, 1.0f);
+    EXPECT_EQ(view.Text(IDC_NAME), GetParam().rename) << "the fields keep the user's text";
+    EXPECT_EQ(view.Text(IDC_X), u"9");
+    EXPECT_FALSE(view.Enabled(IDC_SAVE));
+    view.Type(IDC_X, u"1");
+    EXPECT_TRUE(view.Enabled(IDC_UPDATE)) << "until the next change";
+  } else {
+    EXPECT_TRUE(view.Messages().empty());
+    EXPECT_EQ(editor.Table().NameAt(0), GetParam().rename);
+    EXPECT_EQ(editor.Table().GetValues(0).x, 9.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UpdateNames,
+                         ::testing::Values(DuplicateCase{u"b", true}, DuplicateCase{u"c", true},
+                                           DuplicateCase{u"B", false}, DuplicateCase{u"a", false},
+                                           DuplicateCase{u"bb", false}));
+
+TEST_F(EditorTest, UpdateWithoutRenamingAllowsANameTwiceInTheFile) {
+  Load(WriteMesh("twice.iff", {{u"same", {1, 0, 0, 0, 0, 0}}, {u"same", {2, 0, 0, 0, 0, 0}}}));
+  EditX(u"5");
+  view.Press(IDC_UPDATE);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(editor.Table().GetValues(0).x, 5.0f);
+}
+
+// Nothing at the current index (a file without hardpoints): nothing is read
+// or written, and Update goes grey.
+TEST_F(EditorTest, UpdateWithNoCurrentRecordTouchesNothing) {
+  Load(WriteMesh("empty.iff", {}));
+  EditX(u"4");
+  EXPECT_TRUE(view.Enabled(IDC_UPDATE));
+  view.Press(IDC_UPDATE);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(editor.Table().Count(), 0);
+  EXPECT_EQ(view.List().Count(), 0);
+  EXPECT_FALSE(view.Enabled(IDC_UPDATE));
+  EXPECT_FALSE(view.Enabled(IDC_SAVE));
+  EXPECT_EQ(view.Text(IDC_X), u"4");
+  EXPECT_EQ(editor.Values().x, 4.0f) << "kept for Add";
+}
+
+TEST_F(EditorTest, UpdateAfterTheLastRecordWasDeletedTouchesNothing) {
+  Load(WriteMesh("one.iff", {{u"only", {1, 0, 0, 0, 0, 0}}}));
+  view.ScriptAnswer(Answer::Yes);
+  view.Press(IDC_DELETE);
+  EditX(u"4");
+  view.Press(IDC_UPDATE);
+  EXPECT_EQ(editor.Table().Count(), 0);
+  EXPECT_FALSE(view.Enabled(IDC_UPDATE));
+}
+
+// Save.
+
+TEST_F(EditorTest, SaveWritesTheTableAndDisablesSave) {
+  const FilePick pick = LoadThree();
+  view.Replace(IDC_NAME, u"x");
+  view.Press(IDC_UPDATE);
+  view.Press(IDC_SAVE);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+  EXPECT_EQ(NamesOnDisk(pick.fullPath), (Names{u"x", u"b", u"c"}));
+  EXPECT_TRUE(view.Close());
+}
+
+struct SaveAnswerCase {
+  Answer answer;
+  bool saved;        // the file was written
+  bool applied;      // the edit is in the file
+  bool stillEdited;  // hardpointChanged and Update afterwards
+};
+
+class SaveWithAnEdit : public EditorTest, public ::testing::WithParamInterface<SaveAnswerCase> {};
+
+TEST_P(SaveWithAnEdit, AsksToApplyFirst) {
+  const SaveAnswerCase& c = GetParam();
+  const FilePick pick = LoadThree();
+  view.Replace(IDC_NAME, u"b2");
+  view.Press(IDC_UPDATE);  // something to save
+  view.Replace(IDC_NAME, u"edited");
+  view.ScriptAnswer(c.answer);
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::YesNoCancel, kApply}}));
+  const Names onDisk = NamesOnDisk(pick.fullPath);
+  if (!c.saved) {
+    EXPECT_EQ(onDisk, (Names{u"a", u"b", u"c"}));
+    EXPECT_EQ(ButtonStates(), (Buttons{true, true, true, true, true}));
+  } else {
+    EXPECT_EQ(onDisk, (Names{c.applied ? u"edited" : u"b2", u"b", u"c"}));
+    EXPECT_FALSE(view.Enabled(IDC_SAVE));
+    EXPECT_FALSE(view.Enabled(IDC_SAVE_AS));
+  }
+  EXPECT_EQ(editor.HardpointChanged(), c.stillEdited);
+  EXPECT_EQ(view.Enabled(IDC_UPDATE), c.stillEdited);
+  EXPECT_EQ(view.Text(IDC_NAME), u"edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveWithAnEdit,
+                         ::testing::Values(SaveAnswerCase{Answer::Yes, true, true, false},
+                                           SaveAnswerCase{Answer::No, true, false, true},
+                                           SaveAnswerCase{Answer::Cancel, false, false, true}));
+
+TEST_F(EditorTest, SaveYesSavesEvenWhenTheApplyMeetsADuplicate) {
+  const FilePick pick = LoadThree();
+  EditX(u"5");
+  view.Press(IDC_UPDATE);
+  view.Replace(IDC_NAME, u"c");
+  view.ScriptAnswer(Answer::Yes);
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::YesNoCancel, kApply},
+                                        {MessageKind::Error, u"Hardpoint 'c' already exists"}}));
+  EXPECT_EQ(NamesOnDisk(pick.fullPath), (Names{u"a", u"b", u"c"}));
+  EXPECT_FALSE(view.Enabled(IDC_SAVE)) << "saved";
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+// Makes the loaded file's path unwritable: a folder takes its place.
+void BlockPath(const std::u16string& path) {
+  const std::filesystem::path p(ToUtf8(path));
+  std::filesystem::remove(p);
+  std::filesystem::create_directory(p);
+}
+
+TEST_F(EditorTest, FailedSaveOffersSaveAsAndCancelKeepsSaveEnabled) {
+  const FilePick pick = LoadThree();
+  view.Replace(IDC_NAME, u"x");
+  view.Press(IDC_UPDATE);
+  BlockPath(pick.fullPath);
+  view.ScriptPick(std::nullopt);
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::Notice, kCannotWrite},
+                                                        {MessageKind::SavePick, kFilter}}));
+  EXPECT_TRUE(view.Enabled(IDC_SAVE));
+  EXPECT_TRUE(view.Enabled(IDC_SAVE_AS));
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : three.iff");
+}
+
+TEST_F(EditorTest, FailedSaveThenSaveAsToAnotherFile) {
+  const FilePick pick = LoadThree();
+  view.Replace(IDC_NAME, u"x");
+  view.Press(IDC_UPDATE);
+  BlockPath(pick.fullPath);
+  const FilePick other = PathPick("other.iff");
+  view.ScriptPick(other);
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::Notice, kCannotWrite},
+                                                        {MessageKind::SavePick, kFilter}}));
+  EXPECT_EQ(NamesOnDisk(other.fullPath), (Names{u"x", u"b", u"c"}));
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : other.iff");
+}
+
+TEST_F(EditorTest, SaveAsRetriesUntilASaveSucceeds) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"x");
+  view.Press(IDC_UPDATE);
+  std::filesystem::create_directory(dir / "folder.iff");
+  const FilePick blocked = PathPick("folder.iff");
+  const FilePick good{ToUtf16((dir / "new.iff").string()), u"new.iff"};
+  view.ScriptPick(blocked);
+  view.ScriptPick(blocked);
+  view.ScriptPick(good);
+  view.Press(IDC_SAVE_AS);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::SavePick, kFilter},
+                                                        {MessageKind::Notice, kCannotWrite},
+                                                        {MessageKind::SavePick, kFilter},
+                                                        {MessageKind::Notice, kCannotWrite},
+                                                        {MessageKind::SavePick, kFilter}}));
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : new.iff");
+  EXPECT_EQ(editor.FilePath(), good.fullPath);
+  EXPECT_EQ(editor.FileName(), u"new.iff");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+  ExpectFields(true);
+  // Save now writes to the new path.
+  view.Replace(IDC_NAME, u"y");
+  view.Press(IDC_UPDATE);
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(NamesOnDisk(good.fullPath), (Names{u"y", u"b", u"c"}));
+}
+
+TEST_F(EditorTest, SaveAsCancelledAfterAFailureStops) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"x");
+  view.Press(IDC_UPDATE);
+  std::filesystem::create_directory(dir / "folder.iff");
+  view.ScriptPick(PathPick("folder.iff"));
+  view.ScriptPick(std::nullopt);
+  view.Press(IDC_SAVE_AS);
+  EXPECT_EQ(view.Messages().size(), 3u);
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : three.iff");
+  EXPECT_TRUE(view.Enabled(IDC_SAVE));
+}
+
+// Save As does not apply a pending edit; the edit stays pending (not lost
+// unasked on close) and can still be applied.
+TEST_F(EditorTest, SaveAsKeepsAPendingEditPending) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"x");
+  view.Press(IDC_UPDATE);
+  EditX(u"6");
+  const FilePick target = PathPick("new.iff");
+  view.ScriptPick(target);
+  view.Press(IDC_SAVE_AS);
+  EXPECT_EQ(editor.Table().GetValues(0).x, 1.0f);
+  EXPECT_TRUE(editor.HardpointChanged());
+  EXPECT_EQ(ButtonStates(), (Buttons{true, true, true, false, false}));
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::No);
+  EXPECT_FALSE(view.Close());
+}
+
+// The writer's capacity is 9,999,999 bytes: another path would not help.
+TEST_F(EditorTest, TooLargeToSaveSaysSoAndOffersNoPick) {
+  const FilePick pick = WriteMesh("big.iff", {{u"a", {1, 0, 0, 0, 0, 0}}}, 9'999'900);
+  Load(pick);
+  ASSERT_EQ(editor.Table().Count(), 1);
+  view.Replace(IDC_NAME, u"a_much_longer_name_than_before_so_that_it_no_longer_fits");
+  view.Press(IDC_UPDATE);
+  view.ClearMessages();
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::Notice, kTooLarge}}));
+  EXPECT_TRUE(view.Enabled(IDC_SAVE));
+  view.ScriptPick(PathPick("elsewhere.iff"));
+  view.Press(IDC_SAVE_AS);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::SavePick, kFilter},
+                                                        {MessageKind::Notice, kTooLarge}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.iff"));
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : big.iff");
+}
+
+// Delete.
+
+TEST_F(EditorTest, DeleteRemovesTheEntryAtTheMark) {
+  LoadThree();
+  view.ClickItem(1);
+  view.ScriptAnswer(Answer::Yes);
+  view.Press(IDC_DELETE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kSure}}));
+  EXPECT_EQ(TableNames(), (Names{u"a", u"c"}));
+  EXPECT_EQ(view.ListTexts(), (Names{u"a", u"c"}));
+  EXPECT_EQ(editor.SelectedIndex(), 0);
+  ExpectShowing(u"a", u"1");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, true, true}));
+}
+
+TEST_F(EditorTest, DeleteNoRemovesNothing) {
+  LoadThree();
+  EditX(u"5");
+  view.ScriptAnswer(Answer::No);
+  view.Press(IDC_DELETE);
+  EXPECT_EQ(TableNames(), (Names{u"a", u"b", u"c"}));
+  EXPECT_EQ(ButtonStates(), (Buttons{true, true, true, false, false}));
+  EXPECT_TRUE(editor.HardpointChanged());
+}
+
+TEST_F(EditorTest, DeleteDropsAPendingEdit) {
+  LoadThree();
+  view.ClickItem(2);
+  EditX(u"5");
+  view.ScriptAnswer(Answer::Yes);
+  view.Press(IDC_DELETE);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kSure}}))
+      << "no update question while the list is rebuilt";
+  EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_EQ(editor.Table().GetValues(0).x, 1.0f);
+}
+
+TEST_F(EditorTest, DeletingTheLastHardpointKeepsDeleteOffUntilSaveAs) {
+  Load(WriteMesh("one.iff", {{u"only", {1, 0, 0, 0, 0, 0}}}));
+  view.ScriptAnswer(Answer::Yes);
+  view.Press(IDC_DELETE);
+  EXPECT_EQ(view.List().Count(), 0);
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, false, true, true}));
+  view.Replace(IDC_NAME, u"new1");
+  view.Press(IDC_ADD);
+  view.Replace(IDC_NAME, u"new2");
+  view.Press(IDC_ADD);
+  EXPECT_EQ(TableNames(), (Names{u"new1", u"new2"}));
+  EXPECT_FALSE(view.Enabled(IDC_DELETE));
+  view.ScriptPick(PathPick("saved.iff"));
+  view.Press(IDC_SAVE_AS);
+  EXPECT_TRUE(view.Enabled(IDC_DELETE));
+}
+
+TEST_F(EditorTest, DeleteWithoutASelectionMarkAsksNothing) {
+  Load(WriteMesh("empty.iff", {}));
+  ASSERT_TRUE(view.Enabled(IDC_DELETE));
+  view.Press(IDC_DELETE);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_FALSE(view.Enabled(IDC_DELETE));
+  EXPECT_FALSE(view.Enabled(IDC_SAVE));
+}
+
+// Add.
+
+TEST_F(EditorTest, AddAppendsAndSelectsTheNewEntry) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"d");
+  EditX(u"4");
+  view.Press(IDC_ADD);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(TableNames(), (Names{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(editor.Table().GetValues(3).x, 4.0f);
+  EXPECT_EQ(editor.Table().GetValues(0).x, 1.0f) << "the current record is not changed";
+  EXPECT_EQ(editor.SelectedIndex(), 3);
+  EXPECT_EQ(view.List().SelectedItem(), 3);
+  EXPECT_EQ(view.List().SelectionMark(), 3);
+  EXPECT_EQ(view.Focus(), IDC_HARDPOINT_LIST);
+  ExpectShowing(u"d", u"4");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, true, true}));
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+TEST_F(EditorTest, AddWithAnExistingNameChangesNothing) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"c");
+  view.Press(IDC_ADD);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::Error, u"Hardpoint 'c' already exists"}}));
+  EXPECT_EQ(TableNames(), (Names{u"a", u"b", u"c"}));
+  EXPECT_TRUE(editor.HardpointChanged());
+  EXPECT_TRUE(view.Enabled(IDC_UPDATE));
+  EXPECT_FALSE(view.Enabled(IDC_SAVE));
+}
+
+TEST_F(EditorTest, AnEmptyNameIsAcceptedOnce) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"");
+  EXPECT_EQ(editor.CurrentName(), u"");
+  view.Press(IDC_ADD);
+  EXPECT_EQ(editor.Table().Count(), 4);
+  EXPECT_EQ(editor.Table().NameAt(3), u"");
+  view.ClickItem(0);
+  view.Replace(IDC_NAME, u"");
+  view.Press(IDC_ADD);
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<LoggedMessage>{{MessageKind::Error, u"Hardpoint '' already exists"}}));
+}
+
+// Unsaved work is never dropped without asking.
+
+struct CloseCase {
+  bool update;  // Update pressed: Save enabled
+  bool edit;    // then an unapplied edit
+  bool asked;
+};
+
+class CloseWith : public EditorTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseWith, AsksOnlyWithUnsavedWork) {
+  LoadThree();
+  if (GetParam().update) {
+    EditX(u"5");
+    view.Press(IDC_UPDATE);
+  }
+  if (GetParam().edit) EditX(u"6");
+  if (!GetParam().asked) {
+    EXPECT_TRUE(view.Close());
+    EXPECT_TRUE(view.Messages().empty());
+    return;
+  }
+  view.ScriptAnswer(Answer::No);
+  EXPECT_FALSE(view.Close());
+  view.ScriptAnswer(Answer::Yes);
+  EXPECT_TRUE(view.Press(IDC_QUIT));
+  EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kDiscard},
+                                                         {MessageKind::YesNo, kDiscard}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CloseWith,
+                         ::testing::Values(CloseCase{false, false, false},
+                                           CloseCase{true, false, true},
+                                           CloseCase{false, true, true},
+                                           CloseCase{true, true, true}));
+
+TEST_F(EditorTest, LoadOverUnsavedWorkNoChangesNothing) {
+  const FilePick first = LoadThree();
+  EditX(u"5");
+  view.Press(IDC_UPDATE);
+  EditX(u"6");
+  const FilePick second = WriteMesh("second.iff", {{u"z", {9, 0, 0, 0, 0, 0}}});
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::No);
+  PressLoad(second);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter},
+                                                        {MessageKind::YesNo, kDiscard}}));
+  EXPECT_EQ(editor.FilePath(), first.fullPath);
+  EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : three.iff");
+  EXPECT_EQ(view.ListTexts(), (Names{u"a", u"b", u"c"}));
+  EXPECT_EQ(editor.Table().GetValues(0).x, 5.0f);
+  EXPECT_EQ(view.Text(IDC_X), u"6");
+  EXPECT_EQ(ButtonStates(), (Buttons{true, true, true, true, true}));
+}
+
+// Yes discards: the list notifications of the clearing find the edit after
+// the table is gone, and neither ask about it nor apply it.
+TEST_F(EditorTest, LoadOverAnUnappliedEditYesDiscardsIt) {
+  LoadThree();
+  EditX(u"6");
+  const FilePick second = WriteMesh("second.iff", {{u"z", {9, 0, 0, 0, 0, 0}}});
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::Yes);
+  PressLoad(second);
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::OpenPick, kFilter},
+                                                        {MessageKind::YesNo, kDiscard}}));
+  EXPECT_EQ(TableNames(), (Names{u"z"}));
+  ExpectShowing(u"z", u"9");
+  EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
+}
+
+TEST_F(EditorTest, LoadPickedAsksTooBeforeDroppingWork) {
+  LoadThree();
+  EditX(u"6");
+  view.ClearMessages();
+  view.ScriptAnswer(Answer::No);
+  editor.LoadPicked(WriteMesh("second.iff", {}));
+  EXPECT_EQ(TakeMessages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kDiscard}}));
+  EXPECT_EQ(view.ListTexts(), (Names{u"a", u"b", u"c"}));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Keystroke filtering of the seven edit fields and the display of the state
+// in them.
+#include <cstdint>
+
+#include "editor/editor.h"
+#include "editor/field_rules.h"
+#include "editor/number_text.h"
+
+namespace {
+
+// Process-wide: while a number field's change is handled, the change reports
+// caused by the handler's own writes (from any field) are ignored.
+bool inFieldChange = false;
+
+constexpr int kNumberFields[] = {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
+
+// The index into EditorValues of a number field, -1 for any other id.
+int ValueIndex(int id) {
+  for (int i = 0; i < 6; ++i) {
+    if (kNumberFields[i] == id) return i;
+  }
+  return -1;
+}
+
+// The nearest float to 0.0001.
+constexpr float kSmallest = 0.0001f;
+
+}  // namespace
+
+void Editor::ShowValues() {
+  fillingFields = true;
+  for (int i = 0; i < 6; ++i) view.SetFieldText(kNumberFields[i], FormatValue(values.At(i)));
+  view.SetFieldText(IDC_NAME, currentName);
+  fillingFields = false;
+}
+
+void Editor::OnFieldChanged(int id) {
+  const int valueIndex = ValueIndex(id);
+  if (id != IDC_NAME && valueIndex < 0) return;
+  // The platform hands caret positions over as 16-bit words, and the filter's
+  // arithmetic wraps the same way (0 - 1 is 65535, put at the end of the text).
+  const FieldSelection selection = view.GetFieldSelection(id);
+  const auto start = static_cast<std::uint16_t>(selection.start);
+  const auto end = static_cast<std::uint16_t>(selection.end);
+  if (fillingFields || inFieldChange) return;
+
+  std::uint16_t newStart = start, newEnd = end;
+  if (id == IDC_NAME) {
+    const std::u16string text = view.GetFieldText(IDC_NAME);
+    if (!IsNameText(text)) {
+      ShowValues();
+      newStart = newEnd = static_cast<std::uint16_t>(start - 1);
+    } else {
+      currentName = text;
+    }
+  } else {
+    inFieldChange = true;
+    const std::u16string text = view.GetFieldText(id);
+    bool accepted = true;
+    std::uint16_t caret = start;
+    // Each broken rule counts: a paste breaking two moves the caret back two.
+    if (text.find_first_not_of(kNumberCharacters) != std::u16string::npos) {
+      ShowValues();
+      accepted = false;
+      --caret;
+    }
+    const auto minus = text.rfind(u'-');
+    if (minus != std::u16string::npos && minus != 0) {
+      ShowValues();
+      accepted = false;
+      --caret;
+    }
+    const auto point = text.find(u'.');
+    if (point != std::u16string::npos && text.find(u'.', point + 1) != std::u16string::npos) {
+      ShowValues();
+      accepted = false;
+      --caret;
+    }
+    if (!accepted) {
+      newStart = newEnd = caret;
+    } else {
+      float x = ParseValue(text);
+      bool becameZero = false;
+      if (x != 0 && x > -kSmallest && x < kSmallest) {
+        x = 0;
+        becameZero = true;
+      }
+      values.At(valueIndex) = x;
+      if (point != std::u16string::npos) {
+        if (x != 0 && x > -1 && x < 1) {
+          // The display form of a pure fraction ("0.5" for ".5"): keep the
+          // caret behind the digit just typed.
+          ShowValues();
+          newStart = static_cast<std::uint16_t>(start + 1);
+          newEnd = static_cast<std::uint16_t>(end + 1);
+        } else if (becameZero) {
+          ShowValues();
+        }
+      }
+    }
+  }
+  view.FocusControl(id);
+  view.SetFieldSelection(id, newStart, newEnd);
+  view.ScrollFieldCaret(id);
+  view.EnableControl(IDC_UPDATE, true);
+  hardpointChanged = true;
+  inFieldChange = false;
+}

@@ -1,0 +1,191 @@
+#include "editor/number_text.h"
+
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+std::string Printf(float value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%0.7g", static_cast<double>(value));
+  return buffer;
+}
+
+// Bit-exact, so that -0 and 0 differ; any NaN matches a NaN of the same sign.
+bool SameFloat(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) {
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  }
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+struct FormatCase {
+  float value;
+  const char* text;
+};
+
+const FormatCase kFormatCases[] = {
+    {0.0f, "0"},
+    {-0.0f, "-0"},
+    {1e7f, "1e+07"},
+    {9999999.0f, "9999999"},
+    {12345678.0f, "1.234568e+07"},
+    {1e-5f, "1e-05"},
+    {0.0001f, "0.0001"},
+    {0.5f, "0.5"},
+    {-0.25f, "-0.25"},
+    {1.0f / 3.0f, "0.3333333"},
+    {123456.8f, "123456.8"},
+    {0.1f, "0.1"},
+    {100.0f, "100"},
+    {std::numeric_limits<float>::max(), "3.402823e+38"},
+    {std::numeric_limits<float>::denorm_min(), "1.401298e-45"},
+    {std::numeric_limits<float>::infinity(), "inf"},
+    {-std::numeric_limits<float>::infinity(), "-inf"},
+    {std::numeric_limits<float>::quiet_NaN(), "nan"},
+};
+
+TEST(FormatValue, MatchesPrintfG7) {
+  for (const auto& c : kFormatCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Narrow(FormatValue(c.value)), c.text);
+    EXPECT_EQ(Printf(c.value), c.text);
+  }
+}
+
+TEST(FormatValue, NegativeNanKeepsItsSign) {
+  EXPECT_EQ(Narrow(FormatValue(-std::numeric_limits<float>::quiet_NaN())), "-nan");
+}
+
+struct ParseCase {
+  const char16_t* text;
+  float value;
+};
+
+const float kInf = std::numeric_limits<float>::infinity();
+
+const ParseCase kParseCases[] = {
+    // No number: a plain (positive) zero.
+    {u"", 0.0f},
+    {u"-", 0.0f},
+    {u".", 0.0f},
+    {u"-.", 0.0f},
+    {u"--3", 0.0f},
+    {u"-+3", 0.0f},
+    {u"x1", 0.0f},
+    // The longest leading number.
+    {u"-0", -0.0f},
+    {u".5", 0.5f},
+    {u"5.", 5.0f},
+    {u"-.25", -0.25f},
+    {u"007", 7.0f},
+    {u"1-2", 1.0f},
+    {u"1.2.3", 1.2f},
+    {u"12abc", 12.0f},
+    {u" \t12", 12.0f},
+    {u"+3", 3.0f},
+    {u"1e3", 1000.0f},
+    {u"1e", 1.0f},
+    {u"1e+", 1.0f},
+    {u"2E-2", 0.02f},
+    {u"0x10", 16.0f},
+    {u"0x", 0.0f},
+    {u"0x.8p1", 1.0f},
+    {u"1,5", 1.0f},
+    {u"1\u0663", 1.0f},  // an Arabic-Indic digit is not a digit here
+    {u"inf", kInf},
+    {u"-Infinity", -kInf},
+    // Rounded to the nearest float, through the double.
+    {u"0.1", 0.1f},
+    {u"16777217", 16777216.0f},
+    {u"3.4028235e38", std::numeric_limits<float>::max()},
+    {u"3.5e38", kInf},
+    {u"1e-50", 0.0f},
+    {u"-1e-50", -0.0f},
+    // Beyond the double's range.
+    {u"1e400", kInf},
+    {u"-1e400", -kInf},
+    {u"1e-400", 0.0f},
+    {u"-1e-400", -0.0f},
+    {u"0x1p2000", kInf},
+};
+
+TEST(ParseValue, FollowsWcstod) {
+  for (const auto& c : kParseCases) {
+    const std::string text = Narrow(c.text);
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(SameFloat(ParseValue(c.text), c.value)) << ParseValue(c.text);
+  }
+}
+
+TEST(ParseValue, NanParsesAsNan) {
+  EXPECT_TRUE(std::isnan(ParseValue(u"nan")));
+  EXPECT_TRUE(std::isnan(ParseValue(u"-nan(123)")));
+}
+
+// Long digit strings whose value lies outside the double's range only
+// because of their length.
+TEST(ParseValue, OutOfRangeByLength) {
+  EXPECT_TRUE(SameFloat(ParseValue(std::u16string(400, u'9')), kInf));
+  EXPECT_TRUE(SameFloat(ParseValue(u"-" + std::u16string(400, u'9') + u"e-80"), -kInf));
+  EXPECT_TRUE(SameFloat(ParseValue(u"0." + std::u16string(400, u'0') + u"1"), 0.0f));
+  EXPECT_TRUE(SameFloat(ParseValue(u"0." + std::u16string(400, u'0') + u"1e420"), 1e19f));
+}
+
+// The platform's wcstod in the C locale, as a second opinion on the table.
+TEST(ParseValue, AgreesWithWcstodInTheCLocale) {
+  for (const auto& c : kParseCases) {
+    std::wstring wide(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    SCOPED_TRACE(Narrow(c.text));
+    const float expected = static_cast<float>(std::wcstod(wide.c_str(), nullptr));
+    EXPECT_TRUE(SameFloat(ParseValue(c.text), expected)) << ParseValue(c.text);
+  }
+}
+
+TEST(NumberText, RoundTripsThroughTheDisplayForm) {
+  for (const float v : {0.5f, -1.25f, 1e7f, 123.4567f, 1e-5f, 3.402823e38f}) {
+    EXPECT_EQ(FormatValue(ParseValue(FormatValue(v))), FormatValue(v));
+  }
+}
+
+// A comma-decimal locale changes what printf and wcstod do, never our text.
+class NumberTextGermanLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "de-DE"}) {
+      if (std::setlocale(LC_ALL, name)) return;
+    }
+#ifdef _WIN32
+    GTEST_SKIP() << "no German locale";
+#else
+    FAIL() << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
+#endif
+  }
+  void TearDown() override { std::setlocale(LC_ALL, saved.c_str()); }
+  std::string saved;
+};
+
+TEST_F(NumberTextGermanLocale, NothingChanges) {
+  ASSERT_EQ(Printf(0.5f), "0,5") << "the locale is in force";
+  for (const auto& c : kFormatCases) {
+    EXPECT_EQ(Narrow(FormatValue(c.value)), c.text);
+  }
+  for (const auto& c : kParseCases) {
+    EXPECT_TRUE(SameFloat(ParseValue(c.text), c.value)) << Narrow(c.text);
+  }
+  EXPECT_EQ(ParseValue(u"0,5"), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "hardpoints/hardpoint_document.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "hardpoints/utf.h"
+
+namespace {
+
+constexpr IffTag kDetaTag = MakeIffTag("DETA");
+constexpr IffTag kHardTag = MakeIffTag("HARD");
+constexpr std::int32_t kFloatBytes = 48;
+
+// The twelve floats are the file's only little-endian values; assembling them
+// from bytes keeps the bit patterns on any host.
+float FloatFromLittleEndian(const std::array<std::uint8_t, 4>& b) {
+  return std::bit_cast<float>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                              std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+}
+
+void AppendLittleEndian(std::uint8_t* out, float f) {
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(bits >> (8 * k));
+}
+
+void WriteHardpoints(const HardpointTable& table, IffImage& writer) {
+  for (int i = 0; i < table.Count(); ++i) {
+    const FileFloats floats = table.FileFloatsAt(i);
+    std::uint8_t bytes[kFloatBytes];
+    for (int k = 0; k < 12; ++k) AppendLittleEndian(bytes + 4 * k, floats[k]);
+    std::string name = ToUtf8(table.NameAt(i));
+    name += '\0';
+    writer.BeginChunk(kHardTag);
+    writer.AppendData(bytes, kFloatBytes);
+    writer.AppendData(name.data(), std::int32_t(name.size()));
+    writer.CloseChunk();
+  }
+}
+
+// Copies the reader's current level into the writer's, each FORM "HARD"
+// getting the table instead of its contents. False as soon as either image
+// refuses: the copy is then incomplete and must not be written.
+bool CopyLevel(IffImage& reader, IffImage& writer, const HardpointTable& table,
+               std::vector<std::uint8_t>& scratch) {
+  while (!reader.AtLevelEnd()) {
+    if (reader.IsFormAtCursor()) {
+      const IffTag type = reader.ElementIdAtCursor();
+      if (!reader.EnterForm() || !writer.PushForm(type)) return false;
+      if (type == kHardTag) {
+        WriteHardpoints(table, writer);
+      } else if (!CopyLevel(reader, writer, table, scratch)) {
+        return false;
+      }
+      reader.LeaveForm();
+      writer.LeaveForm();
+    } else {
+      const IffTag id = reader.ElementIdAtCursor();
+      if (!reader.OpenChunk()) return false;
+      writer.BeginChunk(id);
+      const std::int32_t length = reader.RemainingBytes();
+      scratch.resize(std::size_t(length));
+      if (!reader.ReadBytes(scratch.data(), length)) return false;
+      writer.AppendData(scratch.data(), length);
+      reader.CloseChunk();
+      writer.CloseChunk();
+    }
+    if (writer.Overflowed()) return false;
+  }
+  return !reader.Damaged();
+}
+
+}  // namespace
+
+HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMessage)
+    : reader(std::make_unique<IffImage>()), table(table), showMessage(std::move(showMessage)) {}
+
+HardpointDocument::~HardpointDocument() = default;
+
+bool HardpointDocument::Load(const std::u16string& path) {
+  this->path = ToUtf8(path);
+  const auto fail = [this](const char16_t* message) {
+    if (showMessage) showMessage(message);
+    return false;
+  };
+  if (!reader->LoadFromFile(this->path)) return fail(u"Failed to open file");
+  if (!reader->FindForm(kDetaTag)) return fail(u"File is not a DETA mesh");
+  if (!reader->FindForm(kHardTag)) return fail(u"File does not contain a HARD form");
+
+  // Every element must be a whole hardpoint chunk before anything is appended:
+  // a nested FORM, a chunk too short for the floats, or an element that runs
+  // past the form would be lost or misread at the next save.
+  const std::int32_t count = reader->CountElements();
+  if (reader->Damaged()) return fail(u"File contains an invalid hardpoint");
+  std::vector<std::pair<std::u16string, FileFloats>> loaded;
+  loaded.reserve(std::size_t(count));
+  std::string data;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (!reader->OpenChunk()) return fail(u"File contains an invalid hardpoint");
+    if (reader->ChunkLength() < kFloatBytes) {
+      reader->CloseChunk();
+      return fail(u"File contains an invalid hardpoint");
+    }
+    FileFloats floats;
+    for (float& f : floats) f = FloatFromLittleEndian(reader->ReadWord());
+    data.resize(std::size_t(reader->RemainingBytes()));
+    const bool read = reader->ReadBytes(data.data(), std::int32_t(data.size()));
+    reader->CloseChunk();
+    if (!read) return fail(u"File contains an invalid hardpoint");
+    const std::size_t nul = data.find('\0');
+    const std::string_view name(data.data(), nul == std::string::npos ? data.size() : nul);
+    loaded.emplace_back(ToUtf16(name), floats);
+  }
+  for (const auto& [name, floats] : loaded) table.AddFromFile(name, floats);
+  return true;
+}
+
+bool HardpointDocument::Save(const std::string& path) {
+  const std::string target = path.empty() ? this->path : path;
+  writer.reset();  // one writer buffer at a time
+  writer = std::make_unique<IffImage>(kWriterCapacity);
+  reader->Rewind();
+  std::vector<std::uint8_t> scratch;
+  if (!CopyLevel(*reader, *writer, table, scratch)) {
+    // Nothing reaches the disk unless the copy is whole. A refusal by the
+    // reader means its file could not be walked, whatever the writer did.
+    lastSaveError =
+        writer->Overflowed() && !reader->Damaged() ? SaveError::TooLarge : SaveError::Damaged;
+    return false;
+  }
+  if (!writer->WriteToFile(target)) {
+    lastSaveError = SaveError::CannotWrite;
+    return false;
+  }
+  this->path = target;
+  lastSaveError = SaveError::None;
+  return true;
+}
+
+SaveError HardpointDocument::LastSaveError() const { return lastSaveError; }
+
+const std::string& HardpointDocument::Path() const { return path; }
+
+const IffImage& HardpointDocument::Reader() const { return *reader; }
+
+const IffImage* HardpointDocument::Writer() const { return writer.get(); }

@@ -1,0 +1,61 @@
+#include "hardpoints/hardpoint_table.h"
+
+#include <algorithm>
+#include <cassert>
+
+int HardpointTable::Count() const { return static_cast<int>(records.size()); }
+
+std::u16string HardpointTable::NameAt(int i) const {
+  assert(i >= 0 && i < Count());
+  return records[i].name;
+}
+
+void HardpointTable::SetNameAt(int i, const std::u16string& name) {
+  assert(i >= 0 && i < Count());
+  records[i].name = name;
+}
+
+const Matrix4& HardpointTable::TransformAt(int i) const {
+  assert(i >= 0 && i < Count());
+  return records[i].transform;
+}
+
+FileFloats HardpointTable::FileFloatsAt(int i) const {
+  return FileFloatsFromTransform(TransformAt(i));
+}
+
+bool HardpointTable::ContainsName(const std::u16string& name) const {
+  return std::any_of(records.begin(), records.end(),
+                     [&](const HardpointRecord& r) { return r.name == name; });
+}
+
+int HardpointTable::AddFromFile(const std::u16string& name, const FileFloats& floats) {
+  return AddRecord(name, TransformFromFileFloats(floats));
+}
+
+int HardpointTable::AddRecord(const std::u16string& name, const Matrix4& transform) {
+  records.push_back(HardpointRecord{transform, name});
+  return Count() - 1;
+}
+
+void HardpointTable::SetTransformAt(int i, const Matrix4& transform) {
+  assert(i >= 0 && i < Count());
+  records[i].transform = transform;
+}
+
+void HardpointTable::RemoveAt(int i) {
+  assert(i >= 0 && i < Count());
+  records.erase(records.begin() + i);
+}
+
+void HardpointTable::Clear() { records.clear(); }
+
+EditorValues HardpointTable::GetValues(int i) const { return ValuesFromTransform(TransformAt(i)); }
+
+void HardpointTable::UpdateFromValues(int i, const EditorValues& values) {
+  SetTransformAt(i, TransformFromValues(values));
+}
+
+int HardpointTable::AddFromValues(const std::u16string& name, const EditorValues& values) {
+  return AddRecord(name, TransformFromValues(values));
+}

@@ -1,0 +1,177 @@
+#include "hardpoints/hardpoint_table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+float FromBits(std::uint32_t b) { return std::bit_cast<float>(b); }
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// Patterns that arithmetic or normalisation would disturb.
+FileFloats OddFloats() {
+  return {FromBits(0x80000000),
+          FromBits(0x7FC01234),
+          FromBits(0xFFA00001),  // -0, quiet and
+          FromBits(0x00000001),
+          2.5f,
+          -3.0f,  // signalling NaN
+          FromBits(0x7F800000),
+          FromBits(0xFF800000),
+          0.125f,
+          FromBits(0x80000001),
+          1e30f,
+          -7.75f};
+}
+
+TEST(FileFloatsTest, MapsToMatrixElementsInFileOrder) {
+  FileFloats f;
+  for (int k = 0; k < 12; ++k) f[k] = float(k + 1);
+  const Matrix4 m = TransformFromFileFloats(f);
+  const float expected[4][4] = {{1, 2, 3, 0}, {5, 6, 7, 0}, {9, 10, 11, 0}, {4, 8, 12, 1}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], expected[r][c]) << r << "," << c;
+}
+
+TEST(FileFloatsTest, RoundTripKeepsEveryBitPattern) {
+  const FileFloats f = OddFloats();
+  const FileFloats back = FileFloatsFromTransform(TransformFromFileFloats(f));
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(back[k]), Bits(f[k])) << "f" << k;
+}
+
+TEST(FileFloatsTest, ColumnThreeIsFixedWhateverTheMatrixHeld) {
+  Matrix4 m = TransformFromFileFloats(OddFloats());
+  EXPECT_EQ(Bits(m.m[0][3]), 0u);
+  EXPECT_EQ(Bits(m.m[1][3]), 0u);
+  EXPECT_EQ(Bits(m.m[2][3]), 0u);
+  EXPECT_EQ(m.m[3][3], 1.0f);
+  // Column 3 is never stored: garbage there does not reach the file.
+  m.m[0][3] = 9;
+  m.m[3][3] = 9;
+  const FileFloats f = FileFloatsFromTransform(m);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(f[k]), Bits(OddFloats()[k])) << "f" << k;
+}
+
+TEST(HardpointTableTest, EmptyTableContainsNoName) {
+  HardpointTable t;
+  EXPECT_EQ(t.Count(), 0);
+  EXPECT_FALSE(t.ContainsName(u""));
+  EXPECT_FALSE(t.ContainsName(u"Gun"));
+}
+
+TEST(HardpointTableTest, ContainsNameIsExact) {
+  HardpointTable t;
+  t.AddRecord(u"Gun", Identity());
+  t.AddRecord(u"", Identity());
+  t.AddRecord(u"\U0001F680", Identity());
+  EXPECT_TRUE(t.ContainsName(u"Gun"));
+  EXPECT_TRUE(t.ContainsName(u""));
+  EXPECT_TRUE(t.ContainsName(u"\U0001F680"));
+  EXPECT_FALSE(t.ContainsName(u"gun"));
+  EXPECT_FALSE(t.ContainsName(u"Gun "));
+  EXPECT_FALSE(t.ContainsName(u"Gu"));
+  EXPECT_FALSE(t.ContainsName(std::u16string(u"Gun\0", 4)));
+}
+
+TEST(HardpointTableTest, DuplicateNamesAreKept) {
+  HardpointTable t;
+  t.AddFromFile(u"Gun", OddFloats());
+  t.AddFromFile(u"Gun", OddFloats());
+  EXPECT_EQ(t.Count(), 2);
+  EXPECT_EQ(t.NameAt(0), u"Gun");
+  EXPECT_EQ(t.NameAt(1), u"Gun");
+}
+
+TEST(HardpointTableTest, AddFromFileAppendsAndReadsBackBitForBit) {
+  HardpointTable t;
+  t.AddRecord(u"a", Identity());
+  EXPECT_EQ(t.AddFromFile(u"b", OddFloats()), 1);
+  const FileFloats back = t.FileFloatsAt(1);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(back[k]), Bits(OddFloats()[k])) << "f" << k;
+  EXPECT_EQ(t.TransformAt(1).m[3][3], 1.0f);
+}
+
+class ThreeRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      Matrix4 m = Identity();
+      m.m[3][0] = float(i);
+      t.AddRecord(std::u16string(1, char16_t(u'a' + i)), m);
+    }
+  }
+  void ExpectRecord(int i, char16_t name, float x) {
+    EXPECT_EQ(t.NameAt(i), std::u16string(1, name)) << i;
+    EXPECT_EQ(t.TransformAt(i).m[3][0], x) << i;
+  }
+  HardpointTable t;
+};
+
+TEST_F(ThreeRecords, AppendReturnsTheNewIndex) {
+  EXPECT_EQ(t.AddRecord(u"d", Identity()), 3);
+  EXPECT_EQ(t.Count(), 4);
+}
+
+TEST_F(ThreeRecords, RemoveFirstMovesTheRestDown) {
+  t.RemoveAt(0);
+  ASSERT_EQ(t.Count(), 2);
+  ExpectRecord(0, u'b', 1);
+  ExpectRecord(1, u'c', 2);
+}
+
+TEST_F(ThreeRecords, RemoveLastKeepsTheOthers) {
+  t.RemoveAt(2);
+  ASSERT_EQ(t.Count(), 2);
+  ExpectRecord(0, u'a', 0);
+  ExpectRecord(1, u'b', 1);
+}
+
+TEST_F(ThreeRecords, SetNameKeepsTransformAndSetTransformKeepsName) {
+  t.SetNameAt(1, u"renamed");
+  EXPECT_EQ(t.TransformAt(1).m[3][0], 1.0f);
+  Matrix4 m = Identity();
+  m.m[3][1] = 42;
+  t.SetTransformAt(1, m);
+  EXPECT_EQ(t.NameAt(1), u"renamed");
+  EXPECT_EQ(t.TransformAt(1).m[3][1], 42.0f);
+  EXPECT_EQ(t.TransformAt(1).m[3][0], 0.0f);
+  ExpectRecord(0, u'a', 0);
+  ExpectRecord(2, u'c', 2);
+}
+
+TEST_F(ThreeRecords, ClearEmptiesTheTable) {
+  t.Clear();
+  EXPECT_EQ(t.Count(), 0);
+  EXPECT_FALSE(t.ContainsName(u"a"));
+  EXPECT_EQ(t.AddRecord(u"x", Identity()), 0);
+}
+
+TEST_F(ThreeRecords, ValueOperationsGoThroughTheConversion) {
+  const EditorValues v{1, -2, 3, 10, 20, 30};
+  t.UpdateFromValues(1, v);
+  EXPECT_EQ(t.NameAt(1), u"b");
+  const int added = t.AddFromValues(u"new", v);
+  EXPECT_EQ(added, 3);
+  EXPECT_EQ(t.NameAt(3), u"new");
+  const Matrix4 expected = TransformFromValues(v);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(Bits(t.TransformAt(1).m[r][c]), Bits(expected.m[r][c]));
+      EXPECT_EQ(Bits(t.TransformAt(3).m[r][c]), Bits(expected.m[r][c]));
+    }
+  const EditorValues back = t.GetValues(3);
+  const EditorValues direct = ValuesFromTransform(expected);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Bits(back.At(i)), Bits(direct.At(i)));
+}
+
+TEST_F(ThreeRecords, UpdateReplacesAFileTransformWithAPureRotation) {
+  t.AddFromFile(u"sheared", {2, 1, 0, 5, 0, 3, 0, 6, 0, 0, 4, 7});
+  t.UpdateFromValues(3, EditorValues{5, 6, 7, 0, 0, 0});
+  const Matrix4 expected = TransformFromValues(EditorValues{5, 6, 7, 0, 0, 0});
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(Bits(t.TransformAt(3).m[r][c]), Bits(expected.m[r][c]));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "hardpoints/utf.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 | (c >> 10));
+    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+  }
+}
+
+// The well-formed byte sequences of UTF-8: for a lead byte, how many
+// continuation bytes follow and the range the first of them must lie in
+// (the narrower ranges exclude overlongs, surrogates and values past U+10FFFF).
+struct LeadRule {
+  int continuations;
+  std::uint8_t low, high;
+};
+
+bool RuleFor(std::uint8_t lead, LeadRule& rule) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    rule = {1, 0x80, 0xBF};
+  else if (lead == 0xE0)
+    rule = {2, 0xA0, 0xBF};
+  else if (lead == 0xED)
+    rule = {2, 0x80, 0x9F};
+  else if (lead >= 0xE1 && lead <= 0xEF)
+    rule = {2, 0x80, 0xBF};
+  else if (lead == 0xF0)
+    rule = {3, 0x90, 0xBF};
+  else if (lead >= 0xF1 && lead <= 0xF3)
+    rule = {3, 0x80, 0xBF};
+  else if (lead == 0xF4)
+    rule = {3, 0x80, 0x8F};
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);  // a surrogate without its partner
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  return out;
+}
+
+// Each maximal subpart of an ill-formed sequence (the longest prefix of a
+// well-formed sequence, or else a single byte) becomes one U+FFFD, and decoding
+// resumes at the first byte that did not fit.
+std::u16string ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<std::uint8_t>(bytes[i]);
+    ++i;
+    if (lead < 0x80) {
+      out += static_cast<char16_t>(lead);
+      continue;
+    }
+    LeadRule rule;
+    if (!RuleFor(lead, rule)) {
+      out += static_cast<char16_t>(kReplacement);
+      continue;
+    }
+    char32_t c = lead & (0x3F >> rule.continuations);
+    int taken = 0;
+    while (taken < rule.continuations && i < bytes.size()) {
+      const auto b = static_cast<std::uint8_t>(bytes[i]);
+      const std::uint8_t low = taken == 0 ? rule.low : 0x80;
+      const std::uint8_t high = taken == 0 ? rule.high : 0xBF;
+      if (b < low || b > high) break;
+      c = (c << 6) | (b & 0x3F);
+      ++taken;
+      ++i;
+    }
+    AppendUtf16(out, taken == rule.continuations ? c : kReplacement);
+  }
+  return out;
+}
