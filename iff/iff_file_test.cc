@@ -1,43 +1,16 @@
-// Whole-file load and write: what reaches the disk, what is refused, and
-// that a failed write leaves the old file as it was.
+// Whole-file load and write on every platform: what reaches the disk and
+// what is refused.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
+#include <filesystem>
 
 #include "iff/test_fixtures.h"
 
 namespace {
 
-const Bytes kFile = Cat(
-    {Form("DETA", {Chunk("NAME", Text("frigate")), Form("HARD", {Chunk("HARD", Bytes(49, 7))})}),
-     Chunk("TAIL", {1, 2, 3})});
-
-mode_t ModeOf(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
-void ExpectEmpty(const IffImage& image) {
-  EXPECT_EQ(image.Buffer(), nullptr);
-  EXPECT_EQ(image.Capacity(), 0);
-  EXPECT_EQ(image.Depth(), 0);
-  EXPECT_EQ(image.LevelAt(0).size, 0);
-  EXPECT_EQ(image.LevelAt(0).cursor, 0);
-  EXPECT_EQ(image.ChunkDataOffset(), 0);
-}
-
 TEST(IffFile, LoadOfAMissingPathLeavesTheImageEmpty) {
   TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), kFile));
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image;
   ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
   ASSERT_TRUE(image.FindForm(MakeIffTag("DETA")));
@@ -47,22 +20,22 @@ TEST(IffFile, LoadOfAMissingPathLeavesTheImageEmpty) {
 
 TEST(IffFile, LoadedImageIsAtTheRootWithTheFilesSize) {
   TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), kFile));
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image(5000);
   image.PushForm(MakeIffTag("OLD "));
   ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
-  EXPECT_EQ(image.Capacity(), std::int32_t(kFile.size()));
-  EXPECT_EQ(image.LevelAt(0).size, std::int32_t(kFile.size()));
+  EXPECT_EQ(image.Capacity(), std::int32_t(SampleFile().size()));
+  EXPECT_EQ(image.LevelAt(0).size, std::int32_t(SampleFile().size()));
   EXPECT_EQ(image.LevelAt(0).cursor, 0);
   EXPECT_EQ(image.Depth(), 0);
   EXPECT_EQ(image.ChunkDataOffset(), 0);
   EXPECT_FALSE(image.Overflowed());
-  EXPECT_EQ(Bytes(image.Buffer(), image.Buffer() + image.Capacity()), kFile);
+  EXPECT_EQ(Bytes(image.Buffer(), image.Buffer() + image.Capacity()), SampleFile());
 }
 
 TEST(IffFile, ReleaseEmptiesTheImage) {
   TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), kFile));
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image;
   ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
   image.FindForm(MakeIffTag("DETA"));
@@ -74,7 +47,7 @@ TEST(IffFile, ReleaseEmptiesTheImage) {
 
 TEST(IffFile, EmptyWriterWritesAnEmptyFileOverAnOldOne) {
   TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), kFile));
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage writer(100);
   ASSERT_TRUE(writer.WriteToFile(dir.File("a.iff")));
   EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), Bytes{});
@@ -86,7 +59,7 @@ TEST(IffFile, EmptyWriterWritesAnEmptyFileOverAnOldOne) {
 
 TEST(IffFile, LoadedImageIsWrittenBackWhateverItsCursors) {
   TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), kFile));
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image;
   ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
   ASSERT_TRUE(image.FindForm(MakeIffTag("DETA")));
@@ -94,7 +67,7 @@ TEST(IffFile, LoadedImageIsWrittenBackWhateverItsCursors) {
   ASSERT_TRUE(image.OpenChunk());
   image.ReadWord();
   ASSERT_TRUE(image.WriteToFile(dir.File("b.iff")));
-  EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), kFile);
+  EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), SampleFile());
   EXPECT_EQ(image.Depth(), 2);
   EXPECT_EQ(image.ChunkReadPos(), 4);
 }
@@ -122,268 +95,22 @@ TEST(IffFile, PathsAreUtf8) {
   EXPECT_EQ(image.Capacity(), 12);
 }
 
-TEST(IffFile, NonRegularFilesAreNotLoaded) {
+TEST(IffFile, ReadOnlyTargetIsNotReplaced) {
   TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
-  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
-  for (const std::string& path : {dir.File("fifo"), dir.File("folder"), std::string("/dev/null")}) {
-    SCOPED_TRACE(path);
-    IffImage image;
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(image.LoadFromFile(path));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
-    ExpectEmpty(image);
-  }
-}
-
-TEST(IffFile, FilesOfTwoGibibytesOrMoreAreNotLoaded) {
-  TempDir dir;
-  // Sparse files: nothing is stored, so only a loader that allocates would be slow.
-  for (const off_t size : {off_t(1) << 31, (off_t(1) << 32) + 16}) {
-    SCOPED_TRACE(size);
-    const std::string path = dir.File("big.iff");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
-    IffImage image;
-    EXPECT_FALSE(image.LoadFromFile(path));
-    ExpectEmpty(image);
-  }
-}
-
-TEST(IffFile, ShortReadIsRefused) {
-  // A kernel attribute file says 4096 bytes but reads far fewer: a real short read.
-  std::string path;
-  for (const char* candidate :
-       {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/profiling", "/sys/power/state",
-        "/sys/kernel/uevent_seqnum"}) {
-    struct stat status;
-    if (::stat(candidate, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 4096 &&
-        ReadFileBytes(candidate).size() < 4096) {
-      path = candidate;
-      break;
-    }
-  }
-  if (path.empty()) GTEST_SKIP() << "no kernel attribute file to read short";
-  IffImage image;
-  EXPECT_FALSE(image.LoadFromFile(path));
-  ExpectEmpty(image);
-}
-
-// Targets that must be refused, each with the old file left as it was and no
-// file added beside it.
-struct RefusedCase {
-  const char* name;
-  // Prepares dir and returns the path to write to.
-  std::string (*prepare)(const TempDir& dir);
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
-class RefusedWriteTest : public testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedWriteTest, LeavesTheFolderAsItWas) {
-  TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("old.iff"), kFile));
-  const std::string path = GetParam().prepare(dir);
-  const std::vector<std::string> names = dir.Names();
+  const std::string path = dir.File("old.iff");
+  ASSERT_TRUE(WriteFileBytes(path, SampleFile()));
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
   IffImage writer(100);
   writer.PushForm(MakeIffTag("NEW "));
   EXPECT_FALSE(writer.WriteToFile(path));
-  EXPECT_EQ(dir.Names(), names);
-  EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), kFile);
+  EXPECT_EQ(ReadFileBytes(path), SampleFile());
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"old.iff"});
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedWriteTest,
-    testing::Values(
-        RefusedCase{"ReadOnlyTarget",
-                    [](const TempDir& d) {
-                      ::chmod(d.File("old.iff").c_str(), 0444);
-                      return d.File("old.iff");
-                    }},
-        RefusedCase{"ReadOnlyForOwnerOnly",
-                    [](const TempDir& d) {
-                      ::chmod(d.File("old.iff").c_str(), 0466);
-                      return d.File("old.iff");
-                    }},
-        RefusedCase{"ReadOnlyFolder",
-                    [](const TempDir& d) {
-                      ::chmod(d.Path().c_str(), 0555);
-                      return d.File("new.iff");
-                    }},
-        RefusedCase{"ReadOnlyFolderExistingTarget",
-                    [](const TempDir& d) {
-                      ::chmod(d.Path().c_str(), 0555);
-                      return d.File("old.iff");
-                    }},
-        RefusedCase{"TargetIsAFolder",
-                    [](const TempDir& d) {
-                      ::mkdir(d.File("folder").c_str(), 0755);
-                      return d.File("folder");
-                    }},
-        RefusedCase{"TargetIsAFifo",
-                    [](const TempDir& d) {
-                      ::mkfifo(d.File("fifo").c_str(), 0644);
-                      return d.File("fifo");
-                    }},
-        RefusedCase{"MissingFolder", [](const TempDir& d) { return d.File("none/new.iff"); }},
-        RefusedCase{"TrailingSlash", [](const TempDir& d) { return d.File("old.iff") + "/"; }},
-        RefusedCase{"EmptyPath", [](const TempDir&) { return std::string(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(IffFile, PermissionBitsOfTheTargetAreKept) {
-  TempDir dir;
-  for (const mode_t mode : {0640, 0604, 0755, 0600}) {
-    SCOPED_TRACE(mode);
-    const std::string path = dir.File("a.iff");
-    ASSERT_TRUE(WriteFileBytes(path, kFile));
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    IffImage writer(100);
-    writer.PushForm(MakeIffTag("NEW "));
-    ASSERT_TRUE(writer.WriteToFile(path));
-    EXPECT_EQ(ModeOf(path), mode);
-    EXPECT_EQ(ReadFileBytes(path), Form("NEW ", {}));
-  }
-}
-
-TEST(IffFile, NewFileFollowsTheUmask) {
-  TempDir dir;
-  const mode_t old = ::umask(022);
-  IffImage writer(100);
-  const bool written = writer.WriteToFile(dir.File("a.iff"));
-  ::umask(old);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(ModeOf(dir.File("a.iff")), 0644u);
-}
-
-TEST(IffFile, SymbolicLinkIsWrittenThrough) {
-  TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("real.iff"), kFile));
-  ASSERT_EQ(::symlink("real.iff", dir.File("link.iff").c_str()), 0);
-  IffImage writer(100);
-  writer.PushForm(MakeIffTag("NEW "));
-  ASSERT_TRUE(writer.WriteToFile(dir.File("link.iff")));
-  struct stat status;
-  ASSERT_EQ(::lstat(dir.File("link.iff").c_str(), &status), 0);
-  EXPECT_TRUE(S_ISLNK(status.st_mode));
-  EXPECT_EQ(ReadFileBytes(dir.File("real.iff")), Form("NEW ", {}));
-}
-
-TEST(IffFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
-  TempDir dir;
-  const std::string path = dir.File("old.iff");
-  ASSERT_TRUE(WriteFileBytes(path, kFile));
-  const std::vector<std::string> names = dir.Names();
-  IffImage writer(10000);
-  writer.BeginChunk(MakeIffTag("BIG "));
-  const Bytes data(5000, 0x42);
-  writer.AppendData(data.data(), std::int32_t(data.size()));
-  ASSERT_FALSE(writer.Overflowed());
-
-  // A file size limit makes write() fail for real once 1000 bytes are out.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-    ::_exit(writer.WriteToFile(path) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 3: no limit";
-  EXPECT_EQ(ReadFileBytes(path), kFile);
-  EXPECT_EQ(dir.Names(), names);
-}
-
-// A save killed before its rename leaves its temporary file; the next save in
-// that folder removes it once its process is gone, and leaves alone a live
-// process's file and anything not named like ours.
-TEST(IffFile, NextSaveRemovesTemporariesOfDeadProcesses) {
-  TempDir dir;
-  const pid_t gone = ::fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  const std::string stale = ".iff-save-" + std::to_string(gone) + "-0.tmp";
-  const std::string live = ".iff-save-" + std::to_string(::getppid()) + "-7.tmp";
-  for (const std::string& name : {stale, live, std::string(".iff-save-x-1.tmp"),
-                                  std::string(".iff-save-0-1.tmp"), std::string("keep.tmp")}) {
-    ASSERT_TRUE(WriteFileBytes(dir.File(name), kFile));
-  }
-  IffImage writer(100);
-  writer.PushForm(MakeIffTag("NEW "));
-  ASSERT_TRUE(writer.WriteToFile(dir.File("a.iff")));
-  std::vector<std::string> expected = {".iff-save-0-1.tmp", ".iff-save-x-1.tmp", live, "a.iff",
-                                       "keep.tmp"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(dir.Names(), expected);
-}
-
-// Files made by other IFF writers, generated here, go through unchanged.
-struct ForeignCase {
-  const char* name;
-  const char* command;  // writes out.iff in the current folder
-  IffTag type;
-  std::vector<IffTag> chunks;  // expected among the FORM's children
-};
-
-void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
-
-class ForeignFileTest : public testing::TestWithParam<ForeignCase> {};
-
-TEST_P(ForeignFileTest, ReadsWalksAndWritesBackByteForByte) {
-  const ForeignCase& c = GetParam();
-  TempDir dir;
-  const std::string command = "cd '" + dir.Path() + "' && " + c.command + " 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "could not run: " << c.command;
-  const Bytes original = ReadFileBytes(dir.File("out.iff"));
-  ASSERT_GT(original.size(), 12u);
-
-  IffImage image;
-  ASSERT_TRUE(image.LoadFromFile(dir.File("out.iff")));
-  ASSERT_TRUE(image.FindForm(c.type));
-  std::vector<IffTag> ids;
-  while (!image.AtLevelEnd()) {
-    ids.push_back(image.ElementIdAtCursor());
-    ASSERT_TRUE(image.SkipElement());
-  }
-  EXPECT_FALSE(image.Damaged());
-  for (const IffTag id : c.chunks) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
-
-  ASSERT_TRUE(image.WriteToFile(dir.File("copy.iff")));
-  EXPECT_EQ(ReadFileBytes(dir.File("copy.iff")), original);
-
-  // Copied element by element, the tree survives; odd data gains its pad.
-  image.Rewind();
-  const std::vector<Node> tree = ReadTree(image);
-  image.Rewind();
-  IffImage writer(std::int32_t(original.size()) + 64);
-  CopyLevel(image, writer);
-  EXPECT_FALSE(image.Damaged());
-  ASSERT_FALSE(writer.Overflowed());
-  auto copy = LoadImage(Bytes(writer.Buffer(), writer.Buffer() + writer.LevelAt(0).size));
-  ASSERT_TRUE(copy);
-  std::vector<Node> read = ReadTree(*copy);
-  ASSERT_EQ(read.size(), tree.size());
-  EXPECT_EQ(Encode(read), Encode(tree));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ForeignFileTest,
-    testing::Values(
-        ForeignCase{"SoxAiff",
-                    "sox -n -r 8000 -c 1 out.aiff synth 0.01 sine 440 && mv out.aiff out.iff",
-                    MakeIffTag("AIFF"),
-                    {MakeIffTag("COMM"), MakeIffTag("SSND")}},
-        // One colour makes a 3-byte colour map: an odd chunk length.
-        ForeignCase{"NetpbmIlbm",
-                    "ppmmake red 5 3 > in.ppm && ppmtoilbm in.ppm > out.iff",
-                    MakeIffTag("ILBM"),
-                    {MakeIffTag("BMHD"), MakeIffTag("BODY")}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

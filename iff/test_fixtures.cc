@@ -1,11 +1,12 @@
 #include "iff/test_fixtures.h"
 
-#include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "iff/byte_order.h"
 
@@ -48,9 +49,29 @@ Bytes Form(const char (&type)[5], std::initializer_list<Bytes> children) {
   return Form(type, Cat(children));
 }
 
+Bytes SampleFile() {
+  return Cat(
+      {Form("DETA", {Chunk("NAME", Text("frigate")), Form("HARD", {Chunk("HARD", Bytes(49, 7))})}),
+       Chunk("TAIL", {1, 2, 3})});
+}
+
+void ExpectEmpty(const IffImage& image) {
+  EXPECT_EQ(image.Buffer(), nullptr);
+  EXPECT_EQ(image.Capacity(), 0);
+  EXPECT_EQ(image.Depth(), 0);
+  EXPECT_EQ(image.LevelAt(0).size, 0);
+  EXPECT_EQ(image.LevelAt(0).cursor, 0);
+  EXPECT_EQ(image.ChunkDataOffset(), 0);
+}
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "iff-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  std::random_device random;
+  std::error_code error;
+  const auto base = std::filesystem::temp_directory_path(error);
+  for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+    const auto candidate = base / ("iff-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate, error)) path = candidate.string();
+  }
 }
 
 TempDir::~TempDir() {

@@ -24,6 +24,11 @@ Bytes RawChunk(const char (&id)[5], std::int32_t length, const Bytes& data);
 Bytes Form(const char (&type)[5], std::initializer_list<Bytes> children);
 Bytes Form(const char (&type)[5], const Bytes& children);
 
+// A small well-formed mesh file: a DETA FORM with a HARD FORM, and a chunk.
+Bytes SampleFile();
+// The image holds nothing, as after creating it empty.
+void ExpectEmpty(const IffImage& image);
+
 // A folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:
