@@ -110,6 +110,9 @@ test_asan() {
 run_fuzzers() {
   local seconds=$1 failed=0
   mkdir -p build-asan/fuzz-crashes
+  # The targets pass every input through a file: keep those in memory.
+  local tmp=${TMPDIR:-/tmp}
+  [ -w /dev/shm ] && tmp=/dev/shm
   for seeds in fuzz/corpus/*/; do
     local name
     name=$(basename "$seeds")
@@ -117,7 +120,7 @@ run_fuzzers() {
     [ -x "$bin" ] || continue
     mkdir -p "build-asan/fuzz-corpus/$name"
     echo "== fuzz $name (${seconds}s)"
-    if env "${SANITIZER_ENV[@]}" "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if env "${SANITIZER_ENV[@]}" TMPDIR="$tmp" "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="build-asan/fuzz-crashes/$name-" \
       "build-asan/fuzz-corpus/$name" "$seeds" >"$log" 2>&1; then
       grep -E '^#[0-9]+.*DONE' "$log" | tail -n 1 || true

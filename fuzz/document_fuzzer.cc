@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string input = TempPath("input.iff");
   static const std::string saved = TempPath("saved.iff");
   static const std::string again = TempPath("again.iff");
-  WriteWholeFile(input, data, size);
+  WriteFileBytes(input, data, size);
   std::remove(saved.c_str());
 
   Loaded first(input);
@@ -100,16 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!first.document.Save(saved)) {
-    // Only a copy too large for the writer, or too deeply nested, may fail,
-    // and then the target is left alone.
-    FUZZ_CHECK(first.document.LastSaveError() == SaveError::TooLarge);
+    // Only a copy too large for the writer, or one that would lose part of a
+    // damaged file, may be refused, and then the target is left alone.
+    const SaveError error = first.document.LastSaveError();
+    FUZZ_CHECK(error == SaveError::TooLarge || error == SaveError::Damaged);
     FUZZ_CHECK(std::fopen(saved.c_str(), "rb") == nullptr);
     FUZZ_CHECK(first.document.Path() == input);
     return 0;
   }
   FUZZ_CHECK(first.document.Path() == saved);
 
-  const std::vector<std::uint8_t> savedBytes = ReadWholeFile(saved);
+  const std::vector<std::uint8_t> savedBytes = ReadFileBytes(saved);
   FUZZ_CHECK(savedBytes.size() <= std::size_t(HardpointDocument::kWriterCapacity));
   std::vector<CheckedElement> top;
   FUZZ_CHECK(ParseWrittenIff(savedBytes, top));
@@ -125,8 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameFloatBytes(second.table.FileFloatsAt(i), table.FileFloatsAt(i)));
   }
 
-  // The copy is a fixed point: saving it again changes nothing.
+  // The copy is a fixed point: saving it again changes nothing. Each save
+  // fills a fresh 10 MB writer, so only every fourth input pays for this.
+  if (size % 4 != 0) return 0;
   FUZZ_CHECK(second.document.Save(again));
-  FUZZ_CHECK(ReadWholeFile(again) == savedBytes);
+  FUZZ_CHECK(ReadFileBytes(again) == savedBytes);
   return 0;
 }

@@ -160,7 +160,7 @@ class Walker {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = TempPath("walk.iff");
-  WriteWholeFile(path, data, size);
+  WriteFileBytes(path, data, size);
   IffImage image;
   FUZZ_CHECK(image.LoadFromFile(path));
   FUZZ_CHECK(image.Capacity() == std::int32_t(size));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"iff", "document", "utf"}) fs::create_directories(root / target);
+  for (const char* target : {"iff", "document", "utf", "field"})
+    fs::create_directories(root / target);
 
   for (const Seed& seed : kMeshes) {
     const auto bytes = Build(seed.build);
@@ -122,6 +124,15 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const std::string& text : texts) {
     std::ofstream(root / "utf" / ("text" + std::to_string(n++)), std::ios::binary) << text;
+  }
+
+  // The field target reads its input as choices (field, action, caret, keys),
+  // so any bytes make a script; a few fixed ones start it off.
+  std::mt19937 random(2024);
+  for (int i = 0; i < 4; ++i) {
+    std::string bytes(std::size_t(32 << i), '\0');
+    for (char& b : bytes) b = char(random());
+    std::ofstream(root / "field" / ("script" + std::to_string(i)), std::ios::binary) << bytes;
   }
   return 0;
 }

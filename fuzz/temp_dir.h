@@ -10,5 +10,5 @@
 
 // Path of name inside the process's temporary directory.
 std::string TempPath(const std::string& name);
-void WriteWholeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size);
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);

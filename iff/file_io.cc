@@ -11,13 +11,17 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 #endif
 
 namespace {
@@ -158,6 +162,40 @@ bool Writable(const std::string& path, const struct stat& status) {
   return (status.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
+// The process id in a name TemporaryName made, or 0 for any other name.
+pid_t TemporaryOwner(std::string_view name) {
+  constexpr std::string_view prefix = ".iff-save-", suffix = ".tmp";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  long long id = 0;
+  unsigned counter = 0;
+  const char* end = name.data() + name.size();
+  const auto first = std::from_chars(name.data(), end, id);
+  if (first.ec != std::errc() || first.ptr == end || *first.ptr != '-') return 0;
+  const auto second = std::from_chars(first.ptr + 1, end, counter);
+  if (second.ec != std::errc() || second.ptr != end || id <= 0 || id > INT_MAX) return 0;
+  return pid_t(id);
+}
+
+// A save killed between creating its temporary file and the rename leaves
+// that file behind; a later save in the same directory removes the ones whose
+// process is gone. A live or unknown owner's file is left alone.
+void RemoveStaleTemporaries(const std::string& directory) {
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder == nullptr) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    const pid_t owner = TemporaryOwner(entry->d_name);
+    if (owner == 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat status;
+    if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode)) {
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+  }
+  ::closedir(folder);
+}
+
 bool WriteAll(int fd, const std::uint8_t* bytes, std::int32_t size) {
   std::int32_t done = 0;
   while (done < size) {
@@ -238,6 +276,7 @@ bool WriteWholeFile(const std::string& path, const std::uint8_t* bytes, std::int
   // Make the rename itself durable; the new file is in place either way.
   Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() >= 0) ::fsync(folder.Get());
+  RemoveStaleTemporaries(directory);
   return true;
 }
 

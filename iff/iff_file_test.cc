@@ -299,6 +299,30 @@ TEST(IffFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(dir.Names(), names);
 }
 
+// A save killed before its rename leaves its temporary file; the next save in
+// that folder removes it once its process is gone, and leaves alone a live
+// process's file and anything not named like ours.
+TEST(IffFile, NextSaveRemovesTemporariesOfDeadProcesses) {
+  TempDir dir;
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string stale = ".iff-save-" + std::to_string(gone) + "-0.tmp";
+  const std::string live = ".iff-save-" + std::to_string(::getppid()) + "-7.tmp";
+  for (const std::string& name : {stale, live, std::string(".iff-save-x-1.tmp"),
+                                  std::string(".iff-save-0-1.tmp"), std::string("keep.tmp")}) {
+    ASSERT_TRUE(WriteFileBytes(dir.File(name), kFile));
+  }
+  IffImage writer(100);
+  writer.PushForm(MakeIffTag("NEW "));
+  ASSERT_TRUE(writer.WriteToFile(dir.File("a.iff")));
+  std::vector<std::string> expected = {".iff-save-0-1.tmp", ".iff-save-x-1.tmp", live, "a.iff",
+                                       "keep.tmp"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Names(), expected);
+}
+
 // Files made by other IFF writers, generated here, go through unchanged.
 struct ForeignCase {
   const char* name;
