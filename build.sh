@@ -59,7 +59,9 @@ test_linux() {
 # The Windows tree, cross-compiled with mingw-w64 and statically linked;
 # only the given targets when there are any.
 build_windows() {
-  cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # -O2 as in the Linux build, without debug information, which only slows
+  # the cross-build and its links down.
+  cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
   cmake --build build-win ${1:+--target "$@"}
 }

@@ -65,6 +65,19 @@ TEST_F(FlowTest, LoadShowsTheFirstHardpoint) {
   });
 }
 
+// A file named at start (dropped on the executable) is loaded before the
+// window shows, and the list keeps the focus.
+TEST_F(FlowTest, StartFileIsLoadedWithTheWindow) {
+  frame.SetStartFile(mesh.wstring());
+  Run([&] {
+    EXPECT_TRUE(prompts.picks.empty());
+    EXPECT_EQ(Title(), L"Tevlo Hardpoint Editor : ship.iff");
+    EXPECT_EQ(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(Text(IDC_NAME), L"nose_gun");
+    EXPECT_EQ(GetFocus(), Control(IDC_HARDPOINT_LIST));
+  });
+}
+
 TEST_F(FlowTest, LoadFailureShowsTheDocumentsMessageWithWarningIcon) {
   std::string notDeta("FORM\0\0\0\4MESH", 12);
   WriteBytes(dir / "other.iff", notDeta);
