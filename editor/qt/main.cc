@@ -1,5 +1,6 @@
 // hardpoint-editor [FILE.iff]: the editor's window; a file given here opens
 // at start as if it had been picked with Load.
+#include <csignal>
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
@@ -11,6 +12,9 @@
 #include "editor/qt/user_dialogs.h"
 
 int main(int argc, char** argv) {
+  // Past a file size limit a save then fails with its message, instead of
+  // the signal ending the editor and its unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   // Message boxes and file picks show the same icon; desktops match the
   // window to its .desktop entry.
