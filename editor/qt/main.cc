@@ -1,9 +1,9 @@
 // hardpoint-editor [FILE.iff]: the editor's window; a file given here opens
 // at start as if it had been picked with Load.
-#include <csignal>
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "editor/qt/command_line.h"
