@@ -379,12 +379,6 @@ std::error_code FileReplacement::Commit() {
   return {};
 }
 
-std::error_code WriteWholeFile(const std::string& path, const void* bytes, std::size_t size) {
-  FileReplacement replacement;
-  if (std::error_code error = replacement.Prepare(path, bytes, size)) return error;
-  return replacement.Commit();
-}
-
 FileLock::~FileLock() {
   if (fd >= 0) ::close(fd);  // closing releases the lock
 }

@@ -181,12 +181,6 @@ std::error_code FileReplacement::Commit() {
   return {};
 }
 
-std::error_code WriteWholeFile(const std::string& path, const void* bytes, std::size_t size) {
-  FileReplacement replacement;
-  if (std::error_code error = replacement.Prepare(path, bytes, size)) return error;
-  return replacement.Commit();
-}
-
 FileLock::~FileLock() = default;
 
 std::error_code FileLock::Acquire(const std::string&, std::chrono::milliseconds) { return {}; }

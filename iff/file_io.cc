@@ -1,4 +1,5 @@
-// Messages of the write failures that have no system error number.
+// What every platform shares: the causes of a failed write that have no
+// system error number, and a replacement in one step.
 #include "iff/file_io.h"
 
 namespace {
@@ -25,3 +26,9 @@ const std::error_category& FileCategory() {
 }
 
 std::error_code make_error_code(FileErrc error) { return {int(error), FileCategory()}; }
+
+std::error_code WriteWholeFile(const std::string& path, const void* bytes, std::size_t size) {
+  FileReplacement replacement;
+  if (std::error_code error = replacement.Prepare(path, bytes, size)) return error;
+  return replacement.Commit();
+}
