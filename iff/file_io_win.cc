@@ -102,14 +102,17 @@ std::error_code FileReplacement::Prepare(const std::string& path, const void* da
   if (s.exists && (attributes & FILE_ATTRIBUTE_READONLY)) return Error(ERROR_ACCESS_DENIED);
 
   if (s.exists) {
+    // A file another program holds open is refused here, before ReplaceFileW
+    // would leave a temporary file of its own behind.
+    Handle probe(CreateFileW(s.target.c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.Valid()) return LastError();
     // Another name of the same file would keep the old content after a
     // replace: write such a file in place.
-    Handle probe(CreateFileW(s.target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                      FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
-    if (probe.Valid() && GetFileInformationByHandle(probe.Get(), &info) &&
-        info.nNumberOfLinks > 1) {
+    if (GetFileInformationByHandle(probe.Get(), &info) && info.nNumberOfLinks > 1) {
+      probe.Reset();
       s.file.Reset(CreateFileW(s.target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!s.file.Valid()) return LastError();
