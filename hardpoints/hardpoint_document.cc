@@ -104,8 +104,8 @@ HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMess
 
 HardpointDocument::~HardpointDocument() = default;
 
-bool HardpointDocument::Load(const std::u16string& path) {
-  this->path = ToUtf8(path);
+bool HardpointDocument::Load(const std::filesystem::path& path) {
+  this->path = path;
   const auto fail = [this](const char16_t* message) {
     if (showMessage) showMessage(message);
     return false;
@@ -160,8 +160,8 @@ bool HardpointDocument::PrepareCopy() {
   return true;
 }
 
-bool HardpointDocument::Save(const std::string& path) {
-  const std::string target = path.empty() ? this->path : path;
+bool HardpointDocument::Save(const std::filesystem::path& path) {
+  const std::filesystem::path target = path.empty() ? this->path : path;
   if (!PrepareCopy()) return false;
   if (!writer->WriteToFile(target, lastWriteError)) {
     lastSaveError = SaveError::CannotWrite;
@@ -180,7 +180,7 @@ std::error_code HardpointDocument::LastWriteError() const { return lastWriteErro
 
 SaveError HardpointDocument::LastSaveError() const { return lastSaveError; }
 
-const std::string& HardpointDocument::Path() const { return path; }
+const std::filesystem::path& HardpointDocument::Path() const { return path; }
 
 const IffImage& HardpointDocument::Reader() const { return *reader; }
 

@@ -85,9 +85,10 @@ TEST(IffFile, WriterWithOpenFormsWritesAConsistentFile) {
             Form("DETA", {WrittenChunk("NAME", Text("abc")), Form("HARD", {})}));
 }
 
-TEST(IffFile, PathsAreUtf8) {
+TEST(IffFile, PathsAreNative) {
   TempDir dir;
-  const std::string path = dir.File("sch\xC3\xBCtze \xE2\x9C\x88.iff");
+  const std::filesystem::path path =
+      std::filesystem::path(dir.Path()) / std::filesystem::path(u8"sch\u00FCtze \u2708.iff");
   IffImage writer(100);
   writer.PushForm(MakeIffTag("DETA"));
   ASSERT_TRUE(writer.WriteToFile(path));
