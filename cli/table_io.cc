@@ -17,12 +17,6 @@ using Json = nlohmann::json;
 
 std::string Display(float value) { return ToUtf8(FormatValue(value)); }
 
-std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
-  EditorValues values = table.GetValues(i);
-  std::array<std::string, 6> texts;
-  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
-  return texts;
-}
 
 std::string Hex(float value) {
   char text[9];
@@ -30,11 +24,6 @@ std::string Hex(float value) {
   return text;
 }
 
-// Names and paths may hold bytes that are not UTF-8; they are shown with
-// U+FFFD rather than refused.
-std::string JsonString(std::string_view text) {
-  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // Columns are measured in code points so that non-ASCII names line up.
 std::size_t TextWidth(std::string_view utf8) {
@@ -58,6 +47,19 @@ std::string CsvField(const std::string& text) {
 }
 
 }  // namespace
+
+std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
+  EditorValues values = table.GetValues(i);
+  std::array<std::string, 6> texts;
+  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
+  return texts;
+}
+
+// Names and paths may hold bytes that are not UTF-8; they are shown with
+// U+FFFD rather than refused.
+std::string JsonText(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string EscapeControls(std::string_view utf8) {
   static const char kHex[] = "0123456789abcdef";
@@ -112,11 +114,11 @@ std::string FormatTableText(const HardpointTable& table) {
 }
 
 std::string FormatJson(std::string_view path, const HardpointTable& table) {
-  std::string out = "{\"file\": " + JsonString(path) + ", \"hardpoints\": [";
+  std::string out = "{\"file\": " + JsonText(path) + ", \"hardpoints\": [";
   for (int i = 0; i < table.Count(); ++i) {
     if (i > 0) out += ", ";
     out += "{\"index\": " + std::to_string(i) +
-           ", \"name\": " + JsonString(ToUtf8(table.NameAt(i))) + ", \"values\": [";
+           ", \"name\": " + JsonText(ToUtf8(table.NameAt(i))) + ", \"values\": [";
     std::array<std::string, 6> values = DisplayValues(table, i);
     for (int k = 0; k < 6; ++k) out += (k > 0 ? ", \"" : "\"") + values[k] + '"';
     out += "], \"floats\": [";
