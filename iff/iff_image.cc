@@ -1,22 +1,17 @@
 #include "iff/iff_image.h"
 
-#include <new>
 
 #include "iff/file_io.h"
 
 IffImage::IffImage() = default;
 
-IffImage::IffImage(std::int32_t capacity) {
-  if (capacity <= 0) return;
-  // A writer that cannot get its buffer has no room: its first write overflows.
-  buffer.reset(new (std::nothrow) std::uint8_t[capacity]());
-  if (buffer) this->capacity = capacity;
-}
+IffImage::IffImage(std::int32_t capacity) : capacity(capacity > 0 ? capacity : 0) {}
 
 IffImage::~IffImage() = default;
 
 void IffImage::Release() {
   buffer.reset();
+  held = 0;
   capacity = 0;
   levels = {};
   depth = 0;
@@ -34,6 +29,7 @@ bool IffImage::LoadFromFile(const std::string& path) {
   std::int32_t size = 0;
   if (!ReadWholeFile(path, bytes, size)) return false;
   buffer = std::move(bytes);
+  held = size;
   capacity = size;
   levels[0] = {0, size, 0};
   return true;
@@ -41,7 +37,7 @@ bool IffImage::LoadFromFile(const std::string& path) {
 
 bool IffImage::WriteToFile(const std::string& path) const {
   const std::int32_t size = levels[0].size;
-  if (overflowed || size < 0 || size > capacity) return false;
+  if (overflowed || size < 0 || size > held) return false;
   return WriteWholeFile(path, buffer.get(), size);
 }
 
@@ -49,6 +45,7 @@ bool IffImage::Overflowed() const { return overflowed; }
 bool IffImage::Damaged() const { return damaged; }
 
 const std::uint8_t* IffImage::Buffer() const { return buffer.get(); }
+std::int32_t IffImage::Held() const { return held; }
 std::int32_t IffImage::Capacity() const { return capacity; }
 const IffLevel& IffImage::LevelAt(int d) const {
   static const IffLevel none;
