@@ -73,6 +73,7 @@ void ListWidget::SetNotify(ListModel::Notify n) { notify = std::move(n); }
 
 void ListWidget::InsertItem(int i, const std::u16string& text) {
   const int before = listModel.Count();
+  busy.Changing(before);
   listModel.Insert(i, text);
   if (rows->rowCount() == before && listModel.Count() == before + 1) {
     rows->Inserted(std::clamp(i, 0, before));
@@ -82,6 +83,7 @@ void ListWidget::InsertItem(int i, const std::u16string& text) {
 
 void ListWidget::DeleteItem(int i) {
   const int before = listModel.Count();
+  busy.Changing(before);
   listModel.Delete(i);
   if (i >= 0 && i < before && rows->rowCount() == before && listModel.Count() == before - 1) {
     // The view would otherwise move its current row, and select it, itself.
@@ -94,6 +96,7 @@ void ListWidget::DeleteItem(int i) {
 }
 
 void ListWidget::SelectItem(int i, bool focused) {
+  busy.Changing(listModel.Count());
   listModel.Select(i, focused);
   ShowModel();
 }
@@ -167,6 +170,7 @@ void ListWidget::mousePressEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(at);
   // Only the item's column selects it, as in a report list.
   if (index.isValid() && visualRect(index).contains(at)) {
+    BusyCursor::Scope handler(busy);
     listModel.UserSelect(index.row());
     ShowModel();
   }
@@ -214,6 +218,7 @@ void ListWidget::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (count == 0) return;
   target = std::clamp(target, 0, count - 1);
+  BusyCursor::Scope handler(busy);
   listModel.UserSelect(target);
   ShowModel();
   EnsureVisible(target);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor/list_model.h"
+#include "editor/qt/busy_cursor.h"
 
 // The list model's items as rows of a Qt item model. Each insert and delete
 // is announced as one row, so the view keeps its rows and shifts the rest.
@@ -50,6 +51,9 @@ class ListWidget : public QListView {
   int SelectionMark() const { return listModel.SelectionMark(); }
   void SetSelectionMark(int i) { listModel.SetSelectionMark(i); }
 
+  // Handlers that may change the list run inside a scope of this.
+  BusyCursor& Busy() { return busy; }
+
   // Items are one column wide, as in a report list without a header.
   QRect visualRect(const QModelIndex& index) const override;
 
@@ -73,4 +77,5 @@ class ListWidget : public QListView {
   ListModel listModel;
   ListRows* rows;
   ListModel::Notify notify;
+  BusyCursor busy;
 };

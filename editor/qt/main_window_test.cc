@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ struct Recorder : ViewEvents {
   std::vector<std::string> log;
   std::function<void(int)> onField;
   std::function<void(int, unsigned, unsigned)> onList;
+  std::function<void(int)> onCommand;
   bool canClose = true;
 
   void FieldChanged(int id) override {
@@ -41,7 +43,10 @@ struct Recorder : ViewEvents {
                   std::to_string(oldState));
     if (onList) onList(item, newState, oldState);
   }
-  void Command(int id) override { log.push_back("command " + std::to_string(id)); }
+  void Command(int id) override {
+    log.push_back("command " + std::to_string(id));
+    if (onCommand) onCommand(id);
+  }
   bool CanClose() override {
     log.push_back("close?");
     return canClose;
@@ -366,6 +371,35 @@ TEST_F(MainWindowTest, DeletingAndInsertingKeepTheWidgetInStep) {
   EXPECT_EQ(window->ListGetSelectionMark(), -1);
   EXPECT_EQ(announced,
             (std::vector<std::string>{"+0:0", "+1:1", "+2:2", "-1:1", "-0:0", "-0:0"}));
+}
+
+TEST_F(MainWindowTest, ALongListShowsTheWaitCursorWhileACommandChangesIt) {
+  auto waiting = [] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+  };
+  for (int i = 0; i <= kLongListItems; ++i) window->ListInsertItem(i, u"hp");
+  window->ListDeleteItem(0);
+  window->ListInsertItem(0, u"hp");
+  EXPECT_FALSE(waiting()) << "only inside a command";
+  std::vector<bool> seen;
+  events.onCommand = [&](int) {
+    seen.push_back(waiting());
+    window->ListDeleteItem(0);  // kLongListItems + 1 items before
+    seen.push_back(waiting());
+    dialogs.answers.push_back(QMessageBox::Yes);
+    window->AskYesNo(u"Sure?");
+    seen.push_back(waiting());  // a question is answered with the user's cursor
+    window->ListDeleteItem(0);  // kLongListItems before: not long
+    seen.push_back(waiting());
+    window->ListInsertItem(0, u"hp");
+    window->ListInsertItem(0, u"hp");
+    window->ListInsertItem(0, u"hp");  // kLongListItems + 1 before: long again
+    seen.push_back(waiting());
+  };
+  QTest::mouseClick(window->Control(IDC_DELETE), Qt::LeftButton);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, false, true}));
+  EXPECT_FALSE(waiting()) << "gone once the command returns";
 }
 
 // Update rebuilds the list from inside a selection report: afterwards the
