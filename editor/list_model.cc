@@ -99,8 +99,8 @@ void ListModel::DeselectOthers(int i) {
   // Bounded, in case a handler keeps selecting other items.
   for (int pass = 0; pass <= Count() + 16; ++pass) {
     // The lowest selected item other than i.
-    const auto at = std::find_if(selectedItems.begin(), selectedItems.end(),
-                                 [i](int k) { return k != i; });
+    const auto at =
+        std::find_if(selectedItems.begin(), selectedItems.end(), [i](int k) { return k != i; });
     if (at == selectedItems.end()) return;
     const int other = *at;
     SetState(other, items[other].state & ~ListSelected);

@@ -1,6 +1,5 @@
 #include "iff/iff_image.h"
 
-
 #include "iff/file_io.h"
 
 IffImage::IffImage() = default;

@@ -128,8 +128,7 @@ bool IffImage::OpenChunk() {
 std::int32_t IffImage::ChunkLength() const {
   if (chunkDataOffset != 0) return chunkDataLength;
   const IffLevel& level = levels[depth];
-  return std::int32_t(
-      FieldAt(buffer.get(), held, std::int64_t(level.start) + level.cursor + 4));
+  return std::int32_t(FieldAt(buffer.get(), held, std::int64_t(level.start) + level.cursor + 4));
 }
 
 std::array<std::uint8_t, 4> IffImage::ReadWord() {

@@ -58,9 +58,7 @@ TEST_F(ListBatchTest, RedrawIsOffFromTheFirstChangeUntilTheOutermostHandlerRetur
     EXPECT_EQ(redraws, (std::vector<WPARAM>{FALSE}));
   }
   EXPECT_EQ(redraws, (std::vector<WPARAM>{FALSE, TRUE}));
-  {
-    ListBatch::Scope untouched(batch);
-  }
+  { ListBatch::Scope untouched(batch); }
   EXPECT_EQ(redraws, (std::vector<WPARAM>{FALSE, TRUE})) << "a handler without list changes";
 }
 

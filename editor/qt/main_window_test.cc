@@ -369,8 +369,7 @@ TEST_F(MainWindowTest, DeletingAndInsertingKeepTheWidgetInStep) {
   while (window->ListItemCount() > 0) window->ListDeleteItem(0);
   EXPECT_EQ(ShownCount(List()), 0);
   EXPECT_EQ(window->ListGetSelectionMark(), -1);
-  EXPECT_EQ(announced,
-            (std::vector<std::string>{"+0:0", "+1:1", "+2:2", "-1:1", "-0:0", "-0:0"}));
+  EXPECT_EQ(announced, (std::vector<std::string>{"+0:0", "+1:1", "+2:2", "-1:1", "-0:0", "-0:0"}));
 }
 
 TEST_F(MainWindowTest, ALongListShowsTheWaitCursorWhileACommandChangesIt) {
