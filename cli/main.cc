@@ -1,6 +1,7 @@
 // hardpoints: batch work on the hardpoint tables of mesh files, with the
 // editor's own load, save and conversion rules.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <functional>
 #include <iostream>
 
@@ -97,6 +98,14 @@ int main(int argc, char** argv) {
     // Help and version are successes; every other parse failure is usage.
     return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
   }
+  // An unset variable in a script (-o "$OUT") must not mean "in place".
+  if (request.output && request.output->empty()) {
+    std::cerr << "hardpoints: -o needs a file name\n";
+    return kExitUsage;
+  }
+  // Past a file size limit a write then fails and is reported, instead of
+  // the signal killing the tool without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   Console console{std::cout, std::cerr};
   for (const auto& [command, run] : commands) {
     if (!command->parsed()) continue;

@@ -7,6 +7,7 @@
 
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
+#include "iff/file_io.h"
 
 class MeshFile {
  public:
@@ -17,8 +18,15 @@ class MeshFile {
   // path is the argument as given (bytes, normally UTF-8). On failure,
   // Message() holds the document's own message.
   bool Load(const std::string& path);
+  // Load for a command that writes the file back: the file stays locked
+  // against other such commands until this object is gone. Waits a few
+  // seconds for a lock another process holds.
+  bool LoadForEdit(const std::string& path);
   // Writes the whole file to target; on failure Message() says why.
   bool Save(const std::string& target);
+  // Save in two steps: the complete new file made ready, then put in place.
+  bool PrepareSave(const std::string& target);
+  bool CommitSave();
 
   HardpointTable& Table() { return table; }
   const HardpointTable& Table() const { return table; }
@@ -28,6 +36,8 @@ class MeshFile {
   HardpointTable table;
   std::string message;
   HardpointDocument document;
+  FileLock lock;
+  FileReplacement replacement;
 };
 
 // Indices of the records whose name equals name exactly (case-sensitive).

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "hardpoints/hardpoint_table.h"
 #include "iff/iff_image.h"
@@ -37,6 +38,15 @@ class HardpointDocument {
   // Writes to path, or to Path() when path is empty; shows no message.
   bool Save(const std::string& path);
   SaveError LastSaveError() const;
+  // Why the file could not be written, after SaveError::CannotWrite.
+  std::error_code LastWriteError() const;
+
+  // Builds the whole copy in Writer() without writing it, for callers that
+  // write several files at once; false with LastSaveError() set otherwise.
+  bool PrepareCopy();
+  // How many bytes a copy of the loaded file with the table would take, also
+  // when that is more than the writer holds.
+  std::int64_t CopySize();
 
   const std::string& Path() const;
   const IffImage& Reader() const;
@@ -49,4 +59,5 @@ class HardpointDocument {
   HardpointTable& table;
   MessageSink showMessage;
   SaveError lastSaveError = SaveError::None;
+  std::error_code lastWriteError;
 };

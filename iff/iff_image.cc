@@ -35,9 +35,18 @@ bool IffImage::LoadFromFile(const std::string& path) {
 }
 
 bool IffImage::WriteToFile(const std::string& path) const {
+  std::error_code error;
+  return WriteToFile(path, error);
+}
+
+bool IffImage::WriteToFile(const std::string& path, std::error_code& error) const {
   const std::int32_t size = levels[0].size;
-  if (overflowed || size < 0 || size > held) return false;
-  return WriteWholeFile(path, buffer.get(), size);
+  if (overflowed || size < 0 || size > held) {
+    error = std::make_error_code(std::errc::value_too_large);
+    return false;
+  }
+  error = WriteWholeFile(path, buffer.get(), std::size_t(size));
+  return !error;
 }
 
 bool IffImage::Overflowed() const { return overflowed; }
