@@ -1,11 +1,19 @@
-// Meshes for the benchmarks: written to /tmp for the run, removed after.
+// Meshes for the benchmarks: written to the temporary folder for the run,
+// removed after.
 #pragma once
 
+#ifdef _WIN32
+#include <process.h>
+#define BENCH_PROCESS_ID _getpid()
+#else
 #include <unistd.h>
+#define BENCH_PROCESS_ID getpid()
+#endif
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/mesh_bytes.h"
@@ -33,10 +41,11 @@ inline std::string NameOf(int i) {
 class MeshFile {
  public:
   explicit MeshFile(int hardpoints, std::size_t fillTo = 0) {
-    char pattern[] = "/tmp/hardpoints-bench-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd >= 0) close(fd);
-    path = pattern;
+    std::error_code error;
+    path = (std::filesystem::temp_directory_path(error) /
+            ("hardpoints-bench-" + std::to_string(BENCH_PROCESS_ID) + "-" +
+             std::to_string(hardpoints) + "-" + std::to_string(fillTo) + ".iff"))
+               .string();
     std::vector<mesh_bytes::Point> points;
     points.reserve(std::size_t(hardpoints));
     for (int i = 0; i < hardpoints; ++i) {
@@ -51,7 +60,10 @@ class MeshFile {
     bytes = mesh_bytes::Form("DETA", body);
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  ~MeshFile() { std::remove(path.c_str()); }
+  ~MeshFile() {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+  }
   MeshFile(const MeshFile&) = delete;
   MeshFile& operator=(const MeshFile&) = delete;
 

@@ -38,6 +38,11 @@ std::int64_t FileBytes(benchmark::State& state) {
   return static_cast<std::int64_t>(Mesh(int(state.range(0))).bytes.size());
 }
 
+void BothMeshes(benchmark::internal::Benchmark* b) {
+  b->Arg(kHardpoints)->Arg(bench::kLargestMesh)->ArgName("hardpoints");
+  b->Unit(benchmark::kMillisecond);
+}
+
 void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
     HardpointTable table;
@@ -47,11 +52,7 @@ void BM_Load(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * FileBytes(state));
 }
-BENCHMARK(BM_Load)
-    ->Arg(kHardpoints)
-    ->Arg(bench::kLargestMesh)
-    ->ArgName("hardpoints")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Apply(BothMeshes);
 
 void BM_Save(benchmark::State& state) {
   HardpointTable table;
@@ -67,11 +68,7 @@ void BM_Save(benchmark::State& state) {
   std::remove(savePath.c_str());
   state.SetBytesProcessed(state.iterations() * FileBytes(state));
 }
-BENCHMARK(BM_Save)
-    ->Arg(kHardpoints)
-    ->Arg(bench::kLargestMesh)
-    ->ArgName("hardpoints")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Apply(BothMeshes);
 
 // `hardpoints list --format json` after the load.
 void BM_ListJson(benchmark::State& state) {

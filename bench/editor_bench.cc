@@ -103,43 +103,43 @@ void BM_ListModelRebuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Runs command (given the run's count, from 1) on a loaded session; each
+// rebuilds the whole list, so the items processed are the list's length.
+void RunCommand(benchmark::State& state, void (*command)(Session&, int)) {
+  Session session(state);
+  int run = 0;
+  for (auto _ : state) {
+    command(session, ++run);
+    session.KeepSize(state);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // Load over a loaded file: the list is emptied, the file read, the list filled.
 void BM_EditorLoad(benchmark::State& state) {
-  Session session(state);
-  for (auto _ : state) session.editor.OnLoad();
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  RunCommand(state, [](Session& session, int) { session.editor.OnLoad(); });
 }
 
 void BM_EditorDelete(benchmark::State& state) {
-  Session session(state);
-  for (auto _ : state) {
+  RunCommand(state, [](Session& session, int) {
     session.view.list.UserSelect(session.view.list.Count() / 2);
     session.editor.OnDelete();
-    session.KeepSize(state);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  });
 }
 
 void BM_EditorAdd(benchmark::State& state) {
-  Session session(state);
-  int added = 0;
-  for (auto _ : state) {
-    session.view.SetFieldText(IDC_NAME, u"new" + ToUtf16(std::to_string(added++)));
+  RunCommand(state, [](Session& session, int run) {
+    session.view.SetFieldText(IDC_NAME, u"new" + ToUtf16(std::to_string(run)));
     session.editor.OnAdd();
-    session.KeepSize(state);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  });
 }
 
 void BM_EditorUpdate(benchmark::State& state) {
-  Session session(state);
-  int edits = 0;
-  for (auto _ : state) {
+  RunCommand(state, [](Session& session, int run) {
     session.view.list.UserSelect(session.view.list.Count() / 2);
-    session.view.SetFieldText(IDC_X, ToUtf16(std::to_string(++edits % 100)));
+    session.view.SetFieldText(IDC_X, ToUtf16(std::to_string(run % 100)));
     session.editor.OnUpdate();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  });
 }
 
 // An arrow key: the next item selected, its values shown.
