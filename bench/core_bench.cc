@@ -29,7 +29,7 @@ const bench::MeshFile& Mesh(int hardpoints = kHardpoints) {
 // Loads the mesh of state.range(0) hardpoints; false after reporting the
 // failure through state.
 bool LoadInto(HardpointDocument& document, benchmark::State& state) {
-  if (document.Load(ToUtf16(Mesh(int(state.range(0))).path))) return true;
+  if (document.Load(Mesh(int(state.range(0))).path)) return true;
   state.SkipWithError("the benchmark mesh did not load");
   return false;
 }

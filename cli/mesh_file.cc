@@ -23,12 +23,12 @@ std::string WithThousands(std::int64_t value) {
 MeshFile::MeshFile()
     : document(table, [this](const std::u16string& text) { message = ToUtf8(text); }) {}
 
-bool MeshFile::Load(const std::string& path) {
+bool MeshFile::Load(const std::filesystem::path& path) {
   message.clear();
-  return document.Load(ToUtf16(path));
+  return document.Load(path);
 }
 
-bool MeshFile::LoadForEdit(const std::string& path) {
+bool MeshFile::LoadForEdit(const std::filesystem::path& path) {
   message.clear();
   if (std::error_code error = lock.Acquire(path, kLockWait)) {
     message = error.message();
@@ -37,9 +37,9 @@ bool MeshFile::LoadForEdit(const std::string& path) {
   return Load(path);
 }
 
-bool MeshFile::Save(const std::string& target) { return PrepareSave(target) && CommitSave(); }
+bool MeshFile::Save(const std::filesystem::path& target) { return PrepareSave(target) && CommitSave(); }
 
-bool MeshFile::PrepareSave(const std::string& target) {
+bool MeshFile::PrepareSave(const std::filesystem::path& target) {
   message.clear();
   if (!document.PrepareCopy()) {
     message = ToUtf8(SaveFailureMessage(document.LastSaveError()));

@@ -16,16 +16,6 @@ constexpr std::int64_t kMaxFileSize = std::numeric_limits<std::int32_t>::max();
 std::error_code LastError() { return {int(GetLastError()), std::system_category()}; }
 std::error_code Error(DWORD code) { return {int(code), std::system_category()}; }
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(std::size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), wide.data(), n);
-  return wide;
-}
-
 class Handle {
  public:
   explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : handle(h) {}
@@ -87,13 +77,13 @@ FileReplacement::~FileReplacement() {
   if (!state->committed) state->RemoveTemporary();
 }
 
-std::error_code FileReplacement::Prepare(const std::string& path, const void* data,
+std::error_code FileReplacement::Prepare(const std::filesystem::path& path, const void* data,
                                          std::size_t size) {
   state = std::make_unique<State>();
   State& s = *state;
   s.bytes = static_cast<const std::uint8_t*>(data);
   s.size = size;
-  s.target = Widen(path);
+  s.target = path.native();
   if (s.target.empty()) return Error(ERROR_PATH_NOT_FOUND);
   if (s.target.back() == L'\\' || s.target.back() == L'/') return Error(ERROR_DIRECTORY);
   const DWORD attributes = GetFileAttributesW(s.target.c_str());
@@ -102,14 +92,17 @@ std::error_code FileReplacement::Prepare(const std::string& path, const void* da
   if (s.exists && (attributes & FILE_ATTRIBUTE_READONLY)) return Error(ERROR_ACCESS_DENIED);
 
   if (s.exists) {
+    // A file another program holds open is refused here, before ReplaceFileW
+    // would leave a temporary file of its own behind.
+    Handle probe(CreateFileW(s.target.c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.Valid()) return LastError();
     // Another name of the same file would keep the old content after a
     // replace: write such a file in place.
-    Handle probe(CreateFileW(s.target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                      FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
-    if (probe.Valid() && GetFileInformationByHandle(probe.Get(), &info) &&
-        info.nNumberOfLinks > 1) {
+    if (GetFileInformationByHandle(probe.Get(), &info) && info.nNumberOfLinks > 1) {
+      probe.Reset();
       s.file.Reset(CreateFileW(s.target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!s.file.Valid()) return LastError();
@@ -183,13 +176,15 @@ std::error_code FileReplacement::Commit() {
 
 FileLock::~FileLock() = default;
 
-std::error_code FileLock::Acquire(const std::string&, std::chrono::milliseconds) { return {}; }
+std::error_code FileLock::Acquire(const std::filesystem::path&, std::chrono::milliseconds) {
+  return {};
+}
 
-bool ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size) {
   bytes.reset();
   size = 0;
-  const std::wstring wide = Widen(path);
+  const std::wstring& wide = path.native();
   if (wide.empty()) return false;
   Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
