@@ -83,7 +83,7 @@ void SelectMiddle() {
 
 void CALLBACK RunCases(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
-  const int runs = items <= 1'000 ? 9 : items <= 10'000 ? 5 : 3;
+  const int runs = items <= 1'000 ? 9 : items <= 10'000 ? 5 : items < 100'000 ? 3 : 1;
   Measure("Open", 1, nullptr, [] { Click(IDC_LOAD); });
   Measure("Load", runs, nullptr, [] { Click(IDC_LOAD); });
   Measure("Delete", runs, SelectMiddle, [] { Click(IDC_DELETE); });
