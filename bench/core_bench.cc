@@ -1,6 +1,6 @@
 // The core on a 9.9 MB mesh with 50,000 hardpoints (load, save, the
-// conversion behind a listing, the duplicate-name check), and load, save and
-// JSON listing of the largest mesh a file can hold.
+// conversion behind a listing, the duplicate-name check), and load and save
+// of the largest mesh a file can hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "bench/bench_mesh.h"
-#include "cli/table_io.h"
 #include "editor/number_text.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
@@ -69,19 +68,6 @@ void BM_Save(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileBytes(state));
 }
 BENCHMARK(BM_Save)->Apply(BothMeshes);
-
-// `hardpoints list --format json` after the load.
-void BM_ListJson(benchmark::State& state) {
-  HardpointTable table;
-  HardpointDocument document(table, [](const std::u16string&) {});
-  if (!LoadInto(document, state)) return;
-  for (auto _ : state) benchmark::DoNotOptimize(FormatJson(Mesh(int(state.range(0))).path, table));
-  state.SetItemsProcessed(state.iterations() * table.Count());
-}
-BENCHMARK(BM_ListJson)
-    ->Arg(bench::kLargestMesh)
-    ->ArgName("hardpoints")
-    ->Unit(benchmark::kMillisecond);
 
 // What a listing does per record: read back the six values, show each.
 void BM_ListConversion(benchmark::State& state) {
