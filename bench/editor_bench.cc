@@ -38,6 +38,7 @@ class ModelView : public EditorView {
   void ListInsertItem(int i, const std::u16string& text) override { list.Insert(i, text); }
   void ListSelectItem(int i, bool focused) override { list.Select(i, focused); }
   void ListEnsureVisible(int) override {}
+  void ListFocusItem(int i) override { list.Focus(i); }
   int ListGetSelectionMark() override { return list.SelectionMark(); }
   void ListSetSelectionMark(int i) override { list.SetSelectionMark(i); }
 

@@ -157,6 +157,7 @@ void Editor::OnUpdate() {
   view.FocusControl(IDC_HARDPOINT_LIST);
   EnableSave(true);
   view.EnableControl(IDC_UPDATE, false);
+  KeepCurrentInSight();
 }
 
 // Tells the user why the document could not save; false when another path
@@ -230,6 +231,16 @@ void Editor::OnAdd() {
   view.ListSelectItem(index, false);
   view.ListSetSelectionMark(index);
   view.FocusControl(IDC_HARDPOINT_LIST);
+  KeepCurrentInSight();
+}
+
+// Once a command has rebuilt the list, the keyboard goes on from the current
+// record, in sight. The item is already selected, so the focus reports read
+// nothing again.
+void Editor::KeepCurrentInSight() {
+  if (!HasCurrentRecord()) return;
+  view.ListFocusItem(selectedIndex);
+  view.ListEnsureVisible(selectedIndex);
 }
 
 const HardpointTable& Editor::Table() const { return *table; }

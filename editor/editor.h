@@ -59,6 +59,7 @@ class Editor {
   void EnableSave(bool on);  // Save and Save As together
   bool HasCurrentRecord() const;
   bool HasUnsavedWork() const;
+  void KeepCurrentInSight();
   bool SaveFailed();  // tells the user why; true when another path may help
 
   EditorView& view;

@@ -800,4 +800,89 @@ TEST_F(EditorTest, LoadPickedAsksTooBeforeDroppingWork) {
   EXPECT_EQ(view.ListTexts(), (Names{u"a", u"b", u"c"}));
 }
 
+// Update and Add leave the keyboard on the current record, in sight. The
+// focus moves only after the command's own reports, which stay as they were,
+// and its reports change nothing in the editor.
+struct ListReport {
+  int item;
+  unsigned newState, oldState;
+  bool operator==(const ListReport&) const = default;
+};
+
+void PrintTo(const ListReport& r, std::ostream* os) {
+  *os << "(" << r.item << ": " << r.oldState << "->" << r.newState << ")";
+}
+
+using ListReports = std::vector<ListReport>;
+
+class KeepInSight : public EditorTest {
+ protected:
+  void Record() {
+    reports.clear();
+    view.onListReport = [this](int item, unsigned newState, unsigned oldState) {
+      reports.push_back({item, newState, oldState});
+    };
+  }
+  ListReports reports;
+};
+
+constexpr unsigned kS = ListSelected;
+constexpr unsigned kF = ListFocused;
+
+ListReports Then(ListReports first, const ListReports& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST_F(KeepInSight, UpdateFocusesTheMarkedRecordAfterItsReports) {
+  LoadThree();
+  view.ClickItem(1);
+  view.Replace(IDC_NAME, u"renamed");
+  EditX(u"7.5");
+  Record();
+  view.Press(IDC_UPDATE);
+  const ListReports command = {{0, 0, kS | kF}, {0, 0, kF},       {0, kS | kF, 0},
+                               {0, kF, kS | kF}, {1, kS, 0}};
+  EXPECT_EQ(reports, Then(command, {{0, 0, kF}, {1, kS | kF, kS}}));
+  EXPECT_EQ(view.List().FocusedItem(), 1);
+  EXPECT_EQ(view.List().SelectedItem(), 1);
+  EXPECT_EQ(view.List().SelectionMark(), 1);
+  EXPECT_EQ(view.ListVisibleItem(), 1);
+  EXPECT_EQ(editor.SelectedIndex(), 1);
+  ExpectShowing(u"renamed", u"7.5");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, true, true}));
+  EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_TRUE(view.Messages().empty());
+}
+
+TEST_F(KeepInSight, AddFocusesTheNewRecordAfterItsReports) {
+  LoadThree();
+  view.ClickItem(2);
+  view.Replace(IDC_NAME, u"d");
+  EditX(u"4");
+  Record();
+  view.Press(IDC_ADD);
+  const ListReports command = {{0, 0, kS | kF}, {0, kS | kF, 0}, {0, kF, kS | kF}, {3, kS, 0}};
+  EXPECT_EQ(reports, Then(command, {{0, 0, kF}, {3, kS | kF, kS}}));
+  EXPECT_EQ(view.List().FocusedItem(), 3);
+  EXPECT_EQ(view.List().SelectionMark(), 3);
+  EXPECT_EQ(view.ListVisibleItem(), 3);
+  EXPECT_EQ(editor.SelectedIndex(), 3);
+  ExpectShowing(u"d", u"4");
+  EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, true, true}));
+  EXPECT_FALSE(editor.HardpointChanged());
+}
+
+// On the first record the focus is already where it belongs: nothing is
+// reported after the list is filled.
+TEST_F(KeepInSight, UpdateOfTheFocusedRecordReportsNothingMore) {
+  LoadThree();
+  view.Replace(IDC_NAME, u"first");
+  Record();
+  view.Press(IDC_UPDATE);
+  EXPECT_EQ(reports, (ListReports{{0, 0, kS | kF}, {0, 0, kF}, {0, 0, kF}, {0, kS | kF, 0}}));
+  EXPECT_EQ(view.ListVisibleItem(), 0);
+  ExpectShowing(u"first", u"1");
+}
+
 }  // namespace

@@ -50,6 +50,9 @@ class EditorView {
   virtual void ListInsertItem(int i, const std::u16string& text) = 0;
   virtual void ListSelectItem(int i, bool focused) = 0;
   virtual void ListEnsureVisible(int i) = 0;
+  // Moves the focused state to item i (where the keyboard goes on from),
+  // leaving the selection as it is; reports like ListSelectItem.
+  virtual void ListFocusItem(int i) = 0;
   virtual int ListGetSelectionMark() = 0;  // -1 when none
   virtual void ListSetSelectionMark(int i) = 0;
 

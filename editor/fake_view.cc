@@ -44,6 +44,7 @@ void PrintTo(const LoggedMessage& message, std::ostream* os) {
 FakeView::FakeView()
     : onFailure([](const std::string& what) { ADD_FAILURE() << what; }),
       list([this](int item, unsigned newState, unsigned oldState) {
+        if (onListReport) onListReport(item, newState, oldState);
         if (editor) editor->OnListItemChanged(item, newState, oldState);
       }) {}
 
@@ -101,6 +102,8 @@ void FakeView::ListInsertItem(int i, const std::u16string& text) { list.Insert(i
 void FakeView::ListSelectItem(int i, bool focused) { list.Select(i, focused); }
 
 void FakeView::ListEnsureVisible(int i) { visibleItem = i; }
+
+void FakeView::ListFocusItem(int i) { list.Focus(i); }
 
 int FakeView::ListGetSelectionMark() { return list.SelectionMark(); }
 

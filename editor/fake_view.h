@@ -51,6 +51,7 @@ class FakeView : public EditorView {
   void ListInsertItem(int i, const std::u16string& text) override;
   void ListSelectItem(int i, bool focused) override;
   void ListEnsureVisible(int i) override;
+  void ListFocusItem(int i) override;
   int ListGetSelectionMark() override;
   void ListSetSelectionMark(int i) override;
   void SetTitle(const std::u16string& text) override;
@@ -82,6 +83,8 @@ class FakeView : public EditorView {
   std::function<Answer(MessageKind, const std::u16string&)> answerSource;
   std::function<std::optional<FilePick>(MessageKind)> pickSource;
   std::function<void(const std::string&)> onFailure;
+  // Sees every list report before the editor does.
+  std::function<void(int item, unsigned newState, unsigned oldState)> onListReport;
   bool ScriptUsedUp() const;
 
   // What can be seen.

@@ -107,6 +107,13 @@ void ListModel::DeselectOthers(int i) {
   }
 }
 
+void ListModel::Focus(int i) {
+  if (i < 0 || i >= Count()) return;
+  const int holder = FocusedItem();
+  if (holder >= 0 && holder != i) SetState(holder, items[holder].state & ~ListFocused);
+  if (i < Count()) SetState(i, items[i].state | ListFocused);
+}
+
 void ListModel::UserSelect(int i) {
   if (i < 0 || i >= Count()) return;
   Select(i, true);

@@ -40,6 +40,9 @@ class ListModel {
   // gains its bits; one report per changed item. The mark becomes i when it
   // was -1 and the focus is given. Out-of-range indices do nothing.
   void Select(int i, bool focused);
+  // The focus alone moves to i: its holder loses it, then i gains it; one
+  // report per changed item, selection and mark untouched.
+  void Focus(int i);
   // A user's click or arrow key: select with focus, then the mark moves there.
   void UserSelect(int i);
 

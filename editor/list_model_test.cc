@@ -291,4 +291,25 @@ TEST_F(ListModelTest, SelectedAndFocusedItemsFollowEveryOperation) {
   EXPECT_TRUE(twoFocused) << "the walk never reached the case of two focused items";
 }
 
+// The focus alone: its holder loses it first, the selection and the mark
+// stay where they are.
+TEST_F(ListModelTest, FocusMovesOnlyTheFocus) {
+  Fill(3);
+  list.Select(0, true);
+  list.Select(2, false);
+  reports.clear();
+  list.Focus(2);
+  EXPECT_EQ(reports, (std::vector<Report>{{0, 0, F}, {2, S | F, S}}));
+  EXPECT_EQ(list.SelectedItem(), 2);
+  EXPECT_EQ(list.FocusedItem(), 2);
+  EXPECT_EQ(list.SelectionMark(), 0);
+  reports.clear();
+  list.Focus(2);
+  list.Focus(3);
+  list.Focus(-1);
+  EXPECT_TRUE(reports.empty()) << "no change, or out of range";
+  list.Focus(1);
+  EXPECT_EQ(reports, (std::vector<Report>{{2, S, S | F}, {1, F, 0}}));
+}
+
 }  // namespace
