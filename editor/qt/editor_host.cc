@@ -1,7 +1,18 @@
 #include "editor/qt/editor_host.h"
 
-EditorHost::EditorHost(UserDialogs& dialogs) : window(dialogs), editor(window) {
+#include "editor/qt/file_drop.h"
+#include "editor/qt/list_widget.h"
+#include "editor/qt/shortcuts.h"
+
+EditorHost::EditorHost(UserDialogs& userDialogs)
+    : dialogs(userDialogs, [this] { return editor.FilePath(); }), window(dialogs), editor(window) {
   window.SetEvents(this);
+  AddCommandShortcuts(window);
+  // A dropped mesh file loads as if Load had picked it.
+  new FileDrop(window, [this](const FilePick& pick) {
+    BusyCursor::Scope handler(window.List().Busy());
+    editor.LoadPicked(pick);
+  });
   editor.ResetEditor();
   editor.ShowValues();
   window.FocusFirstControl();

@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "editor/qt/main_window.h"
+#include "editor/qt/pick_folders.h"
 #include "editor/qt/view_events.h"
 
 class EditorHost : private ViewEvents {
@@ -22,6 +23,7 @@ class EditorHost : private ViewEvents {
   void Command(int id) override;
   bool CanClose() override;
 
+  StartFolderDialogs dialogs;
   MainWindow window;
   Editor editor;
 };

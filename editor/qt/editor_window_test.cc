@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -380,6 +384,173 @@ TEST_F(EditorWindowTest, EscAndTheCloseBoxAskAboutAnUnappliedEdit) {
     EXPECT_TRUE(Window().isVisible());
     EXPECT_EQ(Text(IDC_PITCH), QString("5")) << "the edit survives";
   }
+}
+
+// The keyboard, drops and file picks beyond the buttons.
+
+bool RowInSight(ListWidget& list, int row) {
+  return list.viewport()->rect().contains(ShownRect(list, row));
+}
+
+// A list longer than its pane: after Update and after Add the record stays
+// in sight and the arrow keys go on from it.
+TEST_F(EditorWindowTest, UpdateAndAddKeepTheRecordInSightAndTheKeyboardOnIt) {
+  std::vector<Point> many;
+  for (int i = 0; i < 40; ++i) many.push_back({"p" + std::to_string(100 + i), float(i), 0, 0});
+  dialogs.picks.push_back(WriteFile("many.iff", Mesh(many)));
+  Click(IDC_LOAD);
+  QTest::keyClick(&List(), Qt::Key_End);
+  Retype(IDC_X, "7");
+  Click(IDC_UPDATE);
+  EXPECT_EQ(ShownSelectedRows(List()), std::vector<int>{39});
+  EXPECT_EQ(List().currentIndex().row(), 39);
+  EXPECT_TRUE(RowInSight(List(), 39));
+  EXPECT_FALSE(RowInSight(List(), 0));
+  EXPECT_EQ(QApplication::focusWidget(), &List());
+  QTest::keyClick(&List(), Qt::Key_Up);
+  EXPECT_EQ(Text(IDC_NAME), QString("p138"));
+
+  Retype(IDC_NAME, "zz");
+  Click(IDC_ADD);
+  ASSERT_EQ(ShownText(List(), 40), QString("zz"));
+  EXPECT_EQ(List().currentIndex().row(), 40);
+  EXPECT_TRUE(RowInSight(List(), 40));
+  QTest::keyClick(&List(), Qt::Key_Up);
+  EXPECT_EQ(Text(IDC_NAME), QString("p139"));
+}
+
+TEST_F(EditorWindowTest, ShortcutsClickTheirButtonsAndShowInTheTooltips) {
+  struct Tip {
+    int id;
+    const char* text;
+    const char* tip;
+  };
+  for (const Tip& t : {Tip{IDC_LOAD, "Load", "Load (Ctrl+O)"}, Tip{IDC_SAVE, "Save", "Save (Ctrl+S)"},
+                       Tip{IDC_SAVE_AS, "Save As", "Save As (Ctrl+Shift+S)"},
+                       Tip{IDC_DELETE, "Delete", "Delete (Del)"}}) {
+    auto* button = qobject_cast<QPushButton*>(Window().Control(t.id));
+    EXPECT_EQ(button->text(), QString(t.text));
+    EXPECT_EQ(button->toolTip(), QString(t.tip));
+  }
+  dialogs.picks.push_back("");  // cancelled
+  QTest::keyClick(&Window(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.files.size(), 1u);
+  EXPECT_EQ(dialogs.files[0].mode, FileRequest::Open);
+
+  const QString path = LoadShip();
+  // Save and Save As are grey: their keys do nothing.
+  QTest::keyClick(&List(), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(&List(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(dialogs.files.size(), 2u);
+
+  Retype(IDC_X, "5");
+  Click(IDC_UPDATE);
+  QTest::keyClick(Edit(IDC_NAME), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(Enabled(IDC_SAVE));
+  EXPECT_EQ(ReadFile(path), Mesh({{"gun", 5, -2, 0.25f}, kShip[1], kShip[2]}));
+
+  Retype(IDC_X, "6");
+  Click(IDC_UPDATE);
+  const QString copy = dir.filePath("copy.iff");
+  dialogs.picks.push_back(copy);
+  QTest::keyClick(&List(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(dialogs.files.size(), 3u);
+  EXPECT_EQ(dialogs.files[2].mode, FileRequest::Save);
+  EXPECT_EQ(ReadFile(copy), Mesh({{"gun", 6, -2, 0.25f}, kShip[1], kShip[2]}));
+
+  // Delete in a field is the field's own key; in the list it is Delete.
+  QTest::keyClick(Edit(IDC_NAME), Qt::Key_Delete);
+  EXPECT_TRUE(dialogs.messages.empty());
+  List().setFocus();
+  dialogs.answers.push_back(QMessageBox::Yes);
+  QTest::keyClick(&List(), Qt::Key_Delete);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QString("Are you sure?"));
+  EXPECT_EQ(ListTexts(), (std::vector<QString>{"engine", "wing"}));
+}
+
+TEST_F(EditorWindowTest, PicksStartInTheFolderOfTheCurrentFile) {
+  QDir(dir.path()).mkdir("other");
+  const QString other = WriteFile("other/b.iff", Mesh(kShip));
+  LoadShip();
+  dialogs.picks.push_back(other);
+  Click(IDC_LOAD);
+  dialogs.picks.push_back("");
+  Click(IDC_LOAD);
+  ASSERT_EQ(dialogs.files.size(), 3u);
+  EXPECT_EQ(dialogs.files[0].folder, QString()) << "nothing picked yet";
+  EXPECT_EQ(QDir(dialogs.files[1].folder), QDir(dir.path()));
+  EXPECT_EQ(QDir(dialogs.files[2].folder), QDir(dir.filePath("other")));
+}
+
+class DropTest : public EditorWindowTest {
+ protected:
+  // Drags paths over widget and drops them where the drag was accepted;
+  // whether it was.
+  bool Drop(QWidget* widget, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls.push_back(QUrl::fromLocalFile(p));
+    data.setUrls(urls);
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
+  }
+};
+
+TEST_F(DropTest, AMeshFileLoadsLikeAPickOtherDropsAreRefused) {
+  const QString text = WriteFile("notes.txt", "x");
+  const QString ship = WriteFile("ship.iff", Mesh(kShip));
+  const QString other = WriteFile("B.IFF", Mesh({{"b_only", 0, 0, 0}}));
+  EXPECT_FALSE(Drop(&Window(), {text}));
+  EXPECT_FALSE(Drop(&List(), {ship, other}));
+  EXPECT_EQ(ShownCount(List()), 0);
+
+  EXPECT_TRUE(Drop(Edit(IDC_NAME), {ship}));
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : ship.iff"));
+  EXPECT_EQ(ListTexts(), (std::vector<QString>{"gun", "engine", "wing"}));
+  EXPECT_EQ(Text(IDC_NAME), QString("gun"));
+
+  // Unsaved work: the question first, and No keeps it.
+  Retype(IDC_X, "9");
+  Click(IDC_UPDATE);
+  dialogs.answers.push_back(QMessageBox::No);
+  Drop(&List(), {other});
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QString("There are unsaved changes.\nDiscard them?"));
+  EXPECT_EQ(ShownText(List(), 0), QString("gun"));
+  dialogs.answers.push_back(QMessageBox::Yes);
+  Drop(&Window(), {other});
+  EXPECT_EQ(ListTexts(), (std::vector<QString>{"b_only"}));
+  EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : B.IFF"));
+  EXPECT_TRUE(dialogs.files.empty()) << "no file pick";
+}
+
+// Typed letters choose an item as a click does: its values show, and the
+// arrow keys go on from it.
+TEST_F(EditorWindowTest, TypingInTheListChoosesByName) {
+  dialogs.picks.push_back(
+      WriteFile("names.iff", Mesh({{"gun", 1, 0, 0}, {"engine", 2, 0, 0}, {"wing", 3, 0, 0},
+                                   {"gear", 4, 0, 0}, {"Wingtip", 5, 0, 0}})));
+  Click(IDC_LOAD);
+  QTest::keyClicks(&List(), "w");
+  EXPECT_EQ(Text(IDC_NAME), QString("wing"));
+  EXPECT_EQ(ShownSelectedRows(List()), std::vector<int>{2});
+  EXPECT_EQ(List().SelectionMark(), 2);
+  QTest::keyClicks(&List(), "w");
+  EXPECT_EQ(Text(IDC_NAME), QString("Wingtip")) << "the same letter again: the next one";
+  QTest::qWait(QApplication::keyboardInputInterval() + 50);
+  QTest::keyClicks(&List(), "ge");
+  EXPECT_EQ(Text(IDC_NAME), QString("gear"));
+  QTest::keyClick(&List(), Qt::Key_Up);
+  EXPECT_EQ(Text(IDC_NAME), QString("wing"));
+  QTest::qWait(QApplication::keyboardInputInterval() + 50);
+  QTest::keyClicks(&List(), "x");
+  EXPECT_EQ(Text(IDC_NAME), QString("wing")) << "no match: no change";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/qt/list_widget.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -101,6 +102,12 @@ void ListWidget::SelectItem(int i, bool focused) {
   ShowModel();
 }
 
+void ListWidget::FocusItem(int i) {
+  busy.Changing(listModel.Count());
+  listModel.Focus(i);
+  ShowModel();
+}
+
 void ListWidget::EnsureVisible(int i) {
   if (i >= 0 && i < rows->rowCount()) scrollTo(rows->index(i), QAbstractItemView::EnsureVisible);
 }
@@ -169,11 +176,7 @@ void ListWidget::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   const QModelIndex index = indexAt(at);
   // Only the item's column selects it, as in a report list.
-  if (index.isValid() && visualRect(index).contains(at)) {
-    BusyCursor::Scope handler(busy);
-    listModel.UserSelect(index.row());
-    ShowModel();
-  }
+  if (index.isValid() && visualRect(index).contains(at)) UserChoose(index.row(), false);
   event->accept();
 }
 
@@ -210,18 +213,59 @@ void ListWidget::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
       target = count - 1;
       break;
-    default:
-      // Enter, Esc and the rest belong to the window.
-      event->ignore();
+    default: {
+      const QString text = event->text();
+      const bool typing = !text.isEmpty() && text[0].isPrint() &&
+                          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (!typing) {
+        // Enter, Esc and the rest belong to the window.
+        event->ignore();
+        return;
+      }
+      event->accept();
+      TypeAhead(text);
       return;
+    }
   }
   event->accept();
   if (count == 0) return;
-  target = std::clamp(target, 0, count - 1);
+  UserChoose(std::clamp(target, 0, count - 1), true);
+}
+
+void ListWidget::UserChoose(int i, bool scroll) {
   BusyCursor::Scope handler(busy);
-  listModel.UserSelect(target);
+  listModel.UserSelect(i);
   ShowModel();
-  EnsureVisible(target);
+  if (scroll) EnsureVisible(i);
+}
+
+// As in the platform's list: keys typed in quick succession make one prefix,
+// searched from the focused item on; a fresh prefix starts after it, so
+// typing one letter again goes on to the next item with that letter.
+void ListWidget::TypeAhead(const QString& typed) {
+  if (!sinceTyped.isValid() || sinceTyped.elapsed() > QApplication::keyboardInputInterval()) {
+    typedPrefix.clear();
+  }
+  sinceTyped.start();
+  bool fresh = typedPrefix.isEmpty();
+  typedPrefix += typed;
+  QString prefix = typedPrefix;
+  // One letter typed over and over steps through the items with it.
+  if (prefix.size() > 1 && prefix.count(prefix[0]) == prefix.size()) {
+    prefix = prefix.left(1);
+    fresh = true;
+  }
+  const int count = listModel.Count();
+  if (count == 0) return;
+  const int focused = listModel.FocusedItem();
+  const int from = focused < 0 ? 0 : (fresh ? focused + 1 : focused);
+  for (int k = 0; k < count; ++k) {
+    const int i = (from + k) % count;
+    if (QString::fromStdU16String(listModel.TextAt(i)).startsWith(prefix, Qt::CaseInsensitive)) {
+      if (i != focused || !(listModel.StateAt(i) & ListSelected)) UserChoose(i, true);
+      return;
+    }
+  }
 }
 
 void ListWidget::focusInEvent(QFocusEvent* event) {

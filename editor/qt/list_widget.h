@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QListView>
 #include <functional>
 #include <string>
@@ -48,6 +49,7 @@ class ListWidget : public QListView {
   void DeleteItem(int i);
   void SelectItem(int i, bool focused);
   void EnsureVisible(int i);
+  void FocusItem(int i);
   int SelectionMark() const { return listModel.SelectionMark(); }
   void SetSelectionMark(int i) { listModel.SetSelectionMark(i); }
 
@@ -72,9 +74,15 @@ class ListWidget : public QListView {
   void ShowItemState(int i);
   void ShowModel();
   int RowsPerPage() const;
+  // A user's choice of item i by click, key or typed name.
+  void UserChoose(int i, bool scroll);
+  // Type-ahead: the next item whose name starts with what was typed.
+  void TypeAhead(const QString& typed);
 
   ListModel listModel;
   ListRows* rows;
   ListModel::Notify notify;
   BusyCursor busy;
+  QString typedPrefix;
+  QElapsedTimer sinceTyped;
 };

@@ -188,6 +188,7 @@ void MainWindow::ListDeleteItem(int i) { list->DeleteItem(i); }
 void MainWindow::ListInsertItem(int i, const std::u16string& text) { list->InsertItem(i, text); }
 void MainWindow::ListSelectItem(int i, bool focused) { list->SelectItem(i, focused); }
 void MainWindow::ListEnsureVisible(int i) { list->EnsureVisible(i); }
+void MainWindow::ListFocusItem(int i) { list->FocusItem(i); }
 int MainWindow::ListGetSelectionMark() { return list->SelectionMark(); }
 void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
 
@@ -224,8 +225,10 @@ void MainWindow::ShowNotice(const std::u16string& text) {
 
 std::optional<FilePick> MainWindow::Pick(const std::u16string& filter, bool save) {
   list->Busy().Pause();
-  const auto path =
-      dialogs.PickFile(this, {save ? FileRequest::Save : FileRequest::Open, QtNameFilters(filter)});
+  FileRequest request;
+  request.mode = save ? FileRequest::Save : FileRequest::Open;
+  request.nameFilters = QtNameFilters(filter);
+  const auto path = dialogs.PickFile(this, request);
   if (!path || path->isEmpty()) return std::nullopt;
   return FilePickFor(*path);
 }

@@ -41,6 +41,7 @@ class MainWindow : public QDialog, public EditorView {
   void ListInsertItem(int i, const std::u16string& text) override;
   void ListSelectItem(int i, bool focused) override;
   void ListEnsureVisible(int i) override;
+  void ListFocusItem(int i) override;
   int ListGetSelectionMark() override;
   void ListSetSelectionMark(int i) override;
 

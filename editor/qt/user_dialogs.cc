@@ -22,6 +22,7 @@ std::optional<QString> QtUserDialogs::PickFile(QWidget* owner, const FileRequest
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(request.nameFilters);
+  if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   // No default suffix and no initial name; the save pick asks before it
   // overwrites (Qt's default, left on).
   dialog.setDefaultSuffix(QString());

@@ -19,6 +19,7 @@ struct MessageRequest {
 struct FileRequest {
   enum Mode { Open, Save } mode = Open;
   QStringList nameFilters;
+  QString folder;  // where the pick starts; empty: the working folder
 };
 
 class UserDialogs {
