@@ -59,6 +59,32 @@ void DialogBase::OnOK() {
 
 void DialogBase::OnCancel() { EndDialog(IDCANCEL); }
 
+bool DialogBase::OnWindowMessage(UINT, WPARAM, LPARAM) { return false; }
+
+void DialogBase::EnableControlWindow(HWND control, bool on) {
+  const bool hadFocus = !on && control && GetFocus() == control;
+  EnableWindow(control, on);
+  if (!hadFocus) return;
+  // The search skips disabled controls, this one included now.
+  HWND next = GetNextDlgTabItem(hwnd, control, FALSE);
+  if (next && next != control) {
+    // Through the dialog manager, so the default button follows the focus.
+    SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+  }
+}
+
+void DialogBase::CenterOnScreen() {
+  RECT window{};
+  if (!GetWindowRect(hwnd, &window)) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& area = monitor.rcWork;
+  const int x = area.left + ((area.right - area.left) - (window.right - window.left)) / 2;
+  const int y = area.top + ((area.bottom - area.top) - (window.bottom - window.top)) / 2;
+  SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool DialogBase::Dispatch(UINT message, UINT code, int id, LPARAM lParam, LRESULT& result) {
   for (const MessageMap* map = GetMessageMap(); map; map = map->base) {
     for (std::size_t i = 0; i < map->count; ++i) {
@@ -97,6 +123,6 @@ INT_PTR CALLBACK DialogBase::DialogProc(HWND hwnd, UINT message, WPARAM wParam, 
       SetWindowLongPtrW(hwnd, DWLP_USER, 0);
       return FALSE;
     default:
-      return FALSE;
+      return self->OnWindowMessage(message, wParam, lParam) ? TRUE : FALSE;
   }
 }

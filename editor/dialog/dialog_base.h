@@ -51,6 +51,12 @@ class DialogBase {
   HWND Item(int id) const { return GetDlgItem(hwnd, id); }
   void EndDialog(INT_PTR result);
   bool UpdateData(bool saving);
+  // Enables or disables a control. A control that loses the enabled state
+  // while it holds the focus passes the focus to the next enabled control in
+  // tab order, so the keyboard never goes dead.
+  void EnableControlWindow(HWND control, bool on);
+  // Moves the window to the middle of its screen's work area.
+  void CenterOnScreen();
 
  protected:
   static const MessageMap baseMap;  // IDOK and IDCANCEL
@@ -62,6 +68,9 @@ class DialogBase {
   virtual bool OnInitDialog();
   virtual void OnOK();      // IDOK: data exchange out of the controls, then end
   virtual void OnCancel();  // IDCANCEL (Esc, close box): end
+  // Window messages beyond commands and notifications (dropped files);
+  // true when handled.
+  virtual bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

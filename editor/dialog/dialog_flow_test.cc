@@ -13,16 +13,8 @@ namespace {
 
 const std::wstring kCaption = L"dialog_test";
 
-class FlowTest : public DialogTest {
+class FlowTest : public ShipDialogTest {
  public:
-  void SetUp() override {
-    DialogTest::SetUp();
-    original = {PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
-                PointAt("tail", 0, 0, -10)};
-    mesh = dir / "ship.iff";
-    WriteBytes(mesh, MeshBytes(original));
-  }
-
   // The last message box: text, caption and flags.
   void ExpectMessage(size_t index, const std::wstring& text, UINT flags) {
     ASSERT_LT(index, prompts.messages.size());
@@ -32,9 +24,6 @@ class FlowTest : public DialogTest {
     EXPECT_EQ(m.flags, flags);
     EXPECT_EQ(m.owner, Dialog());
   }
-
-  std::vector<MeshPoint> original;
-  std::filesystem::path mesh;
 };
 
 std::vector<WPARAM> listRedraws;  // WM_SETREDRAW arguments the list received

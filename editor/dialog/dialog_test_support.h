@@ -63,3 +63,18 @@ class DialogTest : public ::testing::Test {
   ScriptedPrompter prompts;
   std::filesystem::path dir;  // a fresh folder per test
 };
+
+// With a mesh of three hardpoints written to dir/ship.iff.
+class ShipDialogTest : public DialogTest {
+ public:
+  void SetUp() override {
+    DialogTest::SetUp();
+    original = {PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
+                PointAt("tail", 0, 0, -10)};
+    mesh = dir / "ship.iff";
+    WriteBytes(mesh, MeshBytes(original));
+  }
+
+  std::vector<MeshPoint> original;
+  std::filesystem::path mesh;
+};

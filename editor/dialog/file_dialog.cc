@@ -31,6 +31,7 @@ INT_PTR FileDialog::DoModal() {
   request.save = !open;
   request.filters = SplitFilter(filter);
   request.overwritePrompt = overwritePrompt;
+  request.initialFolder = initialFolder;
   // No owner of our own: the pick is modal to the application's main window.
   request.owner = app->MainWindow() ? app->MainWindow()->Hwnd() : nullptr;
   std::optional<std::wstring> path = app->Prompts().PickFile(request);

@@ -12,6 +12,8 @@ class FileDialog {
   FileDialog(bool open, const std::wstring& filter, bool overwritePrompt);
 
   // IDOK when a file was chosen, IDCANCEL otherwise.
+  // Where the pick starts; empty for the platform's choice.
+  void SetInitialFolder(const std::wstring& folder) { initialFolder = folder; }
   INT_PTR DoModal();
   const std::wstring& PathName() const { return pathName; }
   std::wstring FileName() const;  // last component of PathName
@@ -20,5 +22,6 @@ class FileDialog {
   bool open;
   std::wstring filter;
   bool overwritePrompt;
+  std::wstring initialFolder;
   std::wstring pathName;
 };

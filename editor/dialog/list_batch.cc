@@ -1,5 +1,7 @@
 #include "editor/dialog/list_batch.h"
 
+#include <commctrl.h>
+
 void ListBatch::Changing(int count) {
   if (depth == 0 || !list) return;
   if (!redrawOff) {
@@ -18,11 +20,19 @@ void ListBatch::Pause() {
     // Redraw turned back on paints nothing by itself.
     RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     redrawOff = false;
+    if (pendingVisible >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(pendingVisible), FALSE);
+    pendingVisible = -1;
   }
   if (busy) {
     SetCursor(cursorBefore);
     busy = false;
   }
+}
+
+void ListBatch::EnsureVisible(int item) {
+  if (!list) return;
+  SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(item), FALSE);
+  if (redrawOff) pendingVisible = item;
 }
 
 ListBatch::Scope::~Scope() {

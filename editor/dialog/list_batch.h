@@ -20,6 +20,9 @@ class ListBatch {
   // Before a message box or file pick: the list paints as it is now, and the
   // arrow cursor shows; the next change holds them back again.
   void Pause();
+  // Scrolls item fully into view now, and again once redraw is back on:
+  // while it is off the list does not widen its scroll range for new items.
+  void EnsureVisible(int item);
 
   // Marks one handler run; handlers nest through synchronous notifications.
   class Scope {
@@ -39,4 +42,5 @@ class ListBatch {
   bool redrawOff = false;
   HCURSOR cursorBefore = nullptr;
   bool busy = false;
+  int pendingVisible = -1;
 };

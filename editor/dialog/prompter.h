@@ -20,6 +20,7 @@ struct FilePickRequest {
   std::vector<FileFilter> filters;
   bool overwritePrompt = false;
   std::wstring defaultExtension;  // empty: none appended
+  std::wstring initialFolder;     // empty: the platform's choice
   HWND owner = nullptr;
 };
 

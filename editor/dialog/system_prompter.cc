@@ -15,6 +15,7 @@ class ComRef {
   ComRef(const ComRef&) = delete;
   ComRef& operator=(const ComRef&) = delete;
   T** Out() { return &p; }
+  T* Get() const { return p; }
   T* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
 
@@ -52,6 +53,15 @@ std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& requ
   dialog->SetOptions(options);
   if (!request.defaultExtension.empty())
     dialog->SetDefaultExtension(request.defaultExtension.c_str());
+
+  if (!request.initialFolder.empty()) {
+    ComRef<IShellItem> folder;
+    if (SUCCEEDED(SHCreateItemFromParsingName(request.initialFolder.c_str(), nullptr,
+                                              IID_IShellItem,
+                                              reinterpret_cast<void**>(folder.Out())))) {
+      dialog->SetFolder(folder.Get());
+    }
+  }
 
   if (FAILED(dialog->Show(request.owner))) return std::nullopt;  // cancelled or failed
   ComRef<IShellItem> item;

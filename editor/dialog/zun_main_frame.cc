@@ -1,11 +1,13 @@
 #include "editor/dialog/zun_main_frame.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <iterator>
 
 #include "editor/control_ids.h"
 #include "editor/dialog/file_dialog.h"
+#include "editor/dialog/main_frame_input.h"
 #include "editor/dialog/win_app.h"
 
 namespace {
@@ -67,7 +69,8 @@ const MessageMapEntry Zun_MainFrame::entries[] = {
 
 const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, entries, std::size(entries)};
 
-Zun_MainFrame::Zun_MainFrame() : DialogBase(IDD_MAINFRAME), editor(*this) {}
+Zun_MainFrame::Zun_MainFrame()
+    : DialogBase(IDD_MAINFRAME), editor(*this), shortcuts(kMainShortcuts, kMainShortcutCount) {}
 
 Zun_MainFrame::~Zun_MainFrame() = default;
 
@@ -85,6 +88,10 @@ bool Zun_MainFrame::OnInitDialog() {
   listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
   listBatch.Attach(listControl.Hwnd());
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
+  // The template leaves the window at the screen's corner.
+  CenterOnScreen();
+  shortcuts.Install(Hwnd());
+  DragAcceptFiles(Hwnd(), TRUE);
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {
@@ -104,6 +111,19 @@ void Zun_MainFrame::OnOK() {
 
 void Zun_MainFrame::OnCancel() {
   if (editor.CanClose()) DialogBase::OnCancel();
+}
+
+// A dropped mesh file loads as if Load had picked it.
+bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_DROPFILES) return false;
+  auto drop = reinterpret_cast<HDROP>(wParam);
+  const std::optional<FilePick> pick = DroppedMeshFile(drop);
+  DragFinish(drop);
+  if (pick) {
+    ListBatch::Scope batch(listBatch);
+    editor.LoadPicked(*pick);
+  }
+  return true;
 }
 
 HWND Zun_MainFrame::Control(int id) const {
@@ -126,7 +146,7 @@ std::u16string Zun_MainFrame::GetFieldText(int id) {
   return Utf16(text);
 }
 
-void Zun_MainFrame::EnableControl(int id, bool on) { EnableWindow(Control(id), on); }
+void Zun_MainFrame::EnableControl(int id, bool on) { EnableControlWindow(Control(id), on); }
 
 FieldSelection Zun_MainFrame::GetFieldSelection(int id) {
   auto both = DWORD(SendMessageW(Item(id), EM_GETSEL, 0, 0));
@@ -159,7 +179,12 @@ void Zun_MainFrame::ListSelectItem(int i, bool focused) {
   listControl.SetItemState(i, bits, bits);
 }
 
-void Zun_MainFrame::ListEnsureVisible(int i) { listControl.EnsureVisible(i, false); }
+void Zun_MainFrame::ListEnsureVisible(int i) { listBatch.EnsureVisible(i); }
+
+void Zun_MainFrame::ListFocusItem(int i) {
+  listBatch.Changing(listControl.GetItemCount());
+  listControl.SetItemState(i, LVIS_FOCUSED, LVIS_FOCUSED);
+}
 
 int Zun_MainFrame::ListGetSelectionMark() { return listControl.GetSelectionMark(); }
 
@@ -199,7 +224,9 @@ void Zun_MainFrame::ShowNotice(const std::u16string& text) {
 std::optional<FilePick> Zun_MainFrame::Pick(bool open, const std::u16string& filter) {
   listBatch.Pause();
   FileDialog dialog(open, Wide(filter), true);
+  dialog.SetInitialFolder(pickFolders.StartFolder(editor.FilePath()).wstring());
   if (dialog.DoModal() != IDOK) return std::nullopt;
+  pickFolders.Picked(Utf16(dialog.PathName()));
   return FilePick{Utf16(dialog.PathName()), Utf16(dialog.FileName())};
 }
 

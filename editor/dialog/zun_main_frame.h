@@ -9,8 +9,10 @@
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
+#include "editor/dialog/shortcuts.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
+#include "editor/file_places.h"
 
 class Zun_MainFrame : public DialogBase, public EditorView {
  public:
@@ -40,6 +42,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   void ListInsertItem(int i, const std::u16string& text) override;
   void ListSelectItem(int i, bool focused) override;
   void ListEnsureVisible(int i) override;
+  void ListFocusItem(int i) override;
   int ListGetSelectionMark() override;
   void ListSetSelectionMark(int i) override;
   void SetTitle(const std::u16string& text) override;
@@ -56,6 +59,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   static const MessageMapEntry entries[];
@@ -71,4 +75,6 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // order, looked up once the window exists.
   std::array<HWND, 13> controls{};
   std::wstring startFile;
+  DialogShortcuts shortcuts;
+  PickFolders pickFolders;
 };

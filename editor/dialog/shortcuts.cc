@@ -1,0 +1,53 @@
+#include "editor/dialog/shortcuts.h"
+
+namespace {
+
+// One dialog per thread takes shortcuts: the modal one.
+thread_local const DialogShortcuts* active = nullptr;
+
+bool Held(int key) { return GetKeyState(key) < 0; }
+
+}  // namespace
+
+DialogShortcuts::~DialogShortcuts() { Remove(); }
+
+void DialogShortcuts::Install(HWND window) {
+  Remove();
+  dialog = window;
+  hook = SetWindowsHookExW(WH_MSGFILTER, Filter, nullptr, GetCurrentThreadId());
+  if (hook) active = this;
+}
+
+void DialogShortcuts::Remove() {
+  if (hook) UnhookWindowsHookEx(hook);
+  hook = nullptr;
+  if (active == this) active = nullptr;
+}
+
+bool DialogShortcuts::Handle(const MSG& msg) const {
+  if (msg.message != WM_KEYDOWN || !dialog || !IsWindow(dialog)) return false;
+  // Keys typed into another window (a message box, a file pick) are theirs.
+  if (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Shortcut& s = table[i];
+    if (s.key != msg.wParam || s.control != Held(VK_CONTROL) || s.shift != Held(VK_SHIFT) ||
+        Held(VK_MENU)) {
+      continue;
+    }
+    if (s.onlyIn && msg.hwnd != GetDlgItem(dialog, s.onlyIn)) continue;
+    HWND button = GetDlgItem(dialog, s.button);
+    if (button && IsWindowEnabled(button)) {
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(s.button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    }
+    return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK DialogShortcuts::Filter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && active && active->Handle(*reinterpret_cast<const MSG*>(lParam))) {
+    return TRUE;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
