@@ -17,6 +17,7 @@ PACKAGES=(
   # platforms), and a virtual X server for the smoke test.
   qt6-base-dev xvfb xauth xdotool
   libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
+  libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14

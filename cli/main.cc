@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/view_command.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ int main(int argc, char** argv) {
   rewrite->add_option("FILE", request.file, "Mesh file")->required();
   AddOutputOption(*rewrite, request);
   commands.emplace_back(rewrite, RewriteCommand);
+
+  ViewRequest viewRequest;
+  CLI::App* view = app.add_subcommand(
+      "view", "Draw the hardpoints from the top, front, side and in perspective as SVG");
+  view->add_option("FILE", viewRequest.file, "Mesh file")->required();
+  view->add_option("-o,--output", viewRequest.output, "OUT.svg; stdout without -o")
+      ->option_text("OUT");
+  view->add_option("--select", viewRequest.select, "Show this hardpoint as the current one")
+      ->option_text("NAME");
+  commands.emplace_back(view, [&viewRequest](const Request&, Console console) {
+    return ViewCommand(viewRequest, console);
+  });
 
   try {
     app.parse(argc, argv);
