@@ -3,7 +3,7 @@
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
 #   ./build.sh win    cross-build the Windows editor (build-win/bin/HardpointEditor.exe)
-#   ./build.sh shot   screenshot of the editor for the README (docs/qt-editor.png)
+#   ./build.sh shot   screenshots of the editor for the README (docs/qt-editor.png, docs/qt-view.png)
 #   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -166,15 +166,20 @@ cmd_shot() {
   local mesh
   mesh=examples/ship.iff
   mkdir -p docs
-  xvfb-run -a bash -c '
+  # Settings of its own, so the view starts hidden whatever the user chose;
+  # a screen wide enough for the window with its view.
+  XDG_CONFIG_HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     build/bin/hardpoint-editor "$1" & pid=$!
     sleep 3
     xdotool key Down Down Down  # the list has the focus: show the turret
     sleep 1
-    import -window "$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)" \
-      docs/qt-editor.png
+    window=$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)
+    import -window "$window" docs/qt-editor.png
+    xdotool key F2  # the hardpoint view
+    sleep 1
+    import -window "$window" docs/qt-view.png
     kill $pid' _ "$mesh"
-  echo "== docs/qt-editor.png"
+  echo "== docs/qt-editor.png docs/qt-view.png"
 }
 
 cmd_win() {

@@ -8,10 +8,10 @@
 namespace {
 
 constexpr double kPaneGap = 4;
-constexpr double kFitMargin = HardpointView::kAxisPixels + 10;
+constexpr double kFitMargin = HardpointView::kAxisPixels + 4;
 constexpr double kGridPixels = 40;  // the grid's step is at least this wide
-constexpr double kLabelCellWidth = 80;
-constexpr double kLabelCellHeight = 16;
+constexpr double kLabelCell = 6;
+constexpr double kLabelHeight = 11;
 constexpr double kMarkerCell = 3;  // one marker per cell when thinning
 constexpr double kDefaultYaw = 0.5236;    // 30 degrees
 constexpr double kDefaultPitch = 0.4363;  // 25 degrees
@@ -42,35 +42,45 @@ double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b
 // pane's size.
 class Cells {
  public:
-  Cells(const ViewRect& area, double width, double height)
-      : area(area), width(width), height(height),
-        columns(static_cast<int>(std::max(0.0, area.width) / width) + 2),
-        rows(static_cast<int>(std::max(0.0, area.height) / height) + 2),
+  Cells(const ViewRect& area, double size)
+      : area(area), size(size),
+        columns(static_cast<int>(std::max(0.0, area.width) / size) + 1),
+        rows(static_cast<int>(std::max(0.0, area.height) / size) + 1),
         taken(static_cast<std::size_t>(columns) * rows, false) {}
 
-  // Takes the cell at p and the count - 1 cells to its right; false (and
-  // nothing taken) when one of them is taken already.
-  bool Take(ViewPoint p, int count = 1) {
-    const int column = static_cast<int>((p.x - area.x) / width);
-    const int row = static_cast<int>((p.y - area.y) / height);
-    if (row < 0 || row >= rows || column < 0) return false;
-    const int last = std::min(column + count, columns);
-    if (column >= last) return false;
-    for (int c = column; c < last; ++c)
-      if (taken[Index(c, row)]) return false;
-    for (int c = column; c < last; ++c) taken[Index(c, row)] = true;
+  // Takes every cell the box from corner (left, top) of width x height
+  // touches; false, with nothing taken, when one of them is taken already.
+  bool Take(double left, double top, double width, double height) {
+    const int c0 = Column(left), c1 = Column(left + width);
+    const int r0 = Row(top), r1 = Row(top + height);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        if (taken[Index(c, r)]) return false;
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) taken[Index(c, r)] = true;
     return true;
   }
 
  private:
+  int Column(double x) const {
+    return std::clamp(static_cast<int>((x - area.x) / size), 0, columns - 1);
+  }
+  int Row(double y) const { return std::clamp(static_cast<int>((y - area.y) / size), 0, rows - 1); }
   std::size_t Index(int column, int row) const {
     return static_cast<std::size_t>(row) * columns + column;
   }
   ViewRect area;
-  double width, height;
+  double size;
   int columns, rows;
   std::vector<bool> taken;
 };
+
+// A label's room: its text's width at about 6.5 pixels a character, a line
+// high, above and right of its marker's centre.
+bool TakeLabel(Cells& cells, ViewPoint at, std::size_t length) {
+  const double width = 6.5 * static_cast<double>(std::min<std::size_t>(length, 24));
+  return cells.Take(at.x, at.y - kLabelHeight, width, kLabelHeight);
+}
 
 ViewPoint LabelPoint(ViewPoint marker) {
   return {marker.x + HardpointView::kMarkerRadius + 3, marker.y - HardpointView::kMarkerRadius};
@@ -388,14 +398,18 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
   auto drawAxes = [&](const ViewAxes& axes, bool dashed) {
     for (int r = 0; r < 3; ++r) canvas.Line(axes.origin, axes.ends[r], kAxisInks[r], dashed);
   };
-  Cells labels(a, kLabelCellWidth, kLabelCellHeight);
-  Cells markers(a, kMarkerCell, kMarkerCell);
+  // Names are read at paint time; a table that shrank since Build loses
+  // labels, never reads past its end.
+  const int names = table ? table->Count() : 0;
+  Cells labels(a, kLabelCell);
+  Cells markers(a, kMarkerCell);
   // The current hardpoint's label always shows: its cells are taken first.
   std::optional<ViewAxes> current;
   if (currentItem >= 0) {
     current = AxesOf(pane, items[currentItem]);
     if (current && a.Contains(current->origin)) {
-      labels.Take(LabelPoint(current->origin), 2);
+      const int index = items[currentItem].index;
+      if (index < names) TakeLabel(labels, LabelPoint(current->origin), table->NameAt(index).size());
     } else {
       current.reset();
     }
@@ -405,13 +419,15 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     const Item& item = items[n];
     const std::optional<ViewPoint> at = Project(pane, item.position);
     if (!at || !a.Contains(*at)) continue;
-    if (thinMarkers && !markers.Take(*at)) continue;
+    if (thinMarkers && !markers.Take(at->x, at->y, 0, 0)) continue;
     const std::optional<ViewAxes> axes = AxesOf(pane, item);
     if (!axes) continue;
     drawAxes(*axes, false);
     canvas.Marker(axes->origin, item.index, MarkerKind::Plain);
+    if (item.index >= names) continue;
     const ViewPoint label = LabelPoint(axes->origin);
-    if (table && labels.Take(label, 2)) canvas.Label(label, table->NameAt(item.index), false);
+    std::u16string name = table->NameAt(item.index);
+    if (TakeLabel(labels, label, name.size())) canvas.Label(label, name, false);
   }
   if (std::optional<ViewAxes> g = GhostAxes(pane)) {
     drawAxes(*g, true);
@@ -421,7 +437,7 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     const int index = items[currentItem].index;
     drawAxes(*current, false);
     canvas.Marker(current->origin, index, MarkerKind::Current);
-    if (table) canvas.Label(LabelPoint(current->origin), table->NameAt(index), true);
+    if (index < names) canvas.Label(LabelPoint(current->origin), table->NameAt(index), true);
   }
   if (pane == Pane::Perspective && leftOut > 0) {
     canvas.Caption({a.x + 6, a.y + a.height - 6},
