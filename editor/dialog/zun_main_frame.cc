@@ -80,6 +80,7 @@ bool Zun_MainFrame::OnInitDialog() {
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
+  viewWindow.Attach(Hwnd(), editor);
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {

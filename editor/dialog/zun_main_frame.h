@@ -8,6 +8,7 @@
 
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_control.h"
+#include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
 
@@ -22,6 +23,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor& GetEditor() { return editor; }
   ListControl& List() { return listControl; }
+  ViewWindow& View() { return viewWindow; }
 
   // EditorView.
   void SetFieldText(int id, const std::u16string& text) override;
@@ -66,4 +68,5 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // order, looked up once the window exists.
   std::array<HWND, 13> controls{};
   std::wstring startFile;
+  ViewWindow viewWindow;  // the hardpoint view, beside the dialog
 };
