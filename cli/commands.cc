@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
 #include "cli/mesh_file.h"
@@ -10,6 +11,7 @@
 #include "cli/text_file.h"
 #include "editor/field_rules.h"
 #include "hardpoints/utf.h"
+#include "iff/file_io.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ int SetCommand(const Request& request, Console console) {
   if (!ReadValueOptions(request.values, given, console)) return kExitUsage;
   if (request.rename && !CheckNewName(*request.rename, console)) return kExitUsage;
   MeshFile mesh;
-  if (!mesh.Load(request.file)) return FileError(console, request.file, mesh.Message());
+  if (!mesh.LoadForEdit(request.file)) return FileError(console, request.file, mesh.Message());
   HardpointTable& table = mesh.Table();
   int index = FindOne(mesh, request, console);
   if (index < 0) return kExitUsage;
@@ -126,7 +128,7 @@ int AddCommand(const Request& request, Console console) {
   if (!ReadValueOptions(request.values, given, console)) return kExitUsage;
   if (!CheckNewName(request.name, console)) return kExitUsage;
   MeshFile mesh;
-  if (!mesh.Load(request.file)) return FileError(console, request.file, mesh.Message());
+  if (!mesh.LoadForEdit(request.file)) return FileError(console, request.file, mesh.Message());
   std::u16string name = ToUtf16(request.name);
   if (mesh.Table().ContainsName(name)) return Duplicate(console, request, request.name);
   EditorValues values;
@@ -137,7 +139,7 @@ int AddCommand(const Request& request, Console console) {
 
 int RemoveCommand(const Request& request, Console console) {
   MeshFile mesh;
-  if (!mesh.Load(request.file)) return FileError(console, request.file, mesh.Message());
+  if (!mesh.LoadForEdit(request.file)) return FileError(console, request.file, mesh.Message());
   int index = FindOne(mesh, request, console);
   if (index < 0) return kExitUsage;
   mesh.Table().RemoveAt(index);
@@ -161,14 +163,14 @@ int ExportCommand(const Request& request, Console console) {
     console.out << text;
     return kExitSuccess;
   }
-  if (!WriteTextFile(*request.output, text))
-    return FileError(console, *request.output, "Cannot write the file");
+  if (std::error_code error = WriteWholeFile(*request.output, text.data(), text.size()))
+    return FileError(console, *request.output, error.message());
   return kExitSuccess;
 }
 
 int ImportCommand(const Request& request, Console console) {
   MeshFile mesh;
-  if (!mesh.Load(request.file)) return FileError(console, request.file, mesh.Message());
+  if (!mesh.LoadForEdit(request.file)) return FileError(console, request.file, mesh.Message());
   std::optional<std::string> text = ReadTextFile(request.table, kMaxTableBytes);
   if (!text) return FileError(console, request.table, "Failed to open file");
   bool json = EndsWith(request.table, ".json");
@@ -186,27 +188,40 @@ int CopyCommand(const Request& request, Console console) {
   MeshFile source;
   if (!source.Load(request.file)) return FileError(console, request.file, source.Message());
   const HardpointTable& table = source.Table();
-  // Every target is read before any is written, and its bytes are kept, so
-  // that a failure on one target leaves all of them as they were.
+  // Every target is read, and its complete new file made ready, before any is
+  // replaced; the old bytes are kept to put back those already replaced when a
+  // later one fails.
   std::vector<std::unique_ptr<MeshFile>> targets;
   std::vector<std::string> originals;
+  std::vector<std::string> paths;
   for (const std::string& path : request.targets) {
+    // A file named twice gets the same table once (and is locked once).
+    const bool again = std::any_of(paths.begin(), paths.end(), [&](const std::string& earlier) {
+      std::error_code error;
+      return std::filesystem::equivalent(earlier, path, error);
+    });
+    if (again) continue;
+    paths.push_back(path);
     targets.push_back(std::make_unique<MeshFile>());
-    if (!targets.back()->Load(path)) return FileError(console, path, targets.back()->Message());
+    MeshFile& target = *targets.back();
+    if (!target.LoadForEdit(path)) return FileError(console, path, target.Message());
     std::optional<std::string> bytes = ReadTextFile(path, kMaxMeshBytes);
     if (!bytes) return FileError(console, path, "Failed to open file");
     originals.push_back(std::move(*bytes));
-    HardpointTable& copy = targets.back()->Table();
+    HardpointTable& copy = target.Table();
     copy.Clear();
     for (int i = 0; i < table.Count(); ++i)
       copy.AddFromFile(table.NameAt(i), table.FileFloatsAt(i));
+    if (!target.PrepareSave(path)) return FileError(console, path, target.Message());
   }
   for (std::size_t t = 0; t < targets.size(); ++t) {
-    if (targets[t]->Save(request.targets[t])) continue;
-    FileError(console, request.targets[t], targets[t]->Message());
+    if (targets[t]->CommitSave()) continue;
+    FileError(console, paths[t], targets[t]->Message());
     for (std::size_t done = 0; done < t; ++done) {
-      if (!WriteTextFile(request.targets[done], originals[done]))
-        console.err << request.targets[done] << ": already written, and could not be put back\n";
+      const std::string& bytes = originals[done];
+      if (std::error_code error = WriteWholeFile(paths[done], bytes.data(), bytes.size()))
+        console.err << paths[done] << ": already written, and could not be put back ("
+                    << error.message() << ")\n";
     }
     return kExitFileError;
   }
@@ -215,6 +230,6 @@ int CopyCommand(const Request& request, Console console) {
 
 int RewriteCommand(const Request& request, Console console) {
   MeshFile mesh;
-  if (!mesh.Load(request.file)) return FileError(console, request.file, mesh.Message());
+  if (!mesh.LoadForEdit(request.file)) return FileError(console, request.file, mesh.Message());
   return SaveMesh(mesh, request, console);
 }

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <future>
 
 #include "cli/mesh_bytes.h"
 #include "cli/run_tool.h"
 #include "hardpoints/hardpoint_document.h"
+#include "hardpoints/utf.h"
+#include "iff/file_io.h"
 
 namespace {
 
@@ -365,7 +368,7 @@ TEST_F(ToolTest, ExportNeedsAFormatItCanTell) {
   EXPECT_EQ(ReadBytes(Path("table.txt")).substr(0, 27), "name,x,y,z,yaw,pitch,roll\r\n");
   run = RunTool({"export", file, "-o", Path("no/such/dir.json")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("no/such/dir.json") + ": Cannot write the file\n");
+  EXPECT_EQ(run.err, Path("no/such/dir.json") + ": No such file or directory\n");
 }
 
 TEST_F(ToolTest, CopyGivesEachTargetTheSourceTableAndKeepsTheRest) {
@@ -422,49 +425,129 @@ TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
   EXPECT_EQ(ReadBytes(files[0]), Mesh(SamplePoints()));
 }
 
-TEST_F(ToolTest, FailedWriteLeavesTheFileUntouched) {
+// Each failed save says its real cause and leaves every file as it was.
+TEST_F(ToolTest, FailedWriteSaysWhyAndLeavesTheFileUntouched) {
   std::string file = MakeSample();
   const std::string original = ReadBytes(file);
-  // The system refuses to grow any file past 200 bytes for this run.
-  ToolRun run = RunTool({"set", file, "gun_1", "--x", "4"}, {"", 200});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, file + ": File is open or is read only\n");
-  EXPECT_EQ(ReadBytes(file), original);
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+  struct Case {
+    std::vector<std::string> args;
+    long fileSizeLimit;
+    std::string target, error;
+  };
+  const Case cases[] = {
+      // The system refuses to grow any file past 200 bytes; the tool itself
+      // must not be killed by the signal that comes with it.
+      {{"set", file, "gun_1", "--x", "4"}, 200, file, "File too large"},
+      {{"rewrite", file, "-o", Path("no/such/out.iff")}, -1, Path("no/such/out.iff"),
+       "No such file or directory"},
+      {{"rewrite", file, "-o", Path("folder")}, -1, Path("folder"), "Is a directory"},
+      {{"export", file, "--format", "csv", "-o", Path("folder")}, -1, Path("folder"),
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = RunTool(c.args, {"", c.fileSizeLimit});
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.err, c.target + ": " + c.error + "\n");
+    EXPECT_EQ(ReadBytes(file), original);
+  }
   // A read-only file, which the writer refuses even to root.
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  run = RunTool({"add", file, "new"});
+  ToolRun run = RunTool({"add", file, "new"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, file + ": File is open or is read only\n");
+  EXPECT_EQ(run.err, file + ": Permission denied\n");
   EXPECT_EQ(ReadBytes(file), original);
-  // A target in a folder that does not exist.
-  std::string nowhere = Path("no/such/out.iff");
-  run = RunTool({"rewrite", file, "-o", nowhere});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, nowhere + ": File is open or is read only\n");
-  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+      << "nothing left beside the file";
+}
+
+TEST_F(ToolTest, EmptyOutputNameIsAUsageError) {
+  std::string file = MakeSample();
+  for (const char* command : {"set", "remove", "rewrite", "export"}) {
+    std::vector<std::string> args = {command, file};
+    if (std::string(command) == "set" || std::string(command) == "remove") args.push_back("gun_1");
+    args.insert(args.end(), {"-o", ""});
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 2) << command;
+    EXPECT_EQ(run.err, "hardpoints: -o needs a file name\n");
+    EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  }
 }
 
 TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
   std::string source = MakeSample("lod0.iff");
   const std::string firstBytes = Mesh({}, "lod1");
   const std::string secondBytes = Mesh({{"x", At(1, 1, 1)}}, "lod2");
-  std::string first = Make("lod1.iff", firstBytes);
+  // The first target is reached through a symbolic link.
+  std::string real = Make("real.iff", firstBytes);
+  std::string first = Path("lod1.iff");
+  ASSERT_EQ(symlink("real.iff", first.c_str()), 0);
   std::string second = Make("lod2.iff", secondBytes);
-  ASSERT_EQ(chmod(first.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
   ASSERT_EQ(chmod(second.c_str(), 0444), 0);
-  // The first target is written, then put back when the second fails.
   ToolRun run = RunTool({"copy", source, first, second});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, second + ": File is open or is read only\n");
-  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(run.err, second + ": Permission denied\n");
+  EXPECT_EQ(ReadBytes(real), firstBytes);
   EXPECT_EQ(ReadBytes(second), secondBytes);
+  EXPECT_TRUE(fs::is_symlink(first));
   struct stat status;
-  ASSERT_EQ(stat(first.c_str(), &status), 0);
+  ASSERT_EQ(stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   // Over a file size limit, the first write already fails.
   run = RunTool({"copy", source, first}, {"", 200});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadBytes(real), firstBytes);
+}
+
+TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFails) {
+  std::string source = MakeSample("lod0.iff");
+  const std::string firstBytes = Mesh({}, "lod1");
+  // The second target has another hard link, so it is written in place, and
+  // a big chunk that takes it over the size limit only when it is written.
+  const std::string secondBytes =
+      mesh_bytes::Form("DETA", mesh_bytes::Chunk("GEOM", std::string(3000, 'g')) +
+                                   mesh_bytes::HardForm({}));
+  std::string first = Make("lod1.iff", firstBytes);
+  std::string second = Make("lod2.iff", secondBytes);
+  ASSERT_EQ(link(second.c_str(), Path("lod2-alias.iff").c_str()), 0);
+  ToolRun run = RunTool({"copy", source, first, second}, {"", 3100});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, second + ": File too large\n");
   EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ReadBytes(second), secondBytes);
+  EXPECT_EQ(ReadBytes(Path("lod2-alias.iff")), secondBytes);
+}
+
+// Edits of one file at the same time wait for each other: none is lost.
+TEST_F(ToolTest, ConcurrentEditsOfOneFileAreAllKept) {
+  std::string file = MakeSample();
+  for (int pair = 0; pair < 20; ++pair) {
+    const std::string a = "a" + std::to_string(pair), b = "b" + std::to_string(pair);
+    auto first = std::async(std::launch::async, [&] { return RunTool({"add", file, a}); });
+    auto second = std::async(std::launch::async, [&] { return RunTool({"add", file, b}); });
+    const ToolRun one = first.get(), two = second.get();
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+  }
+  const HardpointTable table = LoadTable(file);
+  EXPECT_EQ(table.Count(), 3 + 40);
+  for (int pair = 0; pair < 20; ++pair) {
+    for (const char* side : {"a", "b"})
+      EXPECT_TRUE(table.ContainsName(ToUtf16(side + std::to_string(pair)))) << side << pair;
+  }
+}
+
+TEST_F(ToolTest, AnEditWaitsAFewSecondsForALockThenGivesUp) {
+  std::string file = MakeSample();
+  FileLock held;
+  ASSERT_FALSE(held.Acquire(file, std::chrono::milliseconds(0)));
+  ToolRun run = RunTool({"remove", file, "gun_1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, file + ": locked by another process\n");
+  EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  // Reading needs no lock.
+  EXPECT_EQ(RunTool({"list", file}).status, 0);
 }
 
 TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
@@ -480,7 +563,11 @@ TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
                               "name,x,y,z,yaw,pitch,roll\r\nb,0,0,0,0,0,0\r\n"
                               "c,0,0,0,0,0,0\r\nd,0,0,0,0,0,0\r\n")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, file + ": File is too large to save\n");
+  // The hardpoint a gives way to b, c and d: 58 bytes each with the pad.
+  std::string size = std::to_string(original.size() + 2 * 58);
+  for (int at = int(size.size()) - 3; at > 0; at -= 3) size.insert(std::size_t(at), ",");
+  EXPECT_EQ(run.err, file + ": File is too large to save (" + size +
+                         " bytes; the limit is 9,999,999)\n");
   EXPECT_EQ(ReadBytes(file), original);
 }
 

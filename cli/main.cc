@@ -1,6 +1,7 @@
 // hardpoints: batch work on the hardpoint tables of mesh files, with the
 // editor's own load, save and conversion rules.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <functional>
 #include <iostream>
 
@@ -92,16 +93,16 @@ int main(int argc, char** argv) {
   AddOutputOption(*rewrite, request);
   commands.emplace_back(rewrite, RewriteCommand);
 
-  ViewRequest viewRequest;
+  std::optional<std::string> select;
   CLI::App* view = app.add_subcommand(
       "view", "Draw the hardpoints from the top, front, side and in perspective as SVG");
-  view->add_option("FILE", viewRequest.file, "Mesh file")->required();
-  view->add_option("-o,--output", viewRequest.output, "OUT.svg; stdout without -o")
+  view->add_option("FILE", request.file, "Mesh file")->required();
+  view->add_option("-o,--output", request.output, "OUT.svg; stdout without -o")
       ->option_text("OUT");
-  view->add_option("--select", viewRequest.select, "Show this hardpoint as the current one")
+  view->add_option("--select", select, "Show this hardpoint as the current one")
       ->option_text("NAME");
-  commands.emplace_back(view, [&viewRequest](const Request&, Console console) {
-    return ViewCommand(viewRequest, console);
+  commands.emplace_back(view, [&select](const Request& r, Console console) {
+    return ViewCommand(r, select, console);
   });
 
   try {
@@ -110,6 +111,14 @@ int main(int argc, char** argv) {
     // Help and version are successes; every other parse failure is usage.
     return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
   }
+  // An unset variable in a script (-o "$OUT") must not mean "in place".
+  if (request.output && request.output->empty()) {
+    std::cerr << "hardpoints: -o needs a file name\n";
+    return kExitUsage;
+  }
+  // Past a file size limit a write then fails and is reported, instead of
+  // the signal killing the tool without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   Console console{std::cout, std::cerr};
   for (const auto& [command, run] : commands) {
     if (!command->parsed()) continue;

@@ -2,11 +2,13 @@
 // and saves it, with the document's messages kept for stderr.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
+#include "iff/file_io.h"
 
 class MeshFile {
  public:
@@ -14,11 +16,18 @@ class MeshFile {
   MeshFile(const MeshFile&) = delete;
   MeshFile& operator=(const MeshFile&) = delete;
 
-  // path is the argument as given (bytes, normally UTF-8). On failure,
+  // path is the argument as given, bytes kept as they are. On failure,
   // Message() holds the document's own message.
-  bool Load(const std::string& path);
+  bool Load(const std::filesystem::path& path);
+  // Load for a command that writes the file back: the file stays locked
+  // against other such commands until this object is gone. Waits a few
+  // seconds for a lock another process holds.
+  bool LoadForEdit(const std::filesystem::path& path);
   // Writes the whole file to target; on failure Message() says why.
-  bool Save(const std::string& target);
+  bool Save(const std::filesystem::path& target);
+  // Save in two steps: the complete new file made ready, then put in place.
+  bool PrepareSave(const std::filesystem::path& target);
+  bool CommitSave();
 
   HardpointTable& Table() { return table; }
   const HardpointTable& Table() const { return table; }
@@ -28,6 +37,8 @@ class MeshFile {
   HardpointTable table;
   std::string message;
   HardpointDocument document;
+  FileLock lock;
+  FileReplacement replacement;
 };
 
 // Indices of the records whose name equals name exactly (case-sensitive).

@@ -39,8 +39,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
     dup2(errFd, 2);
     if (!environment.locale.empty()) setenv("LC_ALL", environment.locale.c_str(), 1);
     if (environment.fileSizeLimit >= 0) {
-      // Over the limit, writes fail with EFBIG instead of killing the child.
-      signal(SIGXFSZ, SIG_IGN);
+      // The tool must ignore SIGXFSZ itself, so it is left as it is here.
       rlimit limit{static_cast<rlim_t>(environment.fileSizeLimit),
                    static_cast<rlim_t>(environment.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "cli/mesh_file.h"
-#include "cli/text_file.h"
 #include "hardpoints/utf.h"
+#include "iff/file_io.h"
 #include "view/view_model.h"
 
 namespace {
@@ -150,22 +150,22 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
   return out;
 }
 
-int ViewCommand(const ViewRequest& request, Console console) {
+int ViewCommand(const Request& request, const std::optional<std::string>& select, Console console) {
   MeshFile mesh;
   if (!mesh.Load(request.file)) {
     console.err << request.file << ": " << mesh.Message() << '\n';
     return kExitFileError;
   }
   int current = -1;
-  if (request.select) {
-    const std::vector<int> found = FindNamed(mesh.Table(), ToUtf16(*request.select));
+  if (select) {
+    const std::vector<int> found = FindNamed(mesh.Table(), ToUtf16(*select));
     if (found.empty()) {
-      console.err << request.file << ": no hardpoint is named '" << *request.select << "'\n";
+      console.err << request.file << ": no hardpoint is named '" << *select << "'\n";
       return kExitUsage;
     }
     if (found.size() > 1) {
       console.err << request.file << ": " << found.size() << " hardpoints are named '"
-                  << *request.select << "'; the name must pick one\n";
+                  << *select << "'; the name must pick one\n";
       return kExitUsage;
     }
     current = found[0];
@@ -177,8 +177,8 @@ int ViewCommand(const ViewRequest& request, Console console) {
     console.out << svg;
     return kExitSuccess;
   }
-  if (!WriteTextFile(*request.output, svg)) {
-    console.err << *request.output << ": Cannot write the file\n";
+  if (std::error_code error = WriteWholeFile(*request.output, svg.data(), svg.size())) {
+    console.err << *request.output << ": " << error.message() << '\n';
     return kExitFileError;
   }
   return kExitSuccess;

@@ -8,13 +8,9 @@
 
 class HardpointView;
 
-struct ViewRequest {
-  std::string file;
-  std::optional<std::string> output;  // stdout when not given
-  std::optional<std::string> select;  // the hardpoint shown as current
-};
-
-int ViewCommand(const ViewRequest& request, Console console);
+// request.file is drawn, to request.output or else stdout; select names the
+// hardpoint shown as the current one.
+int ViewCommand(const Request& request, const std::optional<std::string>& select, Console console);
 
 // The whole picture, width x height pixels, from a built view.
 std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title);

@@ -146,7 +146,8 @@ TEST_F(ViewToolTest, FailuresWriteNothing) {
       {{"view", Path("missing.iff"), "-o", Path("x.svg")}, 1, ""},
       {{"view", ship, "-o", Path("no/such/folder/x.svg")},
        1,
-       Path("no/such/folder/x.svg") + ": Cannot write the file\n"},
+       Path("no/such/folder/x.svg") + ": No such file or directory\n"},
+      {{"view", ship, "-o", ""}, 2, "hardpoints: -o needs a file name\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);

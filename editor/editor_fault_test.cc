@@ -28,6 +28,7 @@ struct ReadOnlyCase {
   bool fileReadOnly;
   bool folderReadOnly;
   bool saveAs;  // Save As onto the other, existing file instead of Save
+  bool newFile = false;  // Save As to a name that does not exist yet
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
@@ -46,7 +47,7 @@ class ReadOnlySaveTest : public EditorFixture, public ::testing::WithParamInterf
 TEST_P(ReadOnlySaveTest, FailsWithTheMessageAndChangesNothing) {
   const ReadOnlyCase& c = GetParam();
   const FilePick three = LoadThree();
-  const FilePick other = WriteMesh("other.iff", {{u"z", {}}});
+  const FilePick other = c.newFile ? PathPick("new.iff") : WriteMesh("other.iff", {{u"z", {}}});
   view.Replace(IDC_NAME, u"renamed");
   view.Press(IDC_UPDATE);
 
@@ -55,9 +56,9 @@ TEST_P(ReadOnlySaveTest, FailsWithTheMessageAndChangesNothing) {
   if (c.folderReadOnly) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   }
-  const std::string bytes = Contents(target);
+  const std::string bytes = c.newFile ? "" : Contents(target);
   std::vector<fs::path> listing(fs::directory_iterator(dir), fs::directory_iterator{});
-  const auto mode = fs::status(target).permissions();
+  const auto mode = fs::status(target).permissions();  // none for a new file
 
   if (c.saveAs) {
     view.ScriptPick(other);
@@ -87,10 +88,32 @@ TEST_P(ReadOnlySaveTest, FailsWithTheMessageAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     EditorFault, ReadOnlySaveTest,
     ::testing::Values(ReadOnlyCase{"ReadOnlyFile", true, false, false},
-                      ReadOnlyCase{"ReadOnlyFolder", false, true, false},
                       ReadOnlyCase{"ReadOnlyFileInReadOnlyFolder", true, true, false},
                       ReadOnlyCase{"SaveAsOntoReadOnlyFile", true, false, true},
-                      ReadOnlyCase{"SaveAsIntoReadOnlyFolder", false, true, true}),
+                      ReadOnlyCase{"SaveAsNewFileIntoReadOnlyFolder", false, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A writable file in a folder that may not be written is saved in place: the
+// folder keeps its names, the file its mode.
+TEST_F(EditorFixture, WritableFileInReadOnlyFolderIsSaved) {
+  const FilePick three = LoadThree();
+  view.Replace(IDC_NAME, u"renamed");
+  view.Press(IDC_UPDATE);
+  const fs::path target = ToUtf8(three.fullPath);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  std::vector<fs::path> listing(fs::directory_iterator(dir), fs::directory_iterator{});
+  view.Press(IDC_SAVE);
+  EXPECT_EQ(view.Messages(), std::vector<LoggedMessage>{});
+  fs::permissions(dir, fs::perms::owner_all);
+  std::vector<fs::path> after(fs::directory_iterator(dir), fs::directory_iterator{});
+  EXPECT_EQ(after, listing);
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  HardpointTable table;
+  HardpointDocument document(table, nullptr);
+  ASSERT_TRUE(document.Load(three.fullPath));
+  EXPECT_EQ(table.NameAt(0), u"renamed");
+}
 
 }  // namespace

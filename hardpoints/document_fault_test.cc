@@ -127,6 +127,15 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     const std::string now = ReadAll(target);
     EXPECT_TRUE(now == oldBytes || now == newBytes)
         << "run " << run << ": a killed save left " << now.size() << " bytes";
+    // The temporary file has no name while it is written; it gets one only
+    // for the moment between linking it in and the rename, and then holds
+    // the whole new file.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path() == target) continue;
+      EXPECT_EQ(ReadAll(entry.path()), newBytes)
+          << "run " << run << ": a killed save left " << entry.path().filename();
+      fs::remove(entry.path());
+    }
   }
   EXPECT_GT(killedMidway, 0);
 

@@ -72,6 +72,31 @@ bool CopyLevel(IffImage& reader, IffImage& writer, const HardpointTable& table,
   return !reader.Damaged();
 }
 
+// The bytes CopyLevel would write for the reader's current level.
+std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
+  const auto chunk = [](std::int64_t data) { return 8 + data + (data & 1); };
+  std::int64_t size = 0;
+  while (!reader.AtLevelEnd()) {
+    if (reader.IsFormAtCursor()) {
+      const IffTag type = reader.ElementIdAtCursor();
+      if (!reader.EnterForm()) break;
+      size += 12;
+      if (type == kHardTag) {
+        for (int i = 0; i < table.Count(); ++i)
+          size += chunk(kFloatBytes + std::int64_t(ToUtf8(table.NameAt(i)).size()) + 1);
+      } else {
+        size += MeasureLevel(reader, table);
+      }
+      reader.LeaveForm();
+    } else {
+      if (!reader.OpenChunk()) break;
+      size += chunk(reader.RemainingBytes());
+      reader.CloseChunk();
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
 HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMessage)
@@ -79,8 +104,8 @@ HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMess
 
 HardpointDocument::~HardpointDocument() = default;
 
-bool HardpointDocument::Load(const std::u16string& path) {
-  this->path = ToUtf8(path);
+bool HardpointDocument::Load(const std::filesystem::path& path) {
+  this->path = path;
   const auto fail = [this](const char16_t* message) {
     if (showMessage) showMessage(message);
     return false;
@@ -117,8 +142,7 @@ bool HardpointDocument::Load(const std::u16string& path) {
   return true;
 }
 
-bool HardpointDocument::Save(const std::string& path) {
-  const std::string target = path.empty() ? this->path : path;
+bool HardpointDocument::PrepareCopy() {
   writer.reset();  // one writer buffer at a time
   writer = std::make_unique<IffImage>(kWriterCapacity);
   reader->Rewind();
@@ -128,20 +152,35 @@ bool HardpointDocument::Save(const std::string& path) {
     // reader means its file could not be walked, whatever the writer did.
     lastSaveError =
         writer->Overflowed() && !reader->Damaged() ? SaveError::TooLarge : SaveError::Damaged;
+    lastWriteError.clear();
     return false;
   }
-  if (!writer->WriteToFile(target)) {
+  lastSaveError = SaveError::None;
+  lastWriteError.clear();
+  return true;
+}
+
+bool HardpointDocument::Save(const std::filesystem::path& path) {
+  const std::filesystem::path target = path.empty() ? this->path : path;
+  if (!PrepareCopy()) return false;
+  if (!writer->WriteToFile(target, lastWriteError)) {
     lastSaveError = SaveError::CannotWrite;
     return false;
   }
   this->path = target;
-  lastSaveError = SaveError::None;
   return true;
 }
 
+std::int64_t HardpointDocument::CopySize() {
+  reader->Rewind();
+  return MeasureLevel(*reader, table);
+}
+
+std::error_code HardpointDocument::LastWriteError() const { return lastWriteError; }
+
 SaveError HardpointDocument::LastSaveError() const { return lastSaveError; }
 
-const std::string& HardpointDocument::Path() const { return path; }
+const std::filesystem::path& HardpointDocument::Path() const { return path; }
 
 const IffImage& HardpointDocument::Reader() const { return *reader; }
 

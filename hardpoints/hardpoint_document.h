@@ -3,9 +3,11 @@
 // file with every FORM "HARD" holding the table, all else carried over.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "hardpoints/hardpoint_table.h"
 #include "iff/iff_image.h"
@@ -33,20 +35,30 @@ class HardpointDocument {
 
   // Appends the file's hardpoints to the table; shows its own message and
   // returns false on failure (and then appends nothing).
-  bool Load(const std::u16string& path);
+  bool Load(const std::filesystem::path& path);
   // Writes to path, or to Path() when path is empty; shows no message.
-  bool Save(const std::string& path);
+  bool Save(const std::filesystem::path& path);
   SaveError LastSaveError() const;
+  // Why the file could not be written, after SaveError::CannotWrite.
+  std::error_code LastWriteError() const;
 
-  const std::string& Path() const;
+  // Builds the whole copy in Writer() without writing it, for callers that
+  // write several files at once; false with LastSaveError() set otherwise.
+  bool PrepareCopy();
+  // How many bytes a copy of the loaded file with the table would take, also
+  // when that is more than the writer holds.
+  std::int64_t CopySize();
+
+  const std::filesystem::path& Path() const;
   const IffImage& Reader() const;
   const IffImage* Writer() const;  // null until the first Save
 
  private:
-  std::string path;
+  std::filesystem::path path;
   std::unique_ptr<IffImage> reader;
   std::unique_ptr<IffImage> writer;
   HardpointTable& table;
   MessageSink showMessage;
   SaveError lastSaveError = SaveError::None;
+  std::error_code lastWriteError;
 };

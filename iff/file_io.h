@@ -1,20 +1,90 @@
-// Whole-file transfer for the IFF image; the only platform-specific code of
-// the module. Paths are UTF-8.
+// Whole-file transfer: the one place that reads and writes files on disk, for
+// the IFF image and for every other file the project writes. The only
+// platform-specific code of the module. Paths are native: bytes on POSIX,
+// UTF-16 on Windows, passed to the system as they are.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 // Reads a whole regular file smaller than 2 GiB. False, with bytes empty and
 // size 0, when the file cannot be opened, is not a regular file, is too large
 // or the read comes up short.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size);
 
-// Replaces the file at path with size bytes: a temporary file beside it is
-// written, flushed to disk and renamed over it, keeping an existing target's
-// permission bits. False, with the target untouched and no temporary file
-// left, when the target or its directory is read-only or not what it should
-// be, or when any write, flush, close or the rename fails.
-bool WriteWholeFile(const std::string& path, const std::uint8_t* bytes, std::int32_t size);
+// Causes of a failed write that have no system error number of their own.
+enum class FileErrc {
+  NotRegularFile = 1,      // the target is a device, a FIFO, a socket...
+  LockedByAnotherProcess,  // FileLock gave up waiting
+};
+const std::error_category& FileCategory();
+std::error_code make_error_code(FileErrc error);
+template <>
+struct std::is_error_code_enum<FileErrc> : std::true_type {};
+
+// Replaces a file's content, in two steps so that several files can be made
+// ready before any of them changes. Writing through a symbolic link updates
+// the file it names (a dangling link gets its file created). The file keeps
+// its identity: owner, group, mode and extended attributes (ACLs included).
+//
+// Two routes:
+// - by rename, crash-atomic: the new content goes into a temporary file that
+//   has no name until it is complete (or a private 0600 one where the file
+//   system cannot do that), which then replaces the old file in one rename;
+// - in place, where a rename would change the file's identity (other hard
+//   links, an owner that cannot be kept, a folder that may not be written or
+//   a sticky folder holding another user's file): the new content is written
+//   over the old, cut to length and flushed. Any growth is written first, so
+//   a full disk or a size limit fails with the old content intact; a crash
+//   during the write itself can leave a mix of both.
+// A file with no write permission bit at all is refused even to root, and so
+// is a new file in a folder with none. No step ever removes a file it did not
+// create.
+class FileReplacement {
+ public:
+  FileReplacement();
+  ~FileReplacement();  // abandons anything prepared and not committed
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Checks the target and makes the new content ready; on the rename route it
+  // is written and flushed. bytes must stay valid until Commit.
+  std::error_code Prepare(const std::filesystem::path& path, const void* bytes, std::size_t size);
+  // Puts the prepared content in place. On failure the old content is kept.
+  std::error_code Commit();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state;
+};
+
+// Prepare and Commit in one.
+std::error_code WriteWholeFile(const std::filesystem::path& path, const void* bytes,
+                               std::size_t size);
+
+// An exclusive advisory lock on a file, held from a read to the write that
+// replaces it. A lock follows the file's name: when a save replaced the file
+// while this one waited, it locks the new file instead. Windows has no
+// advisory locks of this kind: there Acquire does nothing.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Waits up to timeout for the lock. FileErrc::LockedByAnotherProcess when
+  // it stays taken; a file that cannot be opened is not locked and not an
+  // error (reading it reports that).
+  std::error_code Acquire(const std::filesystem::path& path, std::chrono::milliseconds timeout);
+
+ private:
+  int fd = -1;
+};

@@ -74,63 +74,6 @@ TEST(IffFile, ShortReadIsRefused) {
   ExpectEmpty(image);
 }
 
-// Targets that must be refused, each with the old file left as it was and no
-// file added beside it.
-struct RefusedCase {
-  const char* name;
-  // Prepares dir and returns the path to write to.
-  std::string (*prepare)(const TempDir& dir);
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
-class RefusedWriteTest : public testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedWriteTest, LeavesTheFolderAsItWas) {
-  TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("old.iff"), kFile));
-  const std::string path = GetParam().prepare(dir);
-  const std::vector<std::string> names = dir.Names();
-  IffImage writer(100);
-  writer.PushForm(MakeIffTag("NEW "));
-  EXPECT_FALSE(writer.WriteToFile(path));
-  EXPECT_EQ(dir.Names(), names);
-  EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), kFile);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedWriteTest,
-    testing::Values(
-        RefusedCase{"ReadOnlyForOwnerOnly",
-                    [](const TempDir& d) {
-                      ::chmod(d.File("old.iff").c_str(), 0466);
-                      return d.File("old.iff");
-                    }},
-        RefusedCase{"ReadOnlyFolder",
-                    [](const TempDir& d) {
-                      ::chmod(d.Path().c_str(), 0555);
-                      return d.File("new.iff");
-                    }},
-        RefusedCase{"ReadOnlyFolderExistingTarget",
-                    [](const TempDir& d) {
-                      ::chmod(d.Path().c_str(), 0555);
-                      return d.File("old.iff");
-                    }},
-        RefusedCase{"TargetIsAFolder",
-                    [](const TempDir& d) {
-                      ::mkdir(d.File("folder").c_str(), 0755);
-                      return d.File("folder");
-                    }},
-        RefusedCase{"TargetIsAFifo",
-                    [](const TempDir& d) {
-                      ::mkfifo(d.File("fifo").c_str(), 0644);
-                      return d.File("fifo");
-                    }},
-        RefusedCase{"MissingFolder", [](const TempDir& d) { return d.File("none/new.iff"); }},
-        RefusedCase{"TrailingSlash", [](const TempDir& d) { return d.File("old.iff") + "/"; }},
-        RefusedCase{"EmptyPath", [](const TempDir&) { return std::string(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(IffFile, PermissionBitsOfTheTargetAreKept) {
   TempDir dir;
   for (const mode_t mode : {0640, 0604, 0755, 0600}) {
@@ -154,19 +97,6 @@ TEST(IffFile, NewFileFollowsTheUmask) {
   ::umask(old);
   ASSERT_TRUE(written);
   EXPECT_EQ(ModeOf(dir.File("a.iff")), 0644u);
-}
-
-TEST(IffFile, SymbolicLinkIsWrittenThrough) {
-  TempDir dir;
-  ASSERT_TRUE(WriteFileBytes(dir.File("real.iff"), kFile));
-  ASSERT_EQ(::symlink("real.iff", dir.File("link.iff").c_str()), 0);
-  IffImage writer(100);
-  writer.PushForm(MakeIffTag("NEW "));
-  ASSERT_TRUE(writer.WriteToFile(dir.File("link.iff")));
-  struct stat status;
-  ASSERT_EQ(::lstat(dir.File("link.iff").c_str(), &status), 0);
-  EXPECT_TRUE(S_ISLNK(status.st_mode));
-  EXPECT_EQ(ReadFileBytes(dir.File("real.iff")), Form("NEW ", {}));
 }
 
 TEST(IffFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
@@ -195,30 +125,6 @@ TEST(IffFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 3: no limit";
   EXPECT_EQ(ReadFileBytes(path), kFile);
   EXPECT_EQ(dir.Names(), names);
-}
-
-// A save killed before its rename leaves its temporary file; the next save in
-// that folder removes it once its process is gone, and leaves alone a live
-// process's file and anything not named like ours.
-TEST(IffFile, NextSaveRemovesTemporariesOfDeadProcesses) {
-  TempDir dir;
-  const pid_t gone = ::fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  const std::string stale = ".iff-save-" + std::to_string(gone) + "-0.tmp";
-  const std::string live = ".iff-save-" + std::to_string(::getppid()) + "-7.tmp";
-  for (const std::string& name : {stale, live, std::string(".iff-save-x-1.tmp"),
-                                  std::string(".iff-save-0-1.tmp"), std::string("keep.tmp")}) {
-    ASSERT_TRUE(WriteFileBytes(dir.File(name), kFile));
-  }
-  IffImage writer(100);
-  writer.PushForm(MakeIffTag("NEW "));
-  ASSERT_TRUE(writer.WriteToFile(dir.File("a.iff")));
-  std::vector<std::string> expected = {".iff-save-0-1.tmp", ".iff-save-x-1.tmp", live, "a.iff",
-                                       "keep.tmp"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(dir.Names(), expected);
 }
 
 // Files made by other IFF writers, generated here, go through unchanged.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "iff/file_io.h"
 #include "iff/test_fixtures.h"
 
 namespace {
@@ -84,9 +85,10 @@ TEST(IffFile, WriterWithOpenFormsWritesAConsistentFile) {
             Form("DETA", {WrittenChunk("NAME", Text("abc")), Form("HARD", {})}));
 }
 
-TEST(IffFile, PathsAreUtf8) {
+TEST(IffFile, PathsAreNative) {
   TempDir dir;
-  const std::string path = dir.File("sch\xC3\xBCtze \xE2\x9C\x88.iff");
+  const std::filesystem::path path =
+      std::filesystem::path(dir.Path()) / std::filesystem::path(u8"sch\u00FCtze \u2708.iff");
   IffImage writer(100);
   writer.PushForm(MakeIffTag("DETA"));
   ASSERT_TRUE(writer.WriteToFile(path));
@@ -111,6 +113,24 @@ TEST(IffFile, ReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"old.iff"});
   std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
+}
+
+// Both names of a hard-linked file see the save, and a grown or shrunk
+// content is exact; nothing is left beside them.
+TEST(IffFile, HardLinkedFileIsWrittenForBothNames) {
+  TempDir dir;
+  const std::string a = dir.File("a.iff"), b = dir.File("b.iff");
+  ASSERT_TRUE(WriteFileBytes(a, SampleFile()));
+  std::error_code error;
+  std::filesystem::create_hard_link(a, b, error);
+  if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+  // Both names must still show the same file after each save.
+  for (const Bytes& content : {Bytes(5000, 0x41), Bytes(7, 0x42)}) {
+    EXPECT_FALSE(WriteWholeFile(a, content.data(), content.size()));
+    EXPECT_EQ(ReadFileBytes(a), content);
+    EXPECT_EQ(ReadFileBytes(b), content);
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.iff", "b.iff"}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ void IffImage::Release() {
   damaged = false;
 }
 
-bool IffImage::LoadFromFile(const std::string& path) {
+bool IffImage::LoadFromFile(const std::filesystem::path& path) {
   Release();
   std::unique_ptr<std::uint8_t[]> bytes;
   std::int32_t size = 0;
@@ -39,10 +39,19 @@ bool IffImage::LoadFromFile(const std::string& path) {
   return true;
 }
 
-bool IffImage::WriteToFile(const std::string& path) const {
+bool IffImage::WriteToFile(const std::filesystem::path& path) const {
+  std::error_code error;
+  return WriteToFile(path, error);
+}
+
+bool IffImage::WriteToFile(const std::filesystem::path& path, std::error_code& error) const {
   const std::int32_t size = levels[0].size;
-  if (overflowed || size < 0 || size > capacity) return false;
-  return WriteWholeFile(path, buffer.get(), size);
+  if (overflowed || size < 0 || size > capacity) {
+    error = std::make_error_code(std::errc::value_too_large);
+    return false;
+  }
+  error = WriteWholeFile(path, buffer.get(), std::size_t(size));
+  return !error;
 }
 
 bool IffImage::Overflowed() const { return overflowed; }

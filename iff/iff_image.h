@@ -17,8 +17,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 // A four-character code, first character in the most significant byte.
 using IffTag = std::uint32_t;
@@ -48,16 +50,16 @@ class IffImage {
 
   void Release();
 
-  // Whole-file transfer. Paths are UTF-8.
+  // Whole-file transfer. Paths are native (file_io.h).
   // Fails, leaving the image empty, unless the whole of a regular file
   // smaller than 2 GiB was read.
-  bool LoadFromFile(const std::string& path);
-  // Writes a temporary file beside the target, flushes it to disk and renames
-  // it over the target, keeping the target's permission bits; on any failure
-  // the target is untouched and the temporary file is gone. Fails on a
-  // read-only target or directory, when any write, flush or close fails, and
-  // for an image that Overflowed().
-  bool WriteToFile(const std::string& path) const;
+  bool LoadFromFile(const std::filesystem::path& path);
+  // Replaces the file's content with the image's bytes as WriteWholeFile
+  // (file_io.h) does: the file keeps its identity, and on any failure its old
+  // content. Fails for an image that Overflowed(); error then says
+  // errc::value_too_large, else the write's own cause.
+  bool WriteToFile(const std::filesystem::path& path) const;
+  bool WriteToFile(const std::filesystem::path& path, std::error_code& error) const;
 
   // Reading navigation.
   void Rewind();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "editor/qt/command_line.h"
@@ -11,6 +12,9 @@
 #include "editor/qt/user_dialogs.h"
 
 int main(int argc, char** argv) {
+  // Past a file size limit a save then fails with its message, instead of
+  // the signal ending the editor and its unsaved work.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   // Message boxes and file picks show the same icon; desktops match the
   // window to its .desktop entry.

@@ -1,0 +1,209 @@
+// Whole-file read and replacement on Windows, with wide paths. An existing
+// file is replaced with ReplaceFileW, which keeps its attributes, ACLs and
+// creation time; a file with other hard links is written in place.
+#include <windows.h>
+
+#include <limits>
+#include <new>
+#include <string>
+
+#include "iff/file_io.h"
+
+namespace {
+
+constexpr std::int64_t kMaxFileSize = std::numeric_limits<std::int32_t>::max();
+
+std::error_code LastError() { return {int(GetLastError()), std::system_category()}; }
+std::error_code Error(DWORD code) { return {int(code), std::system_category()}; }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : handle(h) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle; }
+  bool Valid() const { return handle != INVALID_HANDLE_VALUE; }
+  void Reset(HANDLE other = INVALID_HANDLE_VALUE) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = other;
+  }
+  bool Close() {
+    const BOOL ok = CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    return ok != 0;
+  }
+
+ private:
+  HANDLE handle;
+};
+
+std::error_code WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t step = size - done < 0x40000000u ? size - done : 0x40000000u;
+    DWORD put = 0;
+    if (!WriteFile(file, bytes + done, DWORD(step), &put, nullptr)) return LastError();
+    if (put == 0) return Error(ERROR_WRITE_FAULT);
+    done += put;
+  }
+  return {};
+}
+
+enum class Route { None, Temporary, InPlace };
+
+}  // namespace
+
+struct FileReplacement::State {
+  Route route = Route::None;
+  bool committed = false;
+  bool exists = false;
+  std::wstring target;
+  std::wstring temporary;
+  Handle file;
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+
+  void RemoveTemporary() {
+    file.Reset();
+    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    temporary.clear();
+  }
+};
+
+FileReplacement::FileReplacement() : state(std::make_unique<State>()) {}
+
+FileReplacement::~FileReplacement() {
+  if (!state->committed) state->RemoveTemporary();
+}
+
+std::error_code FileReplacement::Prepare(const std::filesystem::path& path, const void* data,
+                                         std::size_t size) {
+  state = std::make_unique<State>();
+  State& s = *state;
+  s.bytes = static_cast<const std::uint8_t*>(data);
+  s.size = size;
+  s.target = path.native();
+  if (s.target.empty()) return Error(ERROR_PATH_NOT_FOUND);
+  if (s.target.back() == L'\\' || s.target.back() == L'/') return Error(ERROR_DIRECTORY);
+  const DWORD attributes = GetFileAttributesW(s.target.c_str());
+  s.exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (s.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Error(ERROR_DIRECTORY);
+  if (s.exists && (attributes & FILE_ATTRIBUTE_READONLY)) return Error(ERROR_ACCESS_DENIED);
+
+  if (s.exists) {
+    // A file another program holds open is refused here, before ReplaceFileW
+    // would leave a temporary file of its own behind.
+    Handle probe(CreateFileW(s.target.c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.Valid()) return LastError();
+    // Another name of the same file would keep the old content after a
+    // replace: write such a file in place.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(probe.Get(), &info) && info.nNumberOfLinks > 1) {
+      probe.Reset();
+      s.file.Reset(CreateFileW(s.target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!s.file.Valid()) return LastError();
+      if (GetFileType(s.file.Get()) != FILE_TYPE_DISK) return FileErrc::NotRegularFile;
+      s.route = Route::InPlace;
+      return {};
+    }
+  }
+
+  const std::size_t slash = s.target.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : s.target.substr(0, slash + 1);
+  for (unsigned attempt = 0; attempt < 100 && !s.file.Valid(); ++attempt) {
+    const std::wstring name = folder + L".iff-save-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(GetTickCount() + attempt) + L".tmp";
+    s.file.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (s.file.Valid()) s.temporary = name;
+    else if (GetLastError() != ERROR_FILE_EXISTS) return LastError();
+  }
+  if (!s.file.Valid()) return Error(ERROR_FILE_EXISTS);
+  s.route = Route::Temporary;
+  std::error_code error = WriteAll(s.file.Get(), s.bytes, s.size);
+  if (!error && !FlushFileBuffers(s.file.Get())) error = LastError();
+  if (!error && !s.file.Close()) error = LastError();
+  if (error) s.RemoveTemporary();
+  return error;
+}
+
+std::error_code FileReplacement::Commit() {
+  State& s = *state;
+  if (s.route == Route::None) return Error(ERROR_INVALID_FUNCTION);
+  if (s.route == Route::InPlace) {
+    // Growth first, so that running out of room leaves the old content whole.
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(s.file.Get(), &length)) return LastError();
+    const std::size_t old = std::size_t(length.QuadPart);
+    LARGE_INTEGER at;
+    if (s.size > old) {
+      at.QuadPart = LONGLONG(old);
+      if (!SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN)) return LastError();
+      if (std::error_code error = WriteAll(s.file.Get(), s.bytes + old, s.size - old)) {
+        SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN);
+        SetEndOfFile(s.file.Get());
+        return error;
+      }
+    }
+    at.QuadPart = 0;
+    if (!SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN)) return LastError();
+    if (std::error_code error = WriteAll(s.file.Get(), s.bytes, s.size < old ? s.size : old))
+      return error;
+    at.QuadPart = LONGLONG(s.size);
+    if (!SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(s.file.Get()) ||
+        !FlushFileBuffers(s.file.Get()))
+      return LastError();
+    s.committed = true;
+    return s.file.Close() ? std::error_code() : LastError();
+  }
+  const BOOL moved =
+      s.exists ? ReplaceFileW(s.target.c_str(), s.temporary.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               : MoveFileExW(s.temporary.c_str(), s.target.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!moved) {
+    const std::error_code error = LastError();
+    s.RemoveTemporary();
+    return error;
+  }
+  s.temporary.clear();
+  s.committed = true;
+  return {};
+}
+
+FileLock::~FileLock() = default;
+
+std::error_code FileLock::Acquire(const std::filesystem::path&, std::chrono::milliseconds) {
+  return {};
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
+                   std::int32_t& size) {
+  bytes.reset();
+  size = 0;
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return false;
+  Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK) return false;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file.Get(), &length) || length.QuadPart > kMaxFileSize) return false;
+  // One byte at least, so that an empty file also has a buffer.
+  std::unique_ptr<std::uint8_t[]> data(
+      new (std::nothrow) std::uint8_t[length.QuadPart > 0 ? length.QuadPart : 1]);
+  if (!data) return false;
+  std::int64_t done = 0;
+  while (done < length.QuadPart) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), data.get() + done, DWORD(length.QuadPart - done), &got, nullptr) ||
+        got == 0)
+      return false;
+    done += got;
+  }
+  bytes = std::move(data);
+  size = std::int32_t(length.QuadPart);
+  return true;
+}
