@@ -32,16 +32,8 @@ std::vector<Point> SamplePoints() {
   return {{"gun_1", At(1.5f, -2, 0.25f)}, {"engine", At(0, 100, -7)}, {"odd", odd}};
 }
 
-class ToolTest : public ::testing::Test {
+class ToolTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/hardpoints-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
   std::string Make(const std::string& name, const std::string& bytes) const {
     WriteBytes(Path(name), bytes);
     return Path(name);
@@ -49,8 +41,6 @@ class ToolTest : public ::testing::Test {
   std::string MakeSample(const std::string& name = "ship.iff") const {
     return Make(name, Mesh(SamplePoints()));
   }
-
-  std::string dir;
 };
 
 // The table a saved file holds, read back with the core.

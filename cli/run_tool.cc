@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -59,3 +60,11 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   unlink(errPath);
   return run;
 }
+
+void ScratchFolderTest::SetUp() {
+  char pattern[] = "/tmp/hardpoints-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir = pattern;
+}
+
+void ScratchFolderTest::TearDown() { std::filesystem::remove_all(dir); }

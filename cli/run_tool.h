@@ -1,6 +1,8 @@
 // Runs the built hardpoints executable as a user would, for tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -19,3 +21,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// A test with a fresh folder of its own under /tmp, removed afterwards.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  std::string dir;
+};

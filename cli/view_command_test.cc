@@ -72,18 +72,7 @@ Picture Parse(const std::string& svg) {
 
 const char* const kPaneIds[] = {"top", "front", "side", "perspective"};
 
-class ViewToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/hardpoints-view-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-  std::string dir;
-};
+using ViewToolTest = ScratchFolderTest;
 
 TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
