@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "cli/number_arg.h"
@@ -23,8 +24,26 @@ std::optional<float> FloatFromHex(const std::string& text) {
   return std::bit_cast<float>(bits);
 }
 
+// What export writes for values no finite float has.
+std::optional<float> NonFiniteValue(std::string_view text) {
+  if (text == "nan") return std::numeric_limits<float>::quiet_NaN();
+  if (text == "-nan") return -std::numeric_limits<float>::quiet_NaN();
+  if (text == "inf") return std::numeric_limits<float>::infinity();
+  if (text == "-inf") return -std::numeric_limits<float>::infinity();
+  return std::nullopt;
+}
+
+// A value as export writes it: a number, or one of the texts above.
+std::optional<float> TableValue(std::string_view text) {
+  if (std::optional<float> value = NonFiniteValue(text)) return value;
+  return ParseNumberArgument(text);
+}
+
+// A NUL would end the name in the file and leave the rest hidden there.
+bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
 std::optional<float> FloatFromJson(const Json& value) {
-  if (value.is_string()) return ParseNumberArgument(value.get_ref<const std::string&>());
+  if (value.is_string()) return TableValue(value.get_ref<const std::string&>());
   if (value.is_number()) return StoredNumber(value.get<double>());
   return std::nullopt;
 }
@@ -34,6 +53,7 @@ std::string ReadJsonRow(const Json& item, TableRow& row) {
   if (!item.is_object()) return "is not an object";
   auto name = item.find("name");
   if (name == item.end() || !name->is_string()) return "has no \"name\" text";
+  if (HoldsNul(name->get_ref<const std::string&>())) return "has a NUL character in its name";
   row.name = ToUtf16(name->get_ref<const std::string&>());
   if (auto floats = item.find("floats"); floats != item.end()) {
     if (!floats->is_array() || floats->size() != 12) return "\"floats\" must list 12 floats";
@@ -150,9 +170,10 @@ ParsedTable ParseCsvTable(std::string_view text) {
     std::string where = "line " + std::to_string(record.line) + ": ";
     if (record.fields.size() != 7) return Failure(where + "expected 7 fields");
     TableRow row;
+    if (HoldsNul(record.fields[0])) return Failure(where + "the name has a NUL character");
     row.name = ToUtf16(record.fields[0]);
     for (int k = 0; k < 6; ++k) {
-      std::optional<float> value = ParseNumberArgument(record.fields[k + 1]);
+      std::optional<float> value = TableValue(record.fields[k + 1]);
       if (!value)
         return Failure(where + header[k + 1] + " is not a number: '" + record.fields[k + 1] + "'");
       row.values.At(k) = *value;

@@ -17,12 +17,6 @@ using Json = nlohmann::json;
 
 std::string Display(float value) { return ToUtf8(FormatValue(value)); }
 
-std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
-  EditorValues values = table.GetValues(i);
-  std::array<std::string, 6> texts;
-  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
-  return texts;
-}
 
 std::string Hex(float value) {
   char text[9];
@@ -30,11 +24,6 @@ std::string Hex(float value) {
   return text;
 }
 
-// Names and paths may hold bytes that are not UTF-8; they are shown with
-// U+FFFD rather than refused.
-std::string JsonString(std::string_view text) {
-  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // Columns are measured in code points so that non-ASCII names line up.
 std::size_t TextWidth(std::string_view utf8) {
@@ -59,12 +48,51 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
+std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
+  EditorValues values = table.GetValues(i);
+  std::array<std::string, 6> texts;
+  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
+  return texts;
+}
+
+// Names and paths may hold bytes that are not UTF-8; they are shown with
+// U+FFFD rather than refused.
+std::string JsonText(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string EscapeControls(std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    } else if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+      // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
+      const unsigned char low = static_cast<unsigned char>(utf8[++i]);
+      out += {'\\', 'u', '0', '0', kHex[low >> 4], kHex[low & 15]};
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 std::string FormatTableText(const HardpointTable& table) {
   std::vector<std::array<std::string, 8>> lines;
   lines.push_back({"Index", "Name", "X", "Y", "Z", "Yaw", "Pitch", "Roll"});
   for (int i = 0; i < table.Count(); ++i) {
     std::array<std::string, 6> values = DisplayValues(table, i);
-    lines.push_back({std::to_string(i), ToUtf8(table.NameAt(i)), values[0], values[1], values[2],
+    lines.push_back({std::to_string(i), EscapeControls(ToUtf8(table.NameAt(i))), values[0],
+                     values[1], values[2],
                      values[3], values[4], values[5]});
   }
   std::array<std::size_t, 8> widths{};
@@ -86,11 +114,11 @@ std::string FormatTableText(const HardpointTable& table) {
 }
 
 std::string FormatJson(std::string_view path, const HardpointTable& table) {
-  std::string out = "{\"file\": " + JsonString(path) + ", \"hardpoints\": [";
+  std::string out = "{\"file\": " + JsonText(path) + ", \"hardpoints\": [";
   for (int i = 0; i < table.Count(); ++i) {
     if (i > 0) out += ", ";
     out += "{\"index\": " + std::to_string(i) +
-           ", \"name\": " + JsonString(ToUtf8(table.NameAt(i))) + ", \"values\": [";
+           ", \"name\": " + JsonText(ToUtf8(table.NameAt(i))) + ", \"values\": [";
     std::array<std::string, 6> values = DisplayValues(table, i);
     for (int k = 0; k < 6; ++k) out += (k > 0 ? ", \"" : "\"") + values[k] + '"';
     out += "], \"floats\": [";
@@ -101,10 +129,11 @@ std::string FormatJson(std::string_view path, const HardpointTable& table) {
   return out + "]}\n";
 }
 
-std::string FormatCsv(const HardpointTable& table) {
-  std::string out = "name,x,y,z,yaw,pitch,roll\r\n";
+std::string FormatCsv(const HardpointTable& table, std::optional<std::string_view> file) {
+  const std::string fileField = file ? CsvField(std::string(*file)) + ',' : "";
+  std::string out = (file ? "file," : "") + std::string("name,x,y,z,yaw,pitch,roll\r\n");
   for (int i = 0; i < table.Count(); ++i) {
-    out += CsvField(ToUtf8(table.NameAt(i)));
+    out += fileField + CsvField(ToUtf8(table.NameAt(i)));
     for (const std::string& value : DisplayValues(table, i)) out += ',' + value;
     out += "\r\n";
   }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/command_support.h"
 #include "cli/mesh_file.h"
 #include "hardpoints/utf.h"
 #include "iff/file_io.h"
@@ -150,36 +151,22 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
   return out;
 }
 
-int ViewCommand(const Request& request, const std::optional<std::string>& select, Console console) {
+int ViewCommand(const Request& request, Console console) {
   MeshFile mesh;
-  if (!mesh.Load(request.file)) {
-    console.err << request.file << ": " << mesh.Message() << '\n';
-    return kExitFileError;
-  }
+  if (!mesh.Load(request.file, console.in)) return FileError(console, request.file, mesh.Message());
   int current = -1;
-  if (select) {
-    const std::vector<int> found = FindNamed(mesh.Table(), ToUtf16(*select));
-    if (found.empty()) {
-      console.err << request.file << ": no hardpoint is named '" << *select << "'\n";
-      return kExitUsage;
-    }
-    if (found.size() > 1) {
-      console.err << request.file << ": " << found.size() << " hardpoints are named '"
-                  << *select << "'; the name must pick one\n";
-      return kExitUsage;
-    }
-    current = found[0];
+  if (!request.name.empty() || request.index) {
+    current = PickOne(mesh, request, console);
+    if (current < 0) return kExitUsage;
   }
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
   const std::string svg = ViewSvg(view, kSvgWidth, kSvgHeight, request.file);
-  if (!request.output) {
+  if (!request.output || *request.output == kStandardStream) {
     console.out << svg;
     return kExitSuccess;
   }
-  if (std::error_code error = WriteWholeFile(*request.output, svg.data(), svg.size())) {
-    console.err << *request.output << ": " << error.message() << '\n';
-    return kExitFileError;
-  }
+  if (std::error_code error = WriteWholeFile(*request.output, svg.data(), svg.size()))
+    return FileError(console, *request.output, error.message());
   return kExitSuccess;
 }

@@ -8,9 +8,9 @@
 
 class HardpointView;
 
-// request.file is drawn, to request.output or else stdout; select names the
-// hardpoint shown as the current one.
-int ViewCommand(const Request& request, const std::optional<std::string>& select, Console console);
+// request.file is drawn, to request.output or else standard output; NAME
+// (--select) or --index picks the hardpoint shown as the current one.
+int ViewCommand(const Request& request, Console console);
 
 // The whole picture, width x height pixels, from a built view.
 std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title);

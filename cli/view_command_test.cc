@@ -3,18 +3,13 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
 
-#include "cli/mesh_bytes.h"
-#include "cli/run_tool.h"
+#include "cli/tool_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // What the picture holds, per pane: the hardpoints with a marker and the
 // current one.
@@ -72,7 +67,7 @@ Picture Parse(const std::string& svg) {
 
 const char* const kPaneIds[] = {"top", "front", "side", "perspective"};
 
-using ViewToolTest = ScratchFolderTest;
+using ViewToolTest = ToolTest;
 
 TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
@@ -95,13 +90,21 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   const ToolRun toStdout = RunTool({"view", ship, "--select", "Turret"});
   EXPECT_EQ(toStdout.status, 0);
   EXPECT_EQ(toStdout.out, svg);
+  // A mesh from standard input, the current one picked by its index.
+  ToolEnvironment piped;
+  piped.input = ReadBytes(ship);
+  const ToolRun fromStdin = RunTool({"view", "-", "--index", "3"}, piped);
+  ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
+  const Picture again = Parse(fromStdin.out);
+  ASSERT_TRUE(again.wellFormed) << again.error;
+  EXPECT_EQ(again.markers, picture.markers);
+  EXPECT_EQ(again.current, picture.current);
 }
 
 // Names from a damaged file may hold markup and characters XML forbids;
 // unusable values are left out and said so.
 TEST_F(ViewToolTest, HostileNamesAndValuesStillMakeAWellFormedPicture) {
-  using namespace mesh_bytes;
-  Words nan = At(0, 0, 0);
+  mesh_bytes::Words nan = At(0, 0, 0);
   nan[3] = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
   WriteBytes(Path("odd.iff"), Mesh({{"a<b>&\"c'", At(1, 2, 3)},
                                     {"ctl\x01\x1f", At(-1, 0, 0)},

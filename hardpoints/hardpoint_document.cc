@@ -106,11 +106,24 @@ HardpointDocument::~HardpointDocument() = default;
 
 bool HardpointDocument::Load(const std::filesystem::path& path) {
   this->path = path;
-  const auto fail = [this](const char16_t* message) {
-    if (showMessage) showMessage(message);
-    return false;
-  };
-  if (!reader->LoadFromFile(this->path)) return fail(u"Failed to open file");
+  if (!reader->LoadFromFile(this->path)) return Fail(u"Failed to open file");
+  return ReadTable();
+}
+
+bool HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
+                                       const std::filesystem::path& path) {
+  this->path = path;
+  if (!reader->LoadFromMemory(std::move(bytes), size)) return Fail(u"Failed to open file");
+  return ReadTable();
+}
+
+bool HardpointDocument::Fail(const char16_t* message) {
+  if (showMessage) showMessage(message);
+  return false;
+}
+
+bool HardpointDocument::ReadTable() {
+  const auto fail = [this](const char16_t* message) { return Fail(message); };
   if (!reader->FindForm(kDetaTag)) return fail(u"File is not a DETA mesh");
   if (!reader->FindForm(kHardTag)) return fail(u"File does not contain a HARD form");
 

@@ -36,6 +36,10 @@ class HardpointDocument {
   // Appends the file's hardpoints to the table; shows its own message and
   // returns false on failure (and then appends nothing).
   bool Load(const std::filesystem::path& path);
+  // The same for a file's bytes read elsewhere (a pipe); path is what Path()
+  // then says.
+  bool LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
+                      const std::filesystem::path& path);
   // Writes to path, or to Path() when path is empty; shows no message.
   bool Save(const std::filesystem::path& path);
   SaveError LastSaveError() const;
@@ -54,6 +58,10 @@ class HardpointDocument {
   const IffImage* Writer() const;  // null until the first Save
 
  private:
+  bool Fail(const char16_t* message);
+  // The table from the loaded reader image, all or nothing.
+  bool ReadTable();
+
   std::filesystem::path path;
   std::unique_ptr<IffImage> reader;
   std::unique_ptr<IffImage> writer;

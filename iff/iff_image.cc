@@ -33,6 +33,12 @@ bool IffImage::LoadFromFile(const std::filesystem::path& path) {
   std::unique_ptr<std::uint8_t[]> bytes;
   std::int32_t size = 0;
   if (!ReadWholeFile(path, bytes, size)) return false;
+  return LoadFromMemory(std::move(bytes), size);
+}
+
+bool IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size) {
+  Release();
+  if (!bytes || size < 0) return false;
   buffer = std::move(bytes);
   capacity = size;
   levels[0] = {0, size, 0};

@@ -54,6 +54,9 @@ class IffImage {
   // Fails, leaving the image empty, unless the whole of a regular file
   // smaller than 2 GiB was read.
   bool LoadFromFile(const std::filesystem::path& path);
+  // The same for bytes already read (a pipe): the image takes them over.
+  // Fails, leaving the image empty, for a null buffer or a negative size.
+  bool LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size);
   // Replaces the file's content with the image's bytes as WriteWholeFile
   // (file_io.h) does: the file keeps its identity, and on any failure its old
   // content. Fails for an image that Overflowed(); error then says
