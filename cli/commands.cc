@@ -39,7 +39,7 @@ int ListCommand(const Request& request, Console console) {
       continue;
     }
     if (request.format == "json") {
-      console.out << FormatJson(file, mesh.Table());  // one line a file: JSON Lines
+      WriteJson(console.out, file, mesh.Table());  // one line a file: JSON Lines
     } else if (request.format == "csv") {
       const std::string csv =
           several ? FormatCsv(mesh.Table(), file) : FormatCsv(mesh.Table());

@@ -141,19 +141,38 @@ std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
 }  // namespace
 
 ParsedTable ParseJsonTable(std::string_view text) {
-  Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+  // Each hardpoint is read into a row as soon as its object is complete and
+  // then dropped, so a large table never exists as a whole JSON tree.
+  ParsedTable parsed;
+  std::string rowError;
+  bool inList = false;  // inside the top-level "hardpoints" array
+  const auto take = [&](int depth, Json::parse_event_t event, Json& value) {
+    if (depth == 1 && event == Json::parse_event_t::key) {
+      inList = value == "hardpoints";
+      return true;
+    }
+    if (!inList || depth != 2) return true;
+    const bool whole = event == Json::parse_event_t::object_end ||
+                       event == Json::parse_event_t::array_end ||
+                       event == Json::parse_event_t::value;
+    if (!whole) return true;
+    if (rowError.empty()) {
+      TableRow row;
+      const std::size_t r = parsed.rows.size();
+      if (std::string error = ReadJsonRow(value, row); !error.empty()) {
+        rowError = "hardpoint " + std::to_string(r) + " " + error;
+      } else {
+        parsed.rows.push_back(std::move(row));
+      }
+    }
+    return false;  // drop it from the tree
+  };
+  Json document = Json::parse(text.begin(), text.end(), take, false);
   if (document.is_discarded()) return Failure("not valid JSON");
   if (!document.is_object()) return Failure("not a JSON object");
   auto list = document.find("hardpoints");
   if (list == document.end() || !list->is_array()) return Failure("no \"hardpoints\" list");
-  ParsedTable parsed;
-  parsed.rows.reserve(list->size());
-  for (std::size_t r = 0; r < list->size(); ++r) {
-    TableRow row;
-    std::string error = ReadJsonRow((*list)[r], row);
-    if (!error.empty()) return Failure("hardpoint " + std::to_string(r) + " " + error);
-    parsed.rows.push_back(std::move(row));
-  }
+  if (!rowError.empty()) return Failure(rowError);
   return parsed;
 }
 

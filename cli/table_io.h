@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ std::string EscapeControls(std::string_view utf8);
 // {"file": ..., "hardpoints": [{"index", "name", "values", "floats"}]}, one
 // line; floats are the raw bit patterns of f0..f11 in file order.
 std::string FormatJson(std::string_view path, const HardpointTable& table);
+// The same, written to out as it is made, for tables of any size.
+void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& table);
 // A JSON string for text that should be UTF-8; bytes that are not become
 // U+FFFD.
 std::string JsonText(std::string_view text);
