@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/dialog/dialog_base.h"
+#include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/view_window.h"
 #include "editor/editor.h"
@@ -24,6 +25,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   Editor& GetEditor() { return editor; }
   ListControl& List() { return listControl; }
   ViewWindow& View() { return viewWindow; }
+  // Handlers run inside a scope of this: list changes are painted once the
+  // outermost returns.
+  ListBatch& Batch() { return listBatch; }
 
   // EditorView.
   void SetFieldText(int id, const std::u16string& text) override;
@@ -64,6 +68,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor editor;
   ListControl listControl;
+  ListBatch listBatch;
   // The list, the seven fields and the five command buttons, in kControlIds
   // order, looked up once the window exists.
   std::array<HWND, 13> controls{};
