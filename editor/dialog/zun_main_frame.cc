@@ -92,6 +92,7 @@ bool Zun_MainFrame::OnInitDialog() {
   CenterOnScreen();
   shortcuts.Install(Hwnd());
   DragAcceptFiles(Hwnd(), TRUE);
+  viewWindow.Attach(Hwnd(), editor);
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {

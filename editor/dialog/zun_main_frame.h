@@ -10,6 +10,7 @@
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/shortcuts.h"
+#include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
 #include "editor/file_places.h"
@@ -25,6 +26,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor& GetEditor() { return editor; }
   ListControl& List() { return listControl; }
+  ViewWindow& View() { return viewWindow; }
   // Handlers run inside a scope of this: list changes are painted once the
   // outermost returns.
   ListBatch& Batch() { return listBatch; }
@@ -77,4 +79,5 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   std::wstring startFile;
   DialogShortcuts shortcuts;
   PickFolders pickFolders;
+  ViewWindow viewWindow;  // the hardpoint view, beside the dialog
 };

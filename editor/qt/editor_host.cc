@@ -5,13 +5,20 @@
 #include "editor/qt/shortcuts.h"
 
 EditorHost::EditorHost(UserDialogs& userDialogs)
-    : dialogs(userDialogs, [this] { return editor.FilePath(); }), window(dialogs), editor(window) {
+    : dialogs(userDialogs, [this] { return editor.FilePath(); }),
+      window(dialogs),
+      editor(window),
+      view(window, editor, [this](int item) {
+        editor.OnViewPick(item);
+        view.Refresh();
+      }) {
   window.SetEvents(this);
   AddCommandShortcuts(window);
   // A dropped mesh file loads as if Load had picked it.
   new FileDrop(window, [this](const FilePick& pick) {
     BusyCursor::Scope handler(window.List().Busy());
     editor.LoadPicked(pick);
+    view.Refresh();
   });
   editor.ResetEditor();
   editor.ShowValues();
@@ -20,10 +27,14 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
 
 EditorHost::~EditorHost() { window.SetEvents(nullptr); }
 
-void EditorHost::FieldChanged(int id) { editor.OnFieldChanged(id); }
+void EditorHost::FieldChanged(int id) {
+  editor.OnFieldChanged(id);
+  view.Refresh();
+}
 
 void EditorHost::ListItemChanged(int item, unsigned newState, unsigned oldState) {
   editor.OnListItemChanged(item, newState, oldState);
+  view.Refresh();
 }
 
 void EditorHost::Command(int id) {
@@ -49,6 +60,7 @@ void EditorHost::Command(int id) {
     default:
       break;
   }
+  view.Refresh();
 }
 
 bool EditorHost::CanClose() { return editor.CanClose(); }

@@ -6,6 +6,7 @@
 #include "editor/qt/main_window.h"
 #include "editor/qt/pick_folders.h"
 #include "editor/qt/view_events.h"
+#include "editor/qt/view_panel.h"
 
 class EditorHost : private ViewEvents {
  public:
@@ -16,6 +17,7 @@ class EditorHost : private ViewEvents {
 
   MainWindow& Window() { return window; }
   Editor& Logic() { return editor; }
+  ViewPanel& View() { return view; }
 
  private:
   void FieldChanged(int id) override;
@@ -26,4 +28,6 @@ class EditorHost : private ViewEvents {
   StartFolderDialogs dialogs;
   MainWindow window;
   Editor editor;
+  // Follows every report and command; its clicks select as the list does.
+  ViewPanel view;
 };
