@@ -7,6 +7,12 @@
 
 #include "cli/commands.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 void AddValueOptions(CLI::App& command, Request& request) {
@@ -33,6 +39,8 @@ int main(int argc, char** argv) {
       "that matches no hardpoint or several, or a name that already exists).",
       "hardpoints"};
   app.set_version_flag("--version", "hardpoints " HARDPOINTS_VERSION);
+  // The same options everywhere: on Windows "/path" stays a file, not "/option".
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   Request request;
   std::vector<std::pair<CLI::App*, std::function<int(const Request&, Console)>>> commands;
@@ -103,9 +111,18 @@ int main(int argc, char** argv) {
     std::cerr << "hardpoints: -o needs a file name\n";
     return kExitUsage;
   }
+#ifdef SIGXFSZ
   // Past a file size limit a write then fails and is reported, instead of
   // the signal killing the tool without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef _WIN32
+  // Bytes pass as on Linux (CSV lines already end in CRLF; text mode would
+  // double the CR), and a console shows the UTF-8 names as written.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
+#endif
   Console console{std::cout, std::cerr};
   for (const auto& [command, run] : commands) {
     if (!command->parsed()) continue;
