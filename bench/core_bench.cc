@@ -59,7 +59,7 @@ const BigMesh& Mesh() {
 
 // Loads the mesh; false after reporting the failure through state.
 bool LoadInto(HardpointDocument& document, benchmark::State& state) {
-  if (document.Load(ToUtf16(Mesh().path))) return true;
+  if (document.Load(Mesh().path)) return true;
   state.SkipWithError("the benchmark mesh did not load");
   return false;
 }

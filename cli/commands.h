@@ -1,9 +1,10 @@
 // The tool's commands, each a function from a parsed request to an exit
-// status, writing to the given streams. Files are written only when the whole
-// command succeeded.
+// status, reading from and writing to the given streams. Files are written
+// only when the whole command succeeded.
 #pragma once
 
 #include <array>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,9 +17,13 @@ enum ExitStatus : int {
 };
 
 struct Console {
+  std::istream& in;
   std::ostream& out;
   std::ostream& err;
 };
+
+// "-" as a file reads standard input, as an output writes standard output.
+inline constexpr const char* kStandardStream = "-";
 
 // X, Y, Z, Yaw, Pitch, Roll: option names and the texts given, if any.
 inline constexpr std::array<const char*, 6> kValueOptions = {"x", "y", "z", "yaw", "pitch", "roll"};
@@ -26,13 +31,21 @@ using ValueTexts = std::array<std::optional<std::string>, 6>;
 
 struct Request {
   std::string file;
-  std::string name;
-  std::string format;                 // list: table|json|csv; export: json|csv; empty: default
+  std::vector<std::string> files;     // list, check: every FILE
+  std::string second;                 // diff: B, compared with file as A
+  std::string name;                   // picks a hardpoint (add: the new one's name)
+  std::optional<int> index;           // --index: picks a hardpoint by position instead
+  std::string format;                 // table|json|csv as the command allows; empty: default
   std::optional<std::string> output;  // -o: where to save instead of file
   std::optional<std::string> rename;
   ValueTexts values;
   std::string table;                 // import: the table file
   std::vector<std::string> targets;  // copy: the files that take file's table
+  // mirror
+  std::string as;
+  std::string plane = "yz";
+  bool all = false;
+  std::optional<std::string> match, replace;
 };
 
 int ListCommand(const Request& request, Console console);
@@ -43,3 +56,6 @@ int ExportCommand(const Request& request, Console console);
 int ImportCommand(const Request& request, Console console);
 int CopyCommand(const Request& request, Console console);
 int RewriteCommand(const Request& request, Console console);
+int CheckCommand(const Request& request, Console console);
+int DiffCommand(const Request& request, Console console);
+int MirrorCommand(const Request& request, Console console);

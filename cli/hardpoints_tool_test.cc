@@ -8,58 +8,12 @@
 #include <filesystem>
 #include <future>
 
-#include "cli/mesh_bytes.h"
-#include "cli/run_tool.h"
+#include "cli/tool_fixture.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
 #include "iff/file_io.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using mesh_bytes::At;
-using mesh_bytes::Mesh;
-using mesh_bytes::Point;
-
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
-// Two hardpoints with simple floats, one with raw patterns no rotation has.
-std::vector<Point> SamplePoints() {
-  mesh_bytes::Words odd = At(0, 0, 0);
-  odd[0] = 0x7fc00001;  // a NaN payload
-  odd[1] = 0x80000000;  // a negative zero
-  odd[5] = Bits(2.0f);  // a scaled block
-  return {{"gun_1", At(1.5f, -2, 0.25f)}, {"engine", At(0, 100, -7)}, {"odd", odd}};
-}
-
-class ToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/hardpoints-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::string Make(const std::string& name, const std::string& bytes) const {
-    WriteBytes(Path(name), bytes);
-    return Path(name);
-  }
-  std::string MakeSample(const std::string& name = "ship.iff") const {
-    return Make(name, Mesh(SamplePoints()));
-  }
-
-  std::string dir;
-};
-
-// The table a saved file holds, read back with the core.
-HardpointTable LoadTable(const std::string& path) {
-  HardpointTable table;
-  HardpointDocument document(table, [](const std::u16string&) {});
-  EXPECT_TRUE(document.Load(std::u16string(path.begin(), path.end()))) << path;
-  return table;
-}
 
 TEST_F(ToolTest, ListsAsAlignedTable) {
   std::string file = MakeSample();
@@ -171,16 +125,19 @@ TEST_F(ToolTest, SetRebuildsFromReadBackValuesAsUpdateDoes) {
   EXPECT_EQ(Bits(table.FileFloatsAt(2)[0]), 0x7fc00001u);
 }
 
-TEST_F(ToolTest, SetWithNothingGivenStillRebuildsTheTransform) {
+// A rename alone gives no value to rebuild from: all 12 floats stay as
+// stored, a NaN payload and a scaled block included.
+TEST_F(ToolTest, RenameAloneKeepsEveryStoredFloat) {
   std::string file = MakeSample();
-  ToolRun run = RunTool({"set", file, "odd"});
+  ToolRun run = RunTool({"set", file, "odd", "--rename", "even"});
   EXPECT_EQ(run.status, 0) << run.err;
-  HardpointTable table = LoadTable(file);
-  HardpointTable original = LoadTable(Make("orig.iff", Mesh(SamplePoints())));
-  HardpointTable expected;
-  expected.AddFromValues(u"odd", original.GetValues(2));
-  for (int k = 0; k < 12; ++k)
-    EXPECT_EQ(Bits(table.FileFloatsAt(2)[k]), Bits(expected.FileFloatsAt(0)[k])) << k;
+  EXPECT_EQ(ReadBytes(file), Mesh({SamplePoints()[0], SamplePoints()[1],
+                                   {"even", SamplePoints()[2].words}}));
+  // Picking it without giving anything writes the file back unchanged.
+  EXPECT_EQ(RunTool({"set", file, "even"}).status, 0);
+  EXPECT_EQ(RunTool({"set", file, "--index", "2"}).status, 0);
+  EXPECT_EQ(LoadTable(file).NameAt(2), u"even");
+  EXPECT_EQ(Bits(LoadTable(file).FileFloatsAt(2)[0]), 0x7fc00001u);
 }
 
 TEST_F(ToolTest, SetWritesToOutputAndLeavesTheFile) {
@@ -213,7 +170,7 @@ TEST_F(ToolTest, NameErrorsExitWithUsageAndWriteNothing) {
       {{"set", file, "nobody", "--x", "1"}, file + ": no hardpoint is named 'nobody'\n"},
       {{"set", file, "Gun_1", "--x", "1"}, file + ": no hardpoint is named 'Gun_1'\n"},
       {{"set", file, "twin", "--x", "1"},
-       file + ": 2 hardpoints are named 'twin'; the name must pick one\n"},
+       file + ": 2 hardpoints are named 'twin'; the name must pick one (or give --index)\n"},
       {{"set", file, "gun_1", "--rename", "engine"},
        file + ": Hardpoint 'engine' already exists\n"},
       {{"set", file, "gun_1", "--rename", "twin"}, file + ": Hardpoint 'twin' already exists\n"},
@@ -227,7 +184,7 @@ TEST_F(ToolTest, NameErrorsExitWithUsageAndWriteNothing) {
        "and '#'\n"},
       {{"remove", file, "nobody"}, file + ": no hardpoint is named 'nobody'\n"},
       {{"remove", file, "twin"},
-       file + ": 2 hardpoints are named 'twin'; the name must pick one\n"},
+       file + ": 2 hardpoints are named 'twin'; the name must pick one (or give --index)\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = RunTool(c.args);
@@ -627,6 +584,171 @@ TEST_F(ToolTest, HelpVersionAndUsageErrors) {
     EXPECT_NE(run.err, "");
     EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
   }
+}
+
+// File names are bytes: one that is not UTF-8 is read, edited and written
+// under its own name.
+TEST_F(ToolTest, PathsAreTheBytesGiven) {
+  const std::string file = MakeSample("ship\xff.iff");
+  const std::string out = Path("out\xfe.iff");
+  EXPECT_EQ(RunTool({"list", file}).status, 0);
+  ToolRun run = RunTool({"set", file, "gun_1", "--x", "4", "-o", out});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(LoadTable(out).GetValues(0).x, 4.0f);
+  EXPECT_EQ(RunTool({"remove", file, "engine"}).status, 0);
+  EXPECT_EQ(LoadTable(file).Count(), 2);
+}
+
+// '-' reads standard input and writes standard output, for pipes.
+TEST_F(ToolTest, DashIsStandardInputAndOutput) {
+  const std::string mesh = Mesh(SamplePoints());
+  const std::string file = MakeSample();
+  ToolEnvironment piped;
+  piped.input = mesh;
+  EXPECT_EQ(RunTool({"list", "-"}, piped).out, RunTool({"list", file}).out);
+  // A mesh from standard input goes back to standard output.
+  ToolRun run = RunTool({"remove", "-", "engine"}, piped);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Mesh({SamplePoints()[0], SamplePoints()[2]}));
+  // -o - writes the mesh, or the table for export.
+  run = RunTool({"rewrite", file, "-o", "-"});
+  EXPECT_EQ(run.out, mesh);
+  EXPECT_EQ(RunTool({"export", file, "-o", "-", "--format", "csv"}).out,
+            RunTool({"list", file, "--format", "csv"}).out);
+  // import FILE - reads the table.
+  ToolEnvironment table;
+  table.input = "name,x,y,z,yaw,pitch,roll\r\nsolo,1,2,3,0,0,0\r\n";
+  run = RunTool({"import", file, "-"}, table);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(LoadTable(file).NameAt(0), u"solo");
+  // Something that is not a mesh on standard input fails as a file does.
+  ToolEnvironment junk;
+  junk.input = "not a mesh";
+  run = RunTool({"list", "-"}, junk);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "-: File is not a DETA mesh\n");
+}
+
+TEST_F(ToolTest, ListsSeveralFiles) {
+  const std::string a = MakeSample("a.iff");
+  const std::string b = Make("b.iff", Mesh({{"solo", At(1, 2, 3)}}));
+  ToolRun run = RunTool({"list", a, b});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "==> " + a + " <==\n" + RunTool({"list", a}).out + "\n==> " + b + " <==\n" +
+                         RunTool({"list", b}).out);
+  // JSON Lines: one object a file, each with its file.
+  run = RunTool({"list", a, b, "--format", "json"});
+  EXPECT_EQ(run.out, RunTool({"list", a, "--format", "json"}).out +
+                         RunTool({"list", b, "--format", "json"}).out);
+  run = RunTool({"list", a, b, "--format", "csv"});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "file,name,x,y,z,yaw,pitch,roll\r\n");
+  EXPECT_NE(run.out.find(b + ",solo,1,2,3,0,0,0\r\n"), std::string::npos) << run.out;
+  // A file that fails is reported; the others are still listed.
+  run = RunTool({"list", Path("missing.iff"), b});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_NE(run.out.find("solo"), std::string::npos);
+}
+
+TEST_F(ToolTest, IndexPicksAHardpointANameCannot) {
+  std::string file = Make("twins.iff", Mesh({{"twin", At(1, 1, 1)}, {"twin", At(2, 2, 2)},
+                                              {"", At(3, 3, 3)}}));
+  ToolRun run = RunTool({"set", file, "--index", "1", "--x", "9"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(LoadTable(file).GetValues(1).x, 9.0f);
+  EXPECT_EQ(LoadTable(file).GetValues(0).x, 1.0f);
+  EXPECT_EQ(RunTool({"remove", file, "--index", "2"}).status, 0);
+  EXPECT_EQ(LoadTable(file).Count(), 2);
+  const std::string before = ReadBytes(file);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"remove", file, "--index", "2"}, file + ": no hardpoint has index 2 (there are 2)\n"},
+      {{"remove", file, "twin", "--index", "0"}, "hardpoints: give NAME or --index, not both\n"},
+      {{"remove", file}, "hardpoints: give the hardpoint's NAME, or --index N\n"},
+  };
+  for (const auto& [args, err] : refused) {
+    run = RunTool(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+  EXPECT_EQ(RunTool({"remove", file, "--index", "-1"}).status, 2);
+}
+
+// What export writes, import reads back: NaN and infinite values included.
+// (Through the conversion, a non-finite position spreads into the angles.)
+TEST_F(ToolTest, CsvWithNonFiniteValuesIsImported) {
+  mesh_bytes::Words words = At(0, 0, 0);
+  words[3] = 0x7fc00000;  // position X NaN
+  words[7] = 0x7f800000;  // position Y infinite
+  words[11] = 0xff800000;
+  std::string file = Make("odd.iff", Mesh({{"odd", words}}));
+  ToolRun exported = RunTool({"export", file, "--format", "csv"});
+  ASSERT_NE(exported.out.find(",nan,inf,-inf,"), std::string::npos) << exported.out;
+  const std::string table = Make("t.csv", exported.out);
+  ToolRun run = RunTool({"import", file, table, "-o", Path("back.iff")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string back = RunTool({"export", Path("back.iff"), "--format", "csv"}).out;
+  EXPECT_EQ(back.substr(0, back.find(",nan,inf,-inf,") + 14),
+            exported.out.substr(0, exported.out.find(",nan,inf,-inf,") + 14));
+}
+
+TEST_F(ToolTest, ImportRefusesANulInANameWithItsRow) {
+  std::string file = MakeSample();
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {R"({"hardpoints": [{"name": "ok", "values": [0,0,0,0,0,0]},
+                          {"name": "a\u0000b", "values": [0,0,0,0,0,0]}]})",
+       "hardpoint 1 has a NUL character in its name"},
+      {"name,x,y,z,yaw,pitch,roll\r\nok,0,0,0,0,0,0\r\n" + std::string("a\0b", 3) +
+           ",0,0,0,0,0,0\r\n",
+       "line 3: the name has a NUL character"},
+  };
+  for (const auto& [text, error] : tables) {
+    const std::string path = Make(text[0] == '{' ? "t.json" : "t.csv", text);
+    ToolRun run = RunTool({"import", file, path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, path + ": " + error + "\n");
+    EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  }
+}
+
+// A hostile name cannot reach the terminal raw in a table; JSON and CSV
+// keep it exact.
+TEST_F(ToolTest, TableListingEscapesControlCharacters) {
+  std::string file = Make("evil.iff", Mesh({{"a\nb\t\x1b[2J\xc2\x9b", At(0, 0, 0)}}));
+  ToolRun run = RunTool({"list", file});
+  EXPECT_NE(run.out.find("a\\nb\\t\\x1b[2J\\u009b"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  run = RunTool({"list", file, "--format", "csv"});
+  EXPECT_NE(run.out.find("\"a\nb\t\x1b[2J\xc2\x9b\""), std::string::npos);
+}
+
+TEST_F(ToolTest, UsageErrorsNameTheProblem) {
+  std::string file = MakeSample();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"bogus", file}, "hardpoints: 'bogus' is not a command; 'hardpoints help' lists them\n"},
+      {{"help", "bogus"}, "hardpoints: 'bogus' is not a command; 'hardpoints help' lists them\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Every usage error carries the tool's name.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"list"}, {"set", file, "gun_1", "--x"}}) {
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("hardpoints: ", 0), 0u) << run.err;
+  }
+  ToolRun help = RunTool({"help", "remove"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, RunTool({"remove", "--help"}).out);
+  EXPECT_NE(help.out.find("-- -odd"), std::string::npos) << help.out;
+  EXPECT_EQ(RunTool({"help"}).out, RunTool({"--help"}).out);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // editor's own load, save and conversion rules.
 #include <CLI/CLI.hpp>
 #include <csignal>
-#include <functional>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -15,96 +14,223 @@
 
 namespace {
 
+constexpr const char* kDashNote =
+    "A NAME starting with '-' goes after '--': hardpoints remove ship.iff -- -odd";
+
+void AddFile(CLI::App& command, Request& request) {
+  command.add_option("FILE", request.file, "Mesh file ('-': standard input)")->required();
+}
+
+void AddPick(CLI::App& command, Request& request) {
+  command.add_option("NAME", request.name, "The hardpoint's exact name");
+  command.add_option("--index", request.index, "Pick the hardpoint by its index in 'list' instead")
+      ->option_text("N")
+      ->check(CLI::NonNegativeNumber);
+  command.footer(kDashNote);
+}
+
 void AddValueOptions(CLI::App& command, Request& request) {
   static constexpr const char* kWhat[6] = {"X position",   "Y position",     "Z position",
                                            "Yaw, degrees", "Pitch, degrees", "Roll, degrees"};
-  for (int k = 0; k < 6; ++k) {
+  for (std::size_t k = 0; k < kValueOptions.size(); ++k) {
     command.add_option(std::string("--") + kValueOptions[k], request.values[k], kWhat[k])
         ->option_text("NUMBER");
   }
 }
 
 void AddOutputOption(CLI::App& command, Request& request) {
-  command.add_option("-o,--output", request.output, "Save here instead of in FILE")
+  command.add_option("-o,--output", request.output, "Save here instead of in FILE ('-': standard output)")
       ->option_text("OUT");
+}
+
+void AddFormat(CLI::App& command, Request& request, std::vector<std::string> formats,
+               const std::string& help) {
+  command.add_option("--format", request.format, help)->check(CLI::IsMember(formats));
+}
+
+// One row a command: its name, what it does, its arguments, what runs it.
+struct CommandRow {
+  const char* name;
+  const char* summary;
+  void (*arguments)(CLI::App&, Request&);
+  int (*run)(const Request&, Console);
+};
+
+const CommandRow kCommands[] = {
+    {"list", "Show the hardpoints of each FILE in file order",
+     [](CLI::App& c, Request& r) {
+       c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
+       AddFormat(c, r, {"table", "json", "csv"},
+                 "table (the default), json (one line a file) or csv (a 'file' column first "
+                 "when there are several)");
+     },
+     ListCommand},
+    {"check", "Report what would stop or surprise a user of each FILE; exit 1 if anything does",
+     [](CLI::App& c, Request& r) {
+       c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
+       AddFormat(c, r, {"table", "json"}, "table (the default) or json (one line a file)");
+       c.footer(
+           "Reports: a file that cannot be loaded or saved, empty, duplicate or untypeable\n"
+           "names, NaN or infinite floats, rotations that are not orthonormal within 1e-4.\n"
+           "Example: hardpoints check ships/*.iff");
+     },
+     CheckCommand},
+    {"diff", "Compare the hardpoint tables of A and B; exit 0 same, 1 different, 2 trouble",
+     [](CLI::App& c, Request& r) {
+       c.add_option("A", r.file, "Mesh file ('-': standard input)")->required();
+       c.add_option("B", r.second, "Mesh file ('-': standard input)")->required();
+       AddFormat(c, r, {"table", "json"}, "table (the default) or json");
+       c.footer(
+           "Hardpoints are matched by name (repeated names by their order); a change shows\n"
+           "both sides' values and which of the 12 stored floats differ.\n"
+           "Example: hardpoints diff ship.iff ship-new.iff");
+     },
+     DiffCommand},
+    {"set", "Edit one hardpoint as the editor's Update does",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       AddPick(c, r);
+       c.footer(std::string(
+                    "Values not given keep the values read back from the stored transform, and\n"
+                    "the transform is rebuilt from all six. With no value given (--rename alone)\n"
+                    "the 12 stored floats stay exactly as they are.\n"
+                    "Example: hardpoints set ship.iff GunLeft --x -2.75 --yaw -5\n") +
+                kDashNote);
+       AddValueOptions(c, r);
+       c.add_option("--rename", r.rename, "New name; refused when another hardpoint has it")
+           ->option_text("NEW");
+       AddOutputOption(c, r);
+     },
+     SetCommand},
+    {"add", "Append a hardpoint; values not given are 0",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       c.add_option("NAME", r.name, "Letters, digits, '_', '-', '#'; must be new")->required();
+       AddValueOptions(c, r);
+       AddOutputOption(c, r);
+     },
+     AddCommand},
+    {"remove", "Remove one hardpoint",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       AddPick(c, r);
+       AddOutputOption(c, r);
+     },
+     RemoveCommand},
+    {"mirror",
+     "Add the mirror image of a hardpoint across a plane through the origin, exact to the bit",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       AddPick(c, r);
+       c.add_option("--as", r.as, "The new hardpoint's name")->option_text("NEW");
+       c.add_option("--plane", r.plane, "yz (the default: X changes sign), xz or xy")
+           ->check(CLI::IsMember({"yz", "xz", "xy"}));
+       c.add_flag("--all", r.all, "Mirror every hardpoint whose name holds --match");
+       c.add_option("--match", r.match, "With --all: the text to look for in names")
+           ->option_text("TEXT");
+       c.add_option("--replace", r.replace, "With --all: what it becomes in the new names")
+           ->option_text("TEXT");
+       AddOutputOption(c, r);
+       c.footer(std::string("Examples: hardpoints mirror ship.iff GunLeft --as GunRight\n"
+                            "          hardpoints mirror ship.iff --all --match Left --replace Right\n") +
+                kDashNote);
+     },
+     MirrorCommand},
+    {"export", "Write the table as JSON (with the raw floats) or CSV; to stdout without -o",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       c.add_option("-o,--output", r.output, "OUT.json or OUT.csv ('-': standard output)")
+           ->option_text("OUT");
+       AddFormat(c, r, {"json", "csv"}, "json or csv (default: from OUT, else json)");
+     },
+     ExportCommand},
+    {"import", "Replace the whole table from JSON or CSV; JSON floats are taken bit for bit",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       c.add_option("TABLE", r.table, "TABLE.json or TABLE.csv ('-': standard input)")->required();
+       AddOutputOption(c, r);
+     },
+     ImportCommand},
+    {"copy", "Give each DST exactly SRC's hardpoints, everything else in DST kept",
+     [](CLI::App& c, Request& r) {
+       c.add_option("SRC", r.file, "Mesh file to copy from ('-': standard input)")->required();
+       c.add_option("DST", r.targets, "Mesh files to update in place")->required();
+     },
+     CopyCommand},
+    {"rewrite", "Load and save with no edit",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       AddOutputOption(c, r);
+     },
+     RewriteCommand},
+};
+
+const CommandRow* FindCommand(const std::string& name) {
+  for (const CommandRow& row : kCommands) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Lists and edits the hardpoints of mesh files (FORM DETA / FORM HARD).\n"
-      "Saves FILE in place unless -o is given. Exit status: 0 success, 1 a file\n"
-      "can't be read or written or isn't a mesh, 2 a usage error (also a NAME\n"
-      "that matches no hardpoint or several, or a name that already exists).",
+      "Lists, checks and edits the hardpoints of mesh files (FORM DETA / FORM HARD).\n"
+      "Saves FILE in place unless -o is given; '-' reads standard input or writes\n"
+      "standard output (a FILE read from standard input is saved to standard output).\n"
+      "Exit status: 0 success, 1 a file can't be read or written or isn't a mesh (diff:\n"
+      "the files differ), 2 a usage error (also a NAME that matches no hardpoint or\n"
+      "several, or a name that already exists).",
       "hardpoints"};
   app.set_version_flag("--version", "hardpoints " HARDPOINTS_VERSION);
   // The same options everywhere: on Windows "/path" stays a file, not "/option".
   app.allow_windows_style_options(false);
   app.require_subcommand(1);
+  app.footer("'hardpoints help COMMAND' shows what a command takes.");
   Request request;
-  std::vector<std::pair<CLI::App*, std::function<int(const Request&, Console)>>> commands;
+  std::vector<std::pair<CLI::App*, const CommandRow*>> commands;
+  for (const CommandRow& row : kCommands) {
+    CLI::App* command = app.add_subcommand(row.name, row.summary);
+    row.arguments(*command, request);
+    commands.emplace_back(command, &row);
+  }
+  std::string helpTopic;
+  CLI::App* help = app.add_subcommand("help", "Show the help of the tool or of one COMMAND");
+  help->add_option("COMMAND", helpTopic, "A command");
 
-  CLI::App* list = app.add_subcommand("list", "Show the hardpoints in file order");
-  list->add_option("FILE", request.file, "Mesh file")->required();
-  list->add_option("--format", request.format, "table (the default), json or csv")
-      ->check(CLI::IsMember({"table", "json", "csv"}));
-  commands.emplace_back(list, ListCommand);
-
-  CLI::App* set = app.add_subcommand(
-      "set", "Edit one hardpoint as Update does: values not given keep their read-back values");
-  set->add_option("FILE", request.file, "Mesh file")->required();
-  set->add_option("NAME", request.name, "The hardpoint's exact name")->required();
-  AddValueOptions(*set, request);
-  set->add_option("--rename", request.rename, "New name; refused when another hardpoint has it")
-      ->option_text("NEW");
-  AddOutputOption(*set, request);
-  commands.emplace_back(set, SetCommand);
-
-  CLI::App* add = app.add_subcommand("add", "Append a hardpoint; values not given are 0");
-  add->add_option("FILE", request.file, "Mesh file")->required();
-  add->add_option("NAME", request.name, "Letters, digits, '_', '-', '#'; must be new")->required();
-  AddValueOptions(*add, request);
-  AddOutputOption(*add, request);
-  commands.emplace_back(add, AddCommand);
-
-  CLI::App* remove = app.add_subcommand("remove", "Remove one hardpoint");
-  remove->add_option("FILE", request.file, "Mesh file")->required();
-  remove->add_option("NAME", request.name, "The hardpoint's exact name")->required();
-  AddOutputOption(*remove, request);
-  commands.emplace_back(remove, RemoveCommand);
-
-  CLI::App* exportTable = app.add_subcommand(
-      "export", "Write the table as JSON (with the raw floats) or CSV; to stdout without -o");
-  exportTable->add_option("FILE", request.file, "Mesh file")->required();
-  exportTable->add_option("-o,--output", request.output, "OUT.json or OUT.csv")->option_text("OUT");
-  exportTable->add_option("--format", request.format, "json or csv (default: from OUT, else json)")
-      ->check(CLI::IsMember({"json", "csv"}));
-  commands.emplace_back(exportTable, ExportCommand);
-
-  CLI::App* import = app.add_subcommand(
-      "import", "Replace the whole table from JSON or CSV; JSON floats are taken bit for bit");
-  import->add_option("FILE", request.file, "Mesh file")->required();
-  import->add_option("TABLE", request.table, "TABLE.json or TABLE.csv")->required();
-  AddOutputOption(*import, request);
-  commands.emplace_back(import, ImportCommand);
-
-  CLI::App* copy = app.add_subcommand(
-      "copy", "Give each DST exactly SRC's hardpoints, everything else in DST kept");
-  copy->add_option("SRC", request.file, "Mesh file to copy from")->required();
-  copy->add_option("DST", request.targets, "Mesh files to update in place")->required();
-  commands.emplace_back(copy, CopyCommand);
-
-  CLI::App* rewrite = app.add_subcommand("rewrite", "Load and save with no edit");
-  rewrite->add_option("FILE", request.file, "Mesh file")->required();
-  AddOutputOption(*rewrite, request);
-  commands.emplace_back(rewrite, RewriteCommand);
-
+  // An unknown command is named, not reported as a missing one.
+  if (argc > 1 && argv[1][0] != '-' && !FindCommand(argv[1]) && std::string(argv[1]) != "help") {
+    std::cerr << "hardpoints: '" << argv[1]
+              << "' is not a command; 'hardpoints help' lists them\n";
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& error) {
-    // Help and version are successes; every other parse failure is usage.
-    return app.exit(error) == 0 ? kExitSuccess : kExitUsage;
+    std::cerr << "hardpoints: " << error.what() << "\n";
+    return kExitUsage;
+  }
+  if (help->parsed()) {
+    if (helpTopic.empty()) {
+      // Not app.help(): that shows the help of the command parsed, "help".
+      std::cout << app.get_formatter()->make_help(&app, "hardpoints", CLI::AppFormatMode::Normal);
+      return kExitSuccess;
+    }
+    for (const auto& [command, row] : commands) {
+      if (helpTopic == row->name) {
+        std::cout << command->help("hardpoints");
+        return kExitSuccess;
+      }
+    }
+    std::cerr << "hardpoints: '" << helpTopic << "' is not a command; 'hardpoints help' lists them\n";
+    return kExitUsage;
   }
   // An unset variable in a script (-o "$OUT") must not mean "in place".
   if (request.output && request.output->empty()) {
@@ -123,10 +249,12 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
 #endif
-  Console console{std::cout, std::cerr};
-  for (const auto& [command, run] : commands) {
+  Console console{std::cin, std::cout, std::cerr};
+  for (const auto& [command, row] : commands) {
     if (!command->parsed()) continue;
-    int status = run(request, console);
+    // A mesh read from standard input goes back to standard output.
+    if (request.file == kStandardStream && !request.output) request.output = kStandardStream;
+    int status = row->run(request, console);
     // A listing cut short (a full disk, a closed pipe) is not a success.
     if (!std::cout.flush()) {
       std::cerr << "hardpoints: cannot write to standard output\n";

@@ -1,7 +1,12 @@
 #include "cli/mesh_file.h"
 
 #include <chrono>
+#include <cstring>
+#include <limits>
 
+#include "cli/argument_path.h"
+#include "cli/commands.h"
+#include "cli/text_file.h"
 #include "editor/save_failure.h"
 #include "hardpoints/utf.h"
 
@@ -13,8 +18,7 @@ constexpr std::chrono::seconds kLockWait{5};
 // 9999999 as 9,999,999.
 std::string WithThousands(std::int64_t value) {
   std::string digits = std::to_string(value);
-  for (int at = int(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3)
-    digits.insert(std::size_t(at), ",");
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
   return digits;
 }
 
@@ -23,42 +27,65 @@ std::string WithThousands(std::int64_t value) {
 MeshFile::MeshFile()
     : document(table, [this](const std::u16string& text) { message = ToUtf8(text); }) {}
 
-bool MeshFile::Load(const std::string& path) {
+bool MeshFile::Load(const std::string& path, std::istream& in) {
   message.clear();
-  return document.Load(ToUtf16(path));
-}
-
-bool MeshFile::LoadForEdit(const std::string& path) {
-  message.clear();
-  if (std::error_code error = lock.Acquire(path, kLockWait)) {
-    message = error.message();
-    return false;
+  if (path != kStandardStream) return document.Load(ArgumentPath(path));
+  // No mesh is 2 GiB or more, as with files.
+  std::optional<std::string> bytes =
+      ReadStream(in, std::size_t(std::numeric_limits<std::int32_t>::max()));
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::int32_t size = 0;
+  if (bytes) {
+    size = std::int32_t(bytes->size());
+    buffer.reset(new std::uint8_t[bytes->empty() ? 1 : bytes->size()]);
+    std::memcpy(buffer.get(), bytes->data(), bytes->size());
   }
-  return Load(path);
+  return document.LoadFromMemory(std::move(buffer), size, path);
 }
 
-bool MeshFile::Save(const std::string& target) { return PrepareSave(target) && CommitSave(); }
+bool MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
+  message.clear();
+  if (path != kStandardStream) {
+    if (std::error_code error = lock.Acquire(ArgumentPath(path), kLockWait)) {
+      message = error.message();
+      return false;
+    }
+  }
+  return Load(path, in);
+}
+
+bool MeshFile::CanSave() {
+  message.clear();
+  if (document.PrepareCopy()) return true;
+  message = ToUtf8(SaveFailureMessage(document.LastSaveError()));
+  if (document.LastSaveError() == SaveError::TooLarge)
+    message += " (" + WithThousands(document.CopySize()) + " bytes; the limit is " +
+               WithThousands(HardpointDocument::kWriterCapacity) + ")";
+  return false;
+}
 
 bool MeshFile::PrepareSave(const std::string& target) {
-  message.clear();
-  if (!document.PrepareCopy()) {
-    message = ToUtf8(SaveFailureMessage(document.LastSaveError()));
-    if (document.LastSaveError() == SaveError::TooLarge)
-      message += " (" + WithThousands(document.CopySize()) + " bytes; the limit is " +
-                 WithThousands(HardpointDocument::kWriterCapacity) + ")";
-    return false;
-  }
+  if (!CanSave()) return false;
+  toStream = target == kStandardStream;
+  if (toStream) return true;
   const IffImage& copy = *document.Writer();
-  if (std::error_code error =
-          replacement.Prepare(target, copy.Buffer(), std::size_t(copy.LevelAt(0).size))) {
+  if (std::error_code error = replacement.Prepare(ArgumentPath(target), copy.Buffer(),
+                                                  std::size_t(copy.LevelAt(0).size))) {
     message = error.message();
     return false;
   }
   return true;
 }
 
-bool MeshFile::CommitSave() {
+bool MeshFile::CommitSave(std::ostream& out) {
   message.clear();
+  if (toStream) {
+    const IffImage& copy = *document.Writer();
+    out.write(reinterpret_cast<const char*>(copy.Buffer()), copy.LevelAt(0).size);
+    if (out.flush()) return true;
+    message = "cannot write to standard output";
+    return false;
+  }
   if (std::error_code error = replacement.Commit()) {
     message = error.message();
     return false;

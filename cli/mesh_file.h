@@ -2,6 +2,9 @@
 // and saves it, with the document's messages kept for stderr.
 #pragma once
 
+#include <filesystem>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,18 +18,22 @@ class MeshFile {
   MeshFile(const MeshFile&) = delete;
   MeshFile& operator=(const MeshFile&) = delete;
 
-  // path is the argument as given (bytes, normally UTF-8). On failure,
-  // Message() holds the document's own message.
-  bool Load(const std::string& path);
+  // path is the argument as given, bytes kept as they are; "-" reads the
+  // mesh from in. On failure, Message() holds the document's own message.
+  bool Load(const std::string& path, std::istream& in);
   // Load for a command that writes the file back: the file stays locked
   // against other such commands until this object is gone. Waits a few
   // seconds for a lock another process holds.
-  bool LoadForEdit(const std::string& path);
-  // Writes the whole file to target; on failure Message() says why.
-  bool Save(const std::string& target);
-  // Save in two steps: the complete new file made ready, then put in place.
+  bool LoadForEdit(const std::string& path, std::istream& in);
+  // Save in two steps: the complete new file made ready, then put in place
+  // ("-": written to out). On failure Message() says why.
   bool PrepareSave(const std::string& target);
-  bool CommitSave();
+  bool CommitSave(std::ostream& out);
+  bool Save(const std::string& target, std::ostream& out) {
+    return PrepareSave(target) && CommitSave(out);
+  }
+  // Whether the file could be saved as it is, and if not, why (Message()).
+  bool CanSave();
 
   HardpointTable& Table() { return table; }
   const HardpointTable& Table() const { return table; }
@@ -38,6 +45,7 @@ class MeshFile {
   HardpointDocument document;
   FileLock lock;
   FileReplacement replacement;
+  bool toStream = false;
 };
 
 // Indices of the records whose name equals name exactly (case-sensitive).

@@ -24,8 +24,11 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& environment) {
   char outPath[] = "/tmp/hardpoints-out-XXXXXX";
   char errPath[] = "/tmp/hardpoints-err-XXXXXX";
+  char inPath[] = "/tmp/hardpoints-in-XXXXXX";
   int outFd = mkstemp(outPath);
   int errFd = mkstemp(errPath);
+  int inFd = mkstemp(inPath);
+  WriteBytes(inPath, environment.input);
   std::vector<char*> argv;
   std::string program = HARDPOINTS_EXECUTABLE;
   argv.push_back(program.data());
@@ -35,6 +38,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
 
   pid_t child = fork();
   if (child == 0) {
+    dup2(inFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
     if (!environment.locale.empty()) setenv("LC_ALL", environment.locale.c_str(), 1);
@@ -49,12 +53,14 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   }
   int status = 0;
   waitpid(child, &status, 0);
+  close(inFd);
   close(outFd);
   close(errFd);
   ToolRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadBytes(outPath);
   run.err = ReadBytes(errPath);
+  unlink(inPath);
   unlink(outPath);
   unlink(errPath);
   return run;

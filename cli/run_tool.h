@@ -13,6 +13,7 @@ struct ToolRun {
 struct ToolEnvironment {
   std::string locale;       // LC_ALL for the child, when not empty
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, when not negative
+  std::string input;        // what the child reads on standard input
 };
 
 ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& environment = {});

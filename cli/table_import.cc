@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "cli/number_arg.h"
@@ -23,8 +24,26 @@ std::optional<float> FloatFromHex(const std::string& text) {
   return std::bit_cast<float>(bits);
 }
 
+// What export writes for values no finite float has.
+std::optional<float> NonFiniteValue(std::string_view text) {
+  if (text == "nan") return std::numeric_limits<float>::quiet_NaN();
+  if (text == "-nan") return -std::numeric_limits<float>::quiet_NaN();
+  if (text == "inf") return std::numeric_limits<float>::infinity();
+  if (text == "-inf") return -std::numeric_limits<float>::infinity();
+  return std::nullopt;
+}
+
+// A value as export writes it: a number, or one of the texts above.
+std::optional<float> TableValue(std::string_view text) {
+  if (std::optional<float> value = NonFiniteValue(text)) return value;
+  return ParseNumberArgument(text);
+}
+
+// A NUL would end the name in the file and leave the rest hidden there.
+bool HoldsNul(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
 std::optional<float> FloatFromJson(const Json& value) {
-  if (value.is_string()) return ParseNumberArgument(value.get_ref<const std::string&>());
+  if (value.is_string()) return TableValue(value.get_ref<const std::string&>());
   if (value.is_number()) return StoredNumber(value.get<double>());
   return std::nullopt;
 }
@@ -34,6 +53,7 @@ std::string ReadJsonRow(const Json& item, TableRow& row) {
   if (!item.is_object()) return "is not an object";
   auto name = item.find("name");
   if (name == item.end() || !name->is_string()) return "has no \"name\" text";
+  if (HoldsNul(name->get_ref<const std::string&>())) return "has a NUL character in its name";
   row.name = ToUtf16(name->get_ref<const std::string&>());
   if (auto floats = item.find("floats"); floats != item.end()) {
     if (!floats->is_array() || floats->size() != 12) return "\"floats\" must list 12 floats";
@@ -121,19 +141,38 @@ std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
 }  // namespace
 
 ParsedTable ParseJsonTable(std::string_view text) {
-  Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+  // Each hardpoint is read into a row as soon as its object is complete and
+  // then dropped, so a large table never exists as a whole JSON tree.
+  ParsedTable parsed;
+  std::string rowError;
+  bool inList = false;  // inside the top-level "hardpoints" array
+  const auto take = [&](int depth, Json::parse_event_t event, Json& value) {
+    if (depth == 1 && event == Json::parse_event_t::key) {
+      inList = value == "hardpoints";
+      return true;
+    }
+    if (!inList || depth != 2) return true;
+    const bool whole = event == Json::parse_event_t::object_end ||
+                       event == Json::parse_event_t::array_end ||
+                       event == Json::parse_event_t::value;
+    if (!whole) return true;
+    if (rowError.empty()) {
+      TableRow row;
+      const std::size_t r = parsed.rows.size();
+      if (std::string error = ReadJsonRow(value, row); !error.empty()) {
+        rowError = "hardpoint " + std::to_string(r) + " " + error;
+      } else {
+        parsed.rows.push_back(std::move(row));
+      }
+    }
+    return false;  // drop it from the tree
+  };
+  Json document = Json::parse(text.begin(), text.end(), take, false);
   if (document.is_discarded()) return Failure("not valid JSON");
   if (!document.is_object()) return Failure("not a JSON object");
   auto list = document.find("hardpoints");
   if (list == document.end() || !list->is_array()) return Failure("no \"hardpoints\" list");
-  ParsedTable parsed;
-  parsed.rows.reserve(list->size());
-  for (std::size_t r = 0; r < list->size(); ++r) {
-    TableRow row;
-    std::string error = ReadJsonRow((*list)[r], row);
-    if (!error.empty()) return Failure("hardpoint " + std::to_string(r) + " " + error);
-    parsed.rows.push_back(std::move(row));
-  }
+  if (!rowError.empty()) return Failure(rowError);
   return parsed;
 }
 
@@ -150,9 +189,10 @@ ParsedTable ParseCsvTable(std::string_view text) {
     std::string where = "line " + std::to_string(record.line) + ": ";
     if (record.fields.size() != 7) return Failure(where + "expected 7 fields");
     TableRow row;
+    if (HoldsNul(record.fields[0])) return Failure(where + "the name has a NUL character");
     row.name = ToUtf16(record.fields[0]);
     for (int k = 0; k < 6; ++k) {
-      std::optional<float> value = ParseNumberArgument(record.fields[k + 1]);
+      std::optional<float> value = TableValue(record.fields[k + 1]);
       if (!value)
         return Failure(where + header[k + 1] + " is not a number: '" + record.fields[k + 1] + "'");
       row.values.At(k) = *value;

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <charconv>
 #include <cstdio>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "cli/number_arg.h"
@@ -17,24 +19,6 @@ using Json = nlohmann::json;
 
 std::string Display(float value) { return ToUtf8(FormatValue(value)); }
 
-std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
-  EditorValues values = table.GetValues(i);
-  std::array<std::string, 6> texts;
-  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
-  return texts;
-}
-
-std::string Hex(float value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", std::bit_cast<std::uint32_t>(value));
-  return text;
-}
-
-// Names and paths may hold bytes that are not UTF-8; they are shown with
-// U+FFFD rather than refused.
-std::string JsonString(std::string_view text) {
-  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // Columns are measured in code points so that non-ASCII names line up.
 std::size_t TextWidth(std::string_view utf8) {
@@ -59,12 +43,51 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
+std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
+  EditorValues values = table.GetValues(i);
+  std::array<std::string, 6> texts;
+  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
+  return texts;
+}
+
+// Names and paths may hold bytes that are not UTF-8; they are shown with
+// U+FFFD rather than refused.
+std::string JsonText(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string EscapeControls(std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    } else if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+      // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
+      const unsigned char low = static_cast<unsigned char>(utf8[++i]);
+      out += {'\\', 'u', '0', '0', kHex[low >> 4], kHex[low & 15]};
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 std::string FormatTableText(const HardpointTable& table) {
   std::vector<std::array<std::string, 8>> lines;
   lines.push_back({"Index", "Name", "X", "Y", "Z", "Yaw", "Pitch", "Roll"});
   for (int i = 0; i < table.Count(); ++i) {
     std::array<std::string, 6> values = DisplayValues(table, i);
-    lines.push_back({std::to_string(i), ToUtf8(table.NameAt(i)), values[0], values[1], values[2],
+    lines.push_back({std::to_string(i), EscapeControls(ToUtf8(table.NameAt(i))), values[0],
+                     values[1], values[2],
                      values[3], values[4], values[5]});
   }
   std::array<std::size_t, 8> widths{};
@@ -85,26 +108,109 @@ std::string FormatTableText(const HardpointTable& table) {
   return out;
 }
 
-std::string FormatJson(std::string_view path, const HardpointTable& table) {
-  std::string out = "{\"file\": " + JsonString(path) + ", \"hardpoints\": [";
-  for (int i = 0; i < table.Count(); ++i) {
-    if (i > 0) out += ", ";
-    out += "{\"index\": " + std::to_string(i) +
-           ", \"name\": " + JsonString(ToUtf8(table.NameAt(i))) + ", \"values\": [";
-    std::array<std::string, 6> values = DisplayValues(table, i);
-    for (int k = 0; k < 6; ++k) out += (k > 0 ? ", \"" : "\"") + values[k] + '"';
-    out += "], \"floats\": [";
-    FileFloats floats = table.FileFloatsAt(i);
-    for (int k = 0; k < 12; ++k) out += (k > 0 ? ", \"" : "\"") + Hex(floats[k]) + '"';
-    out += "]}";
+namespace {
+
+// Collects text in a block and hands it to the stream a block at a time.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::ostream& out) : out(out) { block.reserve(kBlock + 256); }
+  ~BlockWriter() { Flush(); }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  void Put(std::string_view text) {
+    block += text;
+    if (block.size() >= kBlock) Flush();
   }
-  return out + "]}\n";
+  void Put(char c) { block += c; }
+  void Flush() {
+    out.write(block.data(), std::streamsize(block.size()));
+    block.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::ostream& out;
+  std::string block;
+};
+
+// A JSON string of valid UTF-8 (names come from UTF-16, so they are),
+// escaped as nlohmann::json's dump escapes it.
+void PutJsonString(BlockWriter& w, std::string_view utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  w.Put('"');
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    w.Put(utf8.substr(plain, i - plain));
+    plain = i + 1;
+    switch (c) {
+      case '"': w.Put("\\\""); break;
+      case '\\': w.Put("\\\\"); break;
+      case '\b': w.Put("\\b"); break;
+      case '\f': w.Put("\\f"); break;
+      case '\n': w.Put("\\n"); break;
+      case '\r': w.Put("\\r"); break;
+      case '\t': w.Put("\\t"); break;
+      default: {
+        const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        w.Put(std::string_view(escaped, sizeof escaped));
+      }
+    }
+  }
+  w.Put(utf8.substr(plain));
+  w.Put('"');
 }
 
-std::string FormatCsv(const HardpointTable& table) {
-  std::string out = "name,x,y,z,yaw,pitch,roll\r\n";
+}  // namespace
+
+void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& table) {
+  static const char kHex[] = "0123456789abcdef";
+  BlockWriter w(out);
+  w.Put("{\"file\": ");
+  w.Put(JsonText(path));
+  w.Put(", \"hardpoints\": [");
+  char number[48];
   for (int i = 0; i < table.Count(); ++i) {
-    out += CsvField(ToUtf8(table.NameAt(i)));
+    if (i > 0) w.Put(", ");
+    w.Put("{\"index\": ");
+    w.Put(std::string_view(number, std::to_chars(number, number + sizeof number, i).ptr));
+    w.Put(", \"name\": ");
+    PutJsonString(w, ToUtf8(table.NameAt(i)));
+    w.Put(", \"values\": [");
+    const EditorValues values = table.GetValues(i);
+    for (int k = 0; k < 6; ++k) {
+      w.Put(k > 0 ? ", \"" : "\"");
+      w.Put(std::string_view(number, FormatValueTo(number, number + sizeof number, values.At(k))));
+      w.Put('"');
+    }
+    w.Put("], \"floats\": [");
+    const FileFloats floats = table.FileFloatsAt(i);
+    for (int k = 0; k < 12; ++k) {
+      if (k > 0) w.Put(", ");
+      const std::uint32_t bits = std::bit_cast<std::uint32_t>(floats[k]);
+      char hex[10] = {'"'};
+      for (int digit = 0; digit < 8; ++digit) hex[1 + digit] = kHex[(bits >> (28 - 4 * digit)) & 15];
+      hex[9] = '"';
+      w.Put(std::string_view(hex, sizeof hex));
+    }
+    w.Put("]}");
+  }
+  w.Put("]}\n");
+}
+
+std::string FormatJson(std::string_view path, const HardpointTable& table) {
+  std::ostringstream out;
+  WriteJson(out, path, table);
+  return std::move(out).str();
+}
+
+std::string FormatCsv(const HardpointTable& table, std::optional<std::string_view> file) {
+  const std::string fileField = file ? CsvField(std::string(*file)) + ',' : "";
+  std::string out = (file ? "file," : "") + std::string("name,x,y,z,yaw,pitch,roll\r\n");
+  for (int i = 0; i < table.Count(); ++i) {
+    out += fileField + CsvField(ToUtf8(table.NameAt(i)));
     for (const std::string& value : DisplayValues(table, i)) out += ',' + value;
     out += "\r\n";
   }

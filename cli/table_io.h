@@ -2,7 +2,9 @@
 // JSON and CSV back in.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,13 +12,27 @@
 #include "hardpoints/hardpoint_table.h"
 
 // Aligned columns: index, name, X, Y, Z, Yaw, Pitch, Roll, numbers in the
-// editor's display form; one header line.
+// editor's display form; one header line. Names go through EscapeControls.
 std::string FormatTableText(const HardpointTable& table);
+// Text for a terminal: control characters (C0, DEL and C1) become escapes
+// (\n, \t, \x1b, \u009b), so a name from a hostile file cannot move the
+// cursor or change the terminal. A backslash stays as it is.
+std::string EscapeControls(std::string_view utf8);
 // {"file": ..., "hardpoints": [{"index", "name", "values", "floats"}]}, one
 // line; floats are the raw bit patterns of f0..f11 in file order.
 std::string FormatJson(std::string_view path, const HardpointTable& table);
-// Header "name,x,y,z,yaw,pitch,roll", RFC 4180 quoting and line ends.
-std::string FormatCsv(const HardpointTable& table);
+// The same, written to out as it is made, for tables of any size.
+void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& table);
+// A JSON string for text that should be UTF-8; bytes that are not become
+// U+FFFD.
+std::string JsonText(std::string_view text);
+// The six values of record i as the editor shows them.
+std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i);
+// Header "name,x,y,z,yaw,pitch,roll", RFC 4180 quoting and line ends. With a
+// file, a leading "file" column holds it on every row (listings of several
+// files).
+std::string FormatCsv(const HardpointTable& table,
+                      std::optional<std::string_view> file = std::nullopt);
 
 // One row read back: raw floats when the text carries them, otherwise the six
 // values, which go through the orientation conversion.

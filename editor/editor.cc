@@ -106,7 +106,7 @@ void Editor::LoadPicked(const FilePick& pick) {
   fileName = pick.fileName;
   ClearTableAndList();
   ResetEditor();
-  if (document->Load(filePath)) {
+  if (document->Load(PathFromUtf16(filePath))) {
     FillList();
     EnableEditing();
   }
@@ -177,7 +177,7 @@ void Editor::OnSave() {
     // Saves whatever the update did, also after a duplicate name.
     if (answer == Answer::Yes) OnUpdate();
   }
-  if (document->Save(std::string())) {
+  if (document->Save({})) {
     EnableSave(false);
   } else if (SaveFailed()) {
     OnSaveAs();
@@ -187,7 +187,7 @@ void Editor::OnSave() {
 void Editor::OnSaveAs() {
   auto pick = view.PickSaveFile(kFileFilter);
   while (pick) {
-    if (document->Save(ToUtf8(pick->fullPath))) {
+    if (document->Save(PathFromUtf16(pick->fullPath))) {
       filePath = pick->fullPath;
       fileName = pick->fileName;
       // The saved table does not hold an edit not yet applied: keep it

@@ -134,7 +134,7 @@ class EditorFixture : public ::testing::Test {
     HardpointTable table;
     HardpointDocument document(table, [](const std::u16string&) {});
     std::vector<std::u16string> names;
-    if (!document.Load(path)) return {u"<unreadable>"};
+    if (!document.Load(PathFromUtf16(path))) return {u"<unreadable>"};
     for (int i = 0; i < table.Count(); ++i) names.push_back(table.NameAt(i));
     return names;
   }

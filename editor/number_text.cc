@@ -10,11 +10,13 @@
 // std::to_chars and std::from_chars never look at the locale, unlike printf
 // and wcstod, so the decimal point is "." everywhere.
 
+char* FormatValueTo(char* first, char* last, float value) {
+  return std::to_chars(first, last, static_cast<double>(value), std::chars_format::general, 7).ptr;
+}
+
 std::u16string FormatValue(float value) {
   char buffer[40];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                    std::chars_format::general, 7);
-  return std::u16string(buffer, result.ptr);
+  return std::u16string(buffer, FormatValueTo(buffer, buffer + sizeof buffer, value));
 }
 
 namespace {

@@ -74,7 +74,7 @@ bool WriteSkeleton(const fs::path& path, const std::string& description) {
   Chunk(writer, "TXTR", texture.c_str(), texture.size() + 1);
   writer.LeaveForm();
   writer.LeaveForm();
-  return !writer.Overflowed() && writer.WriteToFile(path.string());
+  return !writer.Overflowed() && writer.WriteToFile(path);
 }
 
 bool WriteShip(const fs::path& path) {
@@ -82,7 +82,7 @@ bool WriteShip(const fs::path& path) {
   HardpointTable table;
   bool loaded = true;
   HardpointDocument document(table, [&](const std::u16string&) { loaded = false; });
-  if (!document.Load(ToUtf16(path.string())) || !loaded) return false;
+  if (!document.Load(path) || !loaded) return false;
   for (const Sample& s : kShip) table.AddFromValues(ToUtf16(s.name), s.values);
   return document.Save("");
 }

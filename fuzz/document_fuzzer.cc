@@ -27,7 +27,7 @@ struct Loaded {
   bool ok = false;
 
   explicit Loaded(const std::string& path) {
-    ok = document.Load(ToUtf16(path));
+    ok = document.Load(path);
     if (ok) {
       FUZZ_CHECK(messages.empty());
     } else {

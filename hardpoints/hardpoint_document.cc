@@ -104,13 +104,26 @@ HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMess
 
 HardpointDocument::~HardpointDocument() = default;
 
-bool HardpointDocument::Load(const std::u16string& path) {
-  this->path = ToUtf8(path);
-  const auto fail = [this](const char16_t* message) {
-    if (showMessage) showMessage(message);
-    return false;
-  };
-  if (!reader->LoadFromFile(this->path)) return fail(u"Failed to open file");
+bool HardpointDocument::Load(const std::filesystem::path& path) {
+  this->path = path;
+  if (!reader->LoadFromFile(this->path)) return Fail(u"Failed to open file");
+  return ReadTable();
+}
+
+bool HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
+                                       const std::filesystem::path& path) {
+  this->path = path;
+  if (!reader->LoadFromMemory(std::move(bytes), size)) return Fail(u"Failed to open file");
+  return ReadTable();
+}
+
+bool HardpointDocument::Fail(const char16_t* message) {
+  if (showMessage) showMessage(message);
+  return false;
+}
+
+bool HardpointDocument::ReadTable() {
+  const auto fail = [this](const char16_t* message) { return Fail(message); };
   if (!reader->FindForm(kDetaTag)) return fail(u"File is not a DETA mesh");
   if (!reader->FindForm(kHardTag)) return fail(u"File does not contain a HARD form");
 
@@ -160,8 +173,8 @@ bool HardpointDocument::PrepareCopy() {
   return true;
 }
 
-bool HardpointDocument::Save(const std::string& path) {
-  const std::string target = path.empty() ? this->path : path;
+bool HardpointDocument::Save(const std::filesystem::path& path) {
+  const std::filesystem::path target = path.empty() ? this->path : path;
   if (!PrepareCopy()) return false;
   if (!writer->WriteToFile(target, lastWriteError)) {
     lastSaveError = SaveError::CannotWrite;
@@ -180,7 +193,7 @@ std::error_code HardpointDocument::LastWriteError() const { return lastWriteErro
 
 SaveError HardpointDocument::LastSaveError() const { return lastSaveError; }
 
-const std::string& HardpointDocument::Path() const { return path; }
+const std::filesystem::path& HardpointDocument::Path() const { return path; }
 
 const IffImage& HardpointDocument::Reader() const { return *reader; }
 

@@ -3,6 +3,7 @@
 // file with every FORM "HARD" holding the table, all else carried over.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,9 +35,13 @@ class HardpointDocument {
 
   // Appends the file's hardpoints to the table; shows its own message and
   // returns false on failure (and then appends nothing).
-  bool Load(const std::u16string& path);
+  bool Load(const std::filesystem::path& path);
+  // The same for a file's bytes read elsewhere (a pipe); path is what Path()
+  // then says.
+  bool LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
+                      const std::filesystem::path& path);
   // Writes to path, or to Path() when path is empty; shows no message.
-  bool Save(const std::string& path);
+  bool Save(const std::filesystem::path& path);
   SaveError LastSaveError() const;
   // Why the file could not be written, after SaveError::CannotWrite.
   std::error_code LastWriteError() const;
@@ -48,12 +53,16 @@ class HardpointDocument {
   // when that is more than the writer holds.
   std::int64_t CopySize();
 
-  const std::string& Path() const;
+  const std::filesystem::path& Path() const;
   const IffImage& Reader() const;
   const IffImage* Writer() const;  // null until the first Save
 
  private:
-  std::string path;
+  bool Fail(const char16_t* message);
+  // The table from the loaded reader image, all or nothing.
+  bool ReadTable();
+
+  std::filesystem::path path;
   std::unique_ptr<IffImage> reader;
   std::unique_ptr<IffImage> writer;
   HardpointTable& table;

@@ -116,3 +116,11 @@ std::u16string ToUtf16(std::string_view bytes) {
   }
   return out;
 }
+
+std::filesystem::path PathFromUtf16(std::u16string_view text) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(text.begin(), text.end()));
+#else
+  return std::filesystem::path(ToUtf8(text));
+#endif
+}

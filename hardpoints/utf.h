@@ -2,8 +2,14 @@
 // subpart) and each unpaired surrogate becomes U+FFFD.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view bytes);
+
+// A file path from the editor's UTF-16 text: exact on Windows, UTF-8 bytes
+// (unpaired surrogates as U+FFFD) elsewhere. Never throws, unlike the
+// library's own conversion.
+std::filesystem::path PathFromUtf16(std::u16string_view text);

@@ -27,7 +27,8 @@ const std::error_category& FileCategory() {
 
 std::error_code make_error_code(FileErrc error) { return {int(error), FileCategory()}; }
 
-std::error_code WriteWholeFile(const std::string& path, const void* bytes, std::size_t size) {
+std::error_code WriteWholeFile(const std::filesystem::path& path, const void* bytes,
+                               std::size_t size) {
   FileReplacement replacement;
   if (std::error_code error = replacement.Prepare(path, bytes, size)) return error;
   return replacement.Commit();

@@ -1,11 +1,13 @@
 // Whole-file transfer: the one place that reads and writes files on disk, for
 // the IFF image and for every other file the project writes. The only
-// platform-specific code of the module. Paths are UTF-8.
+// platform-specific code of the module. Paths are native: bytes on POSIX,
+// UTF-16 on Windows, passed to the system as they are.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -13,7 +15,7 @@
 // Reads a whole regular file smaller than 2 GiB. False, with bytes empty and
 // size 0, when the file cannot be opened, is not a regular file, is too large
 // or the read comes up short.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size);
 
 // Causes of a failed write that have no system error number of their own.
@@ -53,7 +55,7 @@ class FileReplacement {
 
   // Checks the target and makes the new content ready; on the rename route it
   // is written and flushed. bytes must stay valid until Commit.
-  std::error_code Prepare(const std::string& path, const void* bytes, std::size_t size);
+  std::error_code Prepare(const std::filesystem::path& path, const void* bytes, std::size_t size);
   // Puts the prepared content in place. On failure the old content is kept.
   std::error_code Commit();
 
@@ -64,7 +66,8 @@ class FileReplacement {
 };
 
 // Prepare and Commit in one.
-std::error_code WriteWholeFile(const std::string& path, const void* bytes, std::size_t size);
+std::error_code WriteWholeFile(const std::filesystem::path& path, const void* bytes,
+                               std::size_t size);
 
 // An exclusive advisory lock on a file, held from a read to the write that
 // replaces it. A lock follows the file's name: when a save replaced the file
@@ -80,7 +83,7 @@ class FileLock {
   // Waits up to timeout for the lock. FileErrc::LockedByAnotherProcess when
   // it stays taken; a file that cannot be opened is not locked and not an
   // error (reading it reports that).
-  std::error_code Acquire(const std::string& path, std::chrono::milliseconds timeout);
+  std::error_code Acquire(const std::filesystem::path& path, std::chrono::milliseconds timeout);
 
  private:
   int fd = -1;

@@ -263,8 +263,9 @@ FileReplacement::~FileReplacement() {
   if (!state->committed) state->RemoveTemporary();
 }
 
-std::error_code FileReplacement::Prepare(const std::string& path, const void* data,
+std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
                                          std::size_t size) {
+  const std::string& path = nativePath.native();
   state = std::make_unique<State>();
   State& s = *state;
   s.bytes = static_cast<const std::uint8_t*>(data);
@@ -383,7 +384,9 @@ FileLock::~FileLock() {
   if (fd >= 0) ::close(fd);  // closing releases the lock
 }
 
-std::error_code FileLock::Acquire(const std::string& path, std::chrono::milliseconds timeout) {
+std::error_code FileLock::Acquire(const std::filesystem::path& nativePath,
+                                  std::chrono::milliseconds timeout) {
+  const std::string& path = nativePath.native();
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   if (fd >= 0) ::close(fd);
@@ -409,7 +412,7 @@ std::error_code FileLock::Acquire(const std::string& path, std::chrono::millisec
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size) {
   bytes.reset();
   size = 0;

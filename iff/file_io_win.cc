@@ -16,16 +16,6 @@ constexpr std::int64_t kMaxFileSize = std::numeric_limits<std::int32_t>::max();
 std::error_code LastError() { return {int(GetLastError()), std::system_category()}; }
 std::error_code Error(DWORD code) { return {int(code), std::system_category()}; }
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(std::size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), wide.data(), n);
-  return wide;
-}
-
 class Handle {
  public:
   explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : handle(h) {}
@@ -87,15 +77,22 @@ FileReplacement::~FileReplacement() {
   if (!state->committed) state->RemoveTemporary();
 }
 
-std::error_code FileReplacement::Prepare(const std::string& path, const void* data,
+std::error_code FileReplacement::Prepare(const std::filesystem::path& path, const void* data,
                                          std::size_t size) {
   state = std::make_unique<State>();
   State& s = *state;
   s.bytes = static_cast<const std::uint8_t*>(data);
   s.size = size;
-  s.target = Widen(path);
+  s.target = path.native();
   if (s.target.empty()) return Error(ERROR_PATH_NOT_FOUND);
   if (s.target.back() == L'\\' || s.target.back() == L'/') return Error(ERROR_DIRECTORY);
+  // Wine's ReplaceFileW fails with ERROR_DIRECTORY on a path without a drive
+  // ("ship.iff", "\\meshes\\ship.iff"): every call gets the full path.
+  if (DWORD n = GetFullPathNameW(s.target.c_str(), 0, nullptr, nullptr)) {
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(s.target.c_str(), n, full.data(), nullptr);
+    if (n > 0 && n < full.size()) s.target.assign(full.data(), n);
+  }
   const DWORD attributes = GetFileAttributesW(s.target.c_str());
   s.exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (s.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Error(ERROR_DIRECTORY);
@@ -186,13 +183,15 @@ std::error_code FileReplacement::Commit() {
 
 FileLock::~FileLock() = default;
 
-std::error_code FileLock::Acquire(const std::string&, std::chrono::milliseconds) { return {}; }
+std::error_code FileLock::Acquire(const std::filesystem::path&, std::chrono::milliseconds) {
+  return {};
+}
 
-bool ReadWholeFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size) {
   bytes.reset();
   size = 0;
-  const std::wstring wide = Widen(path);
+  const std::wstring& wide = path.native();
   if (wide.empty()) return false;
   Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));

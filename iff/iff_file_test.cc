@@ -85,9 +85,24 @@ TEST(IffFile, WriterWithOpenFormsWritesAConsistentFile) {
             Form("DETA", {WrittenChunk("NAME", Text("abc")), Form("HARD", {})}));
 }
 
-TEST(IffFile, PathsAreUtf8) {
+// A command-line tool names files relative to the working folder.
+TEST(IffFile, AFileNamedRelativeToTheWorkingFolderIsReplaced) {
   TempDir dir;
-  const std::string path = dir.File("sch\xC3\xBCtze \xE2\x9C\x88.iff");
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  IffImage writer(100);
+  const bool written = writer.WriteToFile("a.iff");
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), Bytes{});
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.iff"});
+}
+
+TEST(IffFile, PathsAreNative) {
+  TempDir dir;
+  const std::filesystem::path path =
+      std::filesystem::path(dir.Path()) / std::filesystem::path(u8"sch\u00FCtze \u2708.iff");
   IffImage writer(100);
   writer.PushForm(MakeIffTag("DETA"));
   ASSERT_TRUE(writer.WriteToFile(path));

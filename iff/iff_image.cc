@@ -28,23 +28,29 @@ void IffImage::Release() {
   damaged = false;
 }
 
-bool IffImage::LoadFromFile(const std::string& path) {
+bool IffImage::LoadFromFile(const std::filesystem::path& path) {
   Release();
   std::unique_ptr<std::uint8_t[]> bytes;
   std::int32_t size = 0;
   if (!ReadWholeFile(path, bytes, size)) return false;
+  return LoadFromMemory(std::move(bytes), size);
+}
+
+bool IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size) {
+  Release();
+  if (!bytes || size < 0) return false;
   buffer = std::move(bytes);
   capacity = size;
   levels[0] = {0, size, 0};
   return true;
 }
 
-bool IffImage::WriteToFile(const std::string& path) const {
+bool IffImage::WriteToFile(const std::filesystem::path& path) const {
   std::error_code error;
   return WriteToFile(path, error);
 }
 
-bool IffImage::WriteToFile(const std::string& path, std::error_code& error) const {
+bool IffImage::WriteToFile(const std::filesystem::path& path, std::error_code& error) const {
   const std::int32_t size = levels[0].size;
   if (overflowed || size < 0 || size > capacity) {
     error = std::make_error_code(std::errc::value_too_large);

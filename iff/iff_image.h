@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -49,16 +50,19 @@ class IffImage {
 
   void Release();
 
-  // Whole-file transfer. Paths are UTF-8.
+  // Whole-file transfer. Paths are native (file_io.h).
   // Fails, leaving the image empty, unless the whole of a regular file
   // smaller than 2 GiB was read.
-  bool LoadFromFile(const std::string& path);
+  bool LoadFromFile(const std::filesystem::path& path);
+  // The same for bytes already read (a pipe): the image takes them over.
+  // Fails, leaving the image empty, for a null buffer or a negative size.
+  bool LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size);
   // Replaces the file's content with the image's bytes as WriteWholeFile
   // (file_io.h) does: the file keeps its identity, and on any failure its old
   // content. Fails for an image that Overflowed(); error then says
   // errc::value_too_large, else the write's own cause.
-  bool WriteToFile(const std::string& path) const;
-  bool WriteToFile(const std::string& path, std::error_code& error) const;
+  bool WriteToFile(const std::filesystem::path& path) const;
+  bool WriteToFile(const std::filesystem::path& path, std::error_code& error) const;
 
   // Reading navigation.
   void Rewind();
