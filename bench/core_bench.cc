@@ -1,13 +1,13 @@
-// The core on a 9.9 MB mesh with 50,000 hardpoints: load, save, the
-// conversion behind a listing, and the duplicate-name check.
+// The core on a 9.9 MB mesh with 50,000 hardpoints (load, save, the
+// conversion behind a listing, the duplicate-name check), and load and save
+// of the largest mesh a file can hold.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 
-#include "cli/mesh_bytes.h"
+#include "bench/bench_mesh.h"
 #include "editor/number_text.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
@@ -17,51 +17,29 @@ namespace {
 constexpr int kHardpoints = 50'000;
 constexpr std::size_t kFileBytes = 9'900'000;
 
-std::string NameOf(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "hp_%05d", i);
-  return name;
+// The mesh on disk for the whole run: 50,000 hardpoints and a geometry chunk
+// that brings the file to 9.9 MB; or, for kLargestMesh, nothing but hardpoints.
+const bench::MeshFile& Mesh(int hardpoints = kHardpoints) {
+  static const bench::MeshFile mesh(kHardpoints, kFileBytes);
+  static const bench::MeshFile largest(bench::kLargestMesh);
+  return hardpoints == kHardpoints ? mesh : largest;
 }
 
-// The mesh on disk for the whole run: the hardpoints, and a geometry chunk
-// that brings the file to 9.9 MB.
-class BigMesh {
- public:
-  BigMesh() {
-    char pattern[] = "/tmp/hardpoints-bench-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd >= 0) close(fd);
-    path = pattern;
-    savePath = path + ".saved";
-    std::vector<mesh_bytes::Point> points;
-    for (int i = 0; i < kHardpoints; ++i) {
-      float f = static_cast<float>(i);
-      points.push_back({NameOf(i), mesh_bytes::At(f, -f, f * 0.5f)});
-    }
-    std::string hard = mesh_bytes::HardForm(points);
-    std::size_t geometry = kFileBytes - hard.size() - 12 - 8;
-    std::string bytes =
-        mesh_bytes::Form("DETA", mesh_bytes::Chunk("GEOM", std::string(geometry, '\x5a')) + hard);
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~BigMesh() {
-    std::remove(path.c_str());
-    std::remove(savePath.c_str());
-  }
-  std::string path;
-  std::string savePath;
-};
-
-const BigMesh& Mesh() {
-  static const BigMesh mesh;
-  return mesh;
-}
-
-// Loads the mesh; false after reporting the failure through state.
+// Loads the mesh of state.range(0) hardpoints; false after reporting the
+// failure through state.
 bool LoadInto(HardpointDocument& document, benchmark::State& state) {
-  if (document.Load(Mesh().path)) return true;
+  if (document.Load(Mesh(int(state.range(0))).path)) return true;
   state.SkipWithError("the benchmark mesh did not load");
   return false;
+}
+
+std::int64_t FileBytes(benchmark::State& state) {
+  return static_cast<std::int64_t>(Mesh(int(state.range(0))).bytes.size());
+}
+
+void BothMeshes(benchmark::internal::Benchmark* b) {
+  b->Arg(kHardpoints)->Arg(bench::kLargestMesh)->ArgName("hardpoints");
+  b->Unit(benchmark::kMillisecond);
 }
 
 void BM_Load(benchmark::State& state) {
@@ -71,23 +49,25 @@ void BM_Load(benchmark::State& state) {
     if (!LoadInto(document, state)) return;
     benchmark::DoNotOptimize(table.Count());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFileBytes));
+  state.SetBytesProcessed(state.iterations() * FileBytes(state));
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Apply(BothMeshes);
 
 void BM_Save(benchmark::State& state) {
   HardpointTable table;
   HardpointDocument document(table, [](const std::u16string&) {});
   if (!LoadInto(document, state)) return;
+  const std::string savePath = Mesh(int(state.range(0))).path + ".saved";
   for (auto _ : state) {
-    if (!document.Save(Mesh().savePath)) {
+    if (!document.Save(savePath)) {
       state.SkipWithError("the benchmark mesh did not save");
-      return;
+      break;
     }
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFileBytes));
+  std::remove(savePath.c_str());
+  state.SetBytesProcessed(state.iterations() * FileBytes(state));
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Apply(BothMeshes);
 
 // What a listing does per record: read back the six values, show each.
 void BM_ListConversion(benchmark::State& state) {
@@ -102,18 +82,25 @@ void BM_ListConversion(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kHardpoints);
 }
-BENCHMARK(BM_ListConversion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListConversion)
+    ->Arg(kHardpoints)
+    ->ArgName("hardpoints")
+    ->Unit(benchmark::kMillisecond);
 
 // The duplicate check before an add: a new name scans the whole table.
 void BM_ContainsName(benchmark::State& state) {
   HardpointTable table;
   HardpointDocument document(table, [](const std::u16string&) {});
   if (!LoadInto(document, state)) return;
-  const std::u16string name = state.range(0) ? ToUtf16(NameOf(kHardpoints - 1)) : u"hp_new";
+  const std::u16string name = state.range(1) ? ToUtf16(bench::NameOf(kHardpoints - 1)) : u"hp_new";
   for (auto _ : state) benchmark::DoNotOptimize(table.ContainsName(name));
   state.SetItemsProcessed(state.iterations() * kHardpoints);
 }
-BENCHMARK(BM_ContainsName)->Arg(0)->Arg(1)->ArgName("last")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainsName)
+    ->Args({kHardpoints, 0})
+    ->Args({kHardpoints, 1})
+    ->ArgNames({"hardpoints", "last"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -35,7 +35,7 @@ bool CheckNewName(const std::string& name, Console console) {
 }
 
 int Duplicate(Console console, const std::string& file, const std::string& name) {
-  console.err << file << ": Hardpoint '" << name << "' already exists\n";
+  console.err << file << ": " << ToUtf8(AlreadyExistsMessage(ToUtf16(name))) << '\n';
   return kExitUsage;
 }
 

@@ -142,7 +142,7 @@ int ImportCommand(const Request& request, Console console) {
   std::optional<std::string> text = request.table == kStandardStream
                                         ? ReadStream(console.in, kMaxTableBytes)
                                         : ReadTextFile(request.table, kMaxTableBytes);
-  if (!text) return FileError(console, request.table, "Failed to open file");
+  if (!text) return FileError(console, request.table, ToUtf8(kCannotOpenMessage));
   bool json = EndsWith(request.table, ".json");
   if (!json && !EndsWith(request.table, ".csv")) {
     std::size_t first = text->find_first_not_of(" \t\r\n");
@@ -178,7 +178,7 @@ int CopyCommand(const Request& request, Console console) {
     MeshFile& target = *targets.back();
     if (!target.LoadForEdit(path, console.in)) return FileError(console, path, target.Message());
     std::optional<std::string> bytes = ReadTextFile(path, kMaxMeshBytes);
-    if (!bytes) return FileError(console, path, "Failed to open file");
+    if (!bytes) return FileError(console, path, ToUtf8(kCannotOpenMessage));
     originals.push_back(std::move(*bytes));
     HardpointTable& copy = target.Table();
     copy.Clear();

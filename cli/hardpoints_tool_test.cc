@@ -222,7 +222,7 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
   std::string file = MakeSample();
   const std::string original = ReadBytes(file);
   for (const char* bad : {"abc", "1,5", "", "1.5.2", "inf", "nan", "0x10", "1e999", "1.5x"}) {
-    ToolRun run = RunTool({"set", file, "gun_1", std::string("--y=") + bad}, {"de_DE.UTF-8"});
+    ToolRun run = RunTool({"set", file, "gun_1", std::string("--y=") + bad}, InLocale("de_DE.UTF-8"));
     EXPECT_EQ(run.status, 2) << bad;
     // The parser itself refuses an empty value.
     if (*bad) {
@@ -234,13 +234,13 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
   // Under a comma locale the point is still the decimal point, and the
   // editor's rule stores a magnitude below 0.0001 as 0.
   ToolRun run =
-      RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"}, {"de_DE.UTF-8"});
+      RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"}, InLocale("de_DE.UTF-8"));
   EXPECT_EQ(run.status, 0) << run.err;
   EditorValues values = LoadTable(file).GetValues(3);
   EXPECT_EQ(values.x, 1.5f);
   EXPECT_EQ(values.y, -0.25f);
   EXPECT_EQ(Bits(LoadTable(file).FileFloatsAt(3)[11]), 0u);
-  run = RunTool({"list", file, "--format", "csv"}, {"de_DE.UTF-8"});
+  run = RunTool({"list", file, "--format", "csv"}, InLocale("de_DE.UTF-8"));
   EXPECT_NE(run.out.find("\r\nn,1.5,-0.25,0,0,0,0\r\n"), std::string::npos) << run.out;
 }
 
@@ -403,7 +403,7 @@ TEST_F(ToolTest, FailedWriteSaysWhyAndLeavesTheFileUntouched) {
        "Is a directory"},
   };
   for (const Case& c : cases) {
-    ToolRun run = RunTool(c.args, {"", c.fileSizeLimit});
+    ToolRun run = RunTool(c.args, WithFileSizeLimit(c.fileSizeLimit));
     EXPECT_EQ(run.status, 1) << c.args[0];
     EXPECT_EQ(run.err, c.target + ": " + c.error + "\n");
     EXPECT_EQ(ReadBytes(file), original);
@@ -452,7 +452,7 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
   ASSERT_EQ(stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   // Over a file size limit, the first write already fails.
-  run = RunTool({"copy", source, first}, {"", 200});
+  run = RunTool({"copy", source, first}, WithFileSizeLimit(200));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadBytes(real), firstBytes);
 }
@@ -468,7 +468,7 @@ TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFails) {
   std::string first = Make("lod1.iff", firstBytes);
   std::string second = Make("lod2.iff", secondBytes);
   ASSERT_EQ(link(second.c_str(), Path("lod2-alias.iff").c_str()), 0);
-  ToolRun run = RunTool({"copy", source, first, second}, {"", 3100});
+  ToolRun run = RunTool({"copy", source, first, second}, WithFileSizeLimit(3100));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, second + ": File too large\n");
   EXPECT_EQ(ReadBytes(first), firstBytes);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "editor/number_text.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -38,33 +40,6 @@ bool IsDecimalNumber(std::string_view text) {
   return i == text.size();
 }
 
-// The power of ten of the first significant digit, saturated; only its sign
-// matters, to tell a number too large for a double from one too small.
-long DecimalExponent(std::string_view text) {
-  std::size_t i = (text.front() == '-' || text.front() == '+') ? 1 : 0;
-  long position = 0;  // power of ten of the digit at i
-  std::size_t integerDigits = DigitRun(text, i);
-  position = static_cast<long>(integerDigits) - 1;
-  long first = 0;
-  bool found = false;
-  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-    if (text[i] == '.') continue;
-    if (text[i] != '0' && !found) {
-      first = position;
-      found = true;
-    }
-    --position;
-  }
-  long exponent = 0;
-  bool negative = false;
-  if (i < text.size()) {
-    ++i;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    for (; i < text.size(); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000L);
-  }
-  return first + (negative ? -exponent : exponent);
-}
-
 }  // namespace
 
 std::optional<float> ParseNumberArgument(std::string_view text) {
@@ -77,7 +52,7 @@ std::optional<float> ParseNumberArgument(std::string_view text) {
   if (error == std::errc::result_out_of_range) {
     // Too small for a double: far below the snap bound, so it stores 0.
     // Too large: no float can hold it.
-    if (DecimalExponent(text) > 0) return std::nullopt;
+    if (OverflowsDouble(text.front() == '-' ? text.substr(1) : text, false)) return std::nullopt;
     return 0.0f;
   }
   if (error != std::errc()) return std::nullopt;
@@ -86,8 +61,7 @@ std::optional<float> ParseNumberArgument(std::string_view text) {
 
 std::optional<float> StoredNumber(double number) {
   // Nearest float, as the editor's fields do.
-  float value = static_cast<float>(number);
+  const float value = static_cast<float>(number);
   if (!std::isfinite(value)) return std::nullopt;
-  if (value != 0 && value > -0.0001f && value < 0.0001f) value = 0;
-  return value;
+  return SnapTiny(value);
 }

@@ -16,6 +16,17 @@ struct ToolEnvironment {
   std::string input;        // what the child reads on standard input
 };
 
+inline ToolEnvironment InLocale(std::string locale) {
+  ToolEnvironment environment;
+  environment.locale = std::move(locale);
+  return environment;
+}
+inline ToolEnvironment WithFileSizeLimit(long bytes) {
+  ToolEnvironment environment;
+  environment.fileSizeLimit = bytes;
+  return environment;
+}
+
 ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& environment = {});
 
 std::string ReadBytes(const std::string& path);

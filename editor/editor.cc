@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "editor/field_rules.h"
 #include "editor/save_failure.h"
 #include "hardpoints/utf.h"
 
@@ -13,10 +14,6 @@ const std::u16string kApplyQuestion =
     u"Current hardpoint has not been updated.\nApply changes before saving?";
 const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kDeleteQuestion = u"Are you sure?";
-
-std::u16string AlreadyExists(const std::u16string& name) {
-  return u"Hardpoint '" + name + u"' already exists";
-}
 
 constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
 
@@ -142,7 +139,7 @@ void Editor::OnUpdate() {
     return;
   }
   if (currentName != table->NameAt(selectedIndex) && table->ContainsName(currentName)) {
-    view.ShowError(AlreadyExists(currentName));
+    view.ShowError(AlreadyExistsMessage(currentName));
     view.EnableControl(IDC_UPDATE, false);
     return;
   }
@@ -221,7 +218,7 @@ void Editor::OnDelete() {
 void Editor::OnAdd() {
   const std::u16string name = view.GetFieldText(IDC_NAME);
   if (table->ContainsName(name)) {
-    view.ShowError(AlreadyExists(name));
+    view.ShowError(AlreadyExistsMessage(name));
     return;
   }
   hardpointChanged = false;

@@ -104,7 +104,7 @@ class EditorFixture : public ::testing::Test {
   }
 
   FilePick PathPick(const std::string& fileName) {
-    return FilePick{ToUtf16((dir / fileName).string()), ToUtf16(fileName)};
+    return FilePick{(dir / fileName).u16string(), ToUtf16(fileName)};
   }
   FilePick WriteMesh(const std::string& fileName, const std::vector<Hardpoint>& hardpoints,
                      std::size_t padding = 0) {

@@ -502,7 +502,7 @@ TEST_F(EditorTest, SaveAsRetriesUntilASaveSucceeds) {
   view.Press(IDC_UPDATE);
   std::filesystem::create_directory(dir / "folder.iff");
   const FilePick blocked = PathPick("folder.iff");
-  const FilePick good{ToUtf16((dir / "new.iff").string()), u"new.iff"};
+  const FilePick good{(dir / "new.iff").u16string(), u"new.iff"};
   view.ScriptPick(blocked);
   view.ScriptPick(blocked);
   view.ScriptPick(good);

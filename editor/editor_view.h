@@ -17,6 +17,9 @@ enum ListItemState : unsigned {
   ListSelected = 0x2,
 };
 
+// Hosts show the wait cursor while a command changes a list longer than this.
+constexpr int kLongListItems = 5000;
+
 enum class Answer { Yes, No, Cancel };
 
 struct FieldSelection {

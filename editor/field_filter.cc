@@ -22,9 +22,6 @@ int ValueIndex(int id) {
   return -1;
 }
 
-// The nearest float to 0.0001.
-constexpr float kSmallest = 0.0001f;
-
 }  // namespace
 
 void Editor::ShowValues() {
@@ -79,12 +76,9 @@ void Editor::OnFieldChanged(int id) {
     if (!accepted) {
       newStart = newEnd = caret;
     } else {
-      float x = ParseValue(text);
-      bool becameZero = false;
-      if (x != 0 && x > -kSmallest && x < kSmallest) {
-        x = 0;
-        becameZero = true;
-      }
+      const float parsed = ParseValue(text);
+      const float x = SnapTiny(parsed);
+      const bool becameZero = x == 0 && parsed != 0;
       values.At(valueIndex) = x;
       if (point != std::u16string::npos) {
         if (x != 0 && x > -1 && x < 1) {

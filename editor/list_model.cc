@@ -3,6 +3,35 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+void AddIndex(std::vector<int>& holders, int i) {
+  const auto at = std::lower_bound(holders.begin(), holders.end(), i);
+  if (at == holders.end() || *at != i) holders.insert(at, i);
+}
+
+void RemoveIndex(std::vector<int>& holders, int i) {
+  const auto at = std::lower_bound(holders.begin(), holders.end(), i);
+  if (at != holders.end() && *at == i) holders.erase(at);
+}
+
+// An item inserted at i moves the holders at and after it up by one.
+void Inserted(std::vector<int>& holders, int i) {
+  for (int& h : holders) {
+    if (h >= i) ++h;
+  }
+}
+
+// Item i is gone: it holds nothing, and the holders after it move down.
+void Erased(std::vector<int>& holders, int i) {
+  RemoveIndex(holders, i);
+  for (int& h : holders) {
+    if (h > i) --h;
+  }
+}
+
+}  // namespace
+
 ListModel::ListModel(Notify notify) : notify(std::move(notify)) {}
 
 int ListModel::Count() const { return static_cast<int>(items.size()); }
@@ -14,25 +43,17 @@ const std::u16string& ListModel::TextAt(int i) const {
 
 unsigned ListModel::StateAt(int i) const { return i >= 0 && i < Count() ? items[i].state : 0; }
 
-int ListModel::SelectedItem() const {
-  for (int i = 0; i < Count(); ++i) {
-    if (items[i].state & ListSelected) return i;
-  }
-  return -1;
-}
+int ListModel::SelectedItem() const { return selectedItems.empty() ? -1 : selectedItems.front(); }
 
-int ListModel::FocusedItem() const {
-  for (int i = 0; i < Count(); ++i) {
-    if (items[i].state & ListFocused) return i;
-  }
-  return -1;
-}
+int ListModel::FocusedItem() const { return focusedItems.empty() ? -1 : focusedItems.front(); }
 
 // Inserting shifts the items at and after i, their states and the mark with
 // them; the new item has no state, so nothing is reported.
 void ListModel::Insert(int i, const std::u16string& text) {
   i = std::clamp(i, 0, Count());
   items.insert(items.begin() + i, Item{text, 0});
+  Inserted(selectedItems, i);
+  Inserted(focusedItems, i);
   if (selectionMark >= i) ++selectionMark;
 }
 
@@ -44,6 +65,8 @@ void ListModel::Delete(int i) {
   // list as it is now.
   if (i >= Count()) return;
   items.erase(items.begin() + i);
+  Erased(selectedItems, i);
+  Erased(focusedItems, i);
   if (items.empty()) {
     selectionMark = -1;
     return;
@@ -51,7 +74,9 @@ void ListModel::Delete(int i) {
   if (selectionMark >= i) selectionMark = std::max(selectionMark - 1, 0);
   if (hadFocus && FocusedItem() < 0) {
     // Passed on silently, to the item that now has the index (or the new last).
-    items[std::min(i, Count() - 1)].state |= ListFocused;
+    const int heir = std::min(i, Count() - 1);
+    items[heir].state |= ListFocused;
+    AddIndex(focusedItems, heir);
   }
 }
 
@@ -73,11 +98,11 @@ void ListModel::Select(int i, bool focused) {
 void ListModel::DeselectOthers(int i) {
   // Bounded, in case a handler keeps selecting other items.
   for (int pass = 0; pass <= Count() + 16; ++pass) {
-    int other = -1;
-    for (int k = 0; k < Count() && other < 0; ++k) {
-      if (k != i && (items[k].state & ListSelected)) other = k;
-    }
-    if (other < 0) return;
+    // The lowest selected item other than i.
+    const auto at =
+        std::find_if(selectedItems.begin(), selectedItems.end(), [i](int k) { return k != i; });
+    if (at == selectedItems.end()) return;
+    const int other = *at;
     SetState(other, items[other].state & ~ListSelected);
   }
 }
@@ -97,5 +122,15 @@ void ListModel::SetState(int i, unsigned state) {
   const unsigned old = items[i].state;
   if (old == state) return;
   items[i].state = state;
+  Track(i, old, state);
   if (notify) notify(i, state, old);
+}
+
+void ListModel::Track(int i, unsigned oldState, unsigned newState) {
+  const unsigned gained = newState & ~oldState;
+  const unsigned lost = oldState & ~newState;
+  if (gained & ListSelected) AddIndex(selectedItems, i);
+  if (lost & ListSelected) RemoveIndex(selectedItems, i);
+  if (gained & ListFocused) AddIndex(focusedItems, i);
+  if (lost & ListFocused) RemoveIndex(focusedItems, i);
 }

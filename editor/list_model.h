@@ -2,8 +2,13 @@
 // a platform list-view sends for each operation, in the same order and
 // synchronously. Each step is computed from the state at that moment, so a
 // handler may change the list from inside a notification.
+//
+// Removing the first item and appending take constant time, and the items
+// holding the selected and focused states are known by index, so emptying
+// a list from the front and refilling it stays linear in its length.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +53,16 @@ class ListModel {
   };
   void DeselectOthers(int i);
   void SetState(int i, unsigned state);
+  // Keeps the holder lists in step with the states of item i.
+  void Track(int i, unsigned oldState, unsigned newState);
 
   Notify notify;
-  std::vector<Item> items;
+  std::deque<Item> items;
+  // Indices of the items with the selected and the focused state, ascending.
+  // A handler can leave more than one focused item (as on the platform, where
+  // the lowest one counts), so these are lists, though short ones: one
+  // selected item at most, and hardly ever more than one focused.
+  std::vector<int> selectedItems;
+  std::vector<int> focusedItems;
   int selectionMark = -1;
 };

@@ -238,4 +238,57 @@ TEST_F(ListModelTest, HandlerEmptyingTheListInsideADelete) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// The selected and focused items are kept by index as items come and go:
+// after any mix of operations, also ones made by handlers inside reports
+// (which can leave two items focused), they are the lowest items whose
+// states say so.
+TEST_F(ListModelTest, SelectedAndFocusedItemsFollowEveryOperation) {
+  auto lowestWith = [&](unsigned bit) {
+    for (int i = 0; i < list.Count(); ++i) {
+      if (list.StateAt(i) & bit) return i;
+    }
+    return -1;
+  };
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % unsigned(n));
+  };
+  auto step = [&](int kind) {
+    const int i = next(list.Count() + 1);
+    switch (kind) {
+      case 0:
+        list.Insert(i, u"item");
+        break;
+      case 1:
+        list.Delete(i);
+        break;
+      case 2:
+        list.Select(i, next(2) == 0);
+        break;
+      default:
+        list.UserSelect(i);
+        break;
+    }
+  };
+  int nested = 0;
+  onReport = [&](const Report&) {
+    if (nested > 0 || next(4) != 0) return;
+    ++nested;
+    step(next(4));
+    --nested;
+  };
+  Fill(8);
+  bool twoFocused = false;
+  for (int n = 0; n < 3000; ++n) {
+    step(list.Count() < 4 ? 0 : next(4));
+    ASSERT_EQ(list.SelectedItem(), lowestWith(S)) << "step " << n;
+    ASSERT_EQ(list.FocusedItem(), lowestWith(F)) << "step " << n;
+    int focused = 0;
+    for (int i = 0; i < list.Count(); ++i) focused += (list.StateAt(i) & F) ? 1 : 0;
+    twoFocused = twoFocused || focused > 1;
+  }
+  EXPECT_TRUE(twoFocused) << "the walk never reached the case of two focused items";
+}
+
 }  // namespace

@@ -27,10 +27,12 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+}  // namespace
+
 // from_chars leaves the value alone when it is out of range; wcstod gives
 // infinity for overflow and a zero for underflow. Tell them apart by where
 // the first significant digit stands against the exponent.
-bool Overflows(std::string_view number, bool hex) {
+bool OverflowsDouble(std::string_view number, bool hex) {
   const char exponentMark = hex ? 'p' : 'e';
   long long position = 0;  // digits before the point, or minus zeros after it
   bool seenPoint = false, seenDigit = false;
@@ -59,7 +61,11 @@ bool Overflows(std::string_view number, bool hex) {
   return (hex ? 4 * position : position) + exponent > 0;
 }
 
-}  // namespace
+float SnapTiny(float value) {
+  // The nearest float to 0.0001.
+  constexpr float kSmallest = 0.0001f;
+  return value != 0 && value > -kSmallest && value < kSmallest ? 0.0f : value;
+}
 
 float ParseValue(const std::u16string& text) {
   // Only ASCII can be part of a number.
@@ -92,7 +98,7 @@ float ParseValue(const std::u16string& text) {
     return 0.0f;
   } else if (result.ec == std::errc::result_out_of_range) {
     const std::string_view number(rest.data(), static_cast<std::size_t>(result.ptr - rest.data()));
-    value = Overflows(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+    value = OverflowsDouble(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
   }
   // A "-" before "nan" gives a NaN with its sign bit set, as wcstod does.
   return static_cast<float>(negative ? -value : value);

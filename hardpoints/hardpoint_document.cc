@@ -97,6 +97,33 @@ std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
   return size;
 }
 
+// The hardpoint form the reader is in, whole: false when any element is not
+// a whole hardpoint chunk (a nested FORM, a chunk too short for the floats,
+// an element that runs past the form), which would be lost or misread at the
+// next save.
+bool ReadHardpoints(IffImage& reader, std::vector<std::pair<std::u16string, FileFloats>>& loaded) {
+  const std::int32_t count = reader.CountElements();
+  if (reader.Damaged()) return false;
+  loaded.reserve(std::size_t(count));
+  std::string data;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (!reader.OpenChunk()) return false;
+    const bool whole = reader.ChunkLength() >= kFloatBytes;
+    FileFloats floats{};
+    if (whole) {
+      for (float& f : floats) f = FloatFromLittleEndian(reader.ReadWord());
+      data.resize(std::size_t(reader.RemainingBytes()));
+    }
+    const bool read = whole && reader.ReadBytes(data.data(), std::int32_t(data.size()));
+    reader.CloseChunk();
+    if (!read) return false;
+    const std::size_t nul = data.find('\0');
+    const std::string_view name(data.data(), nul == std::string::npos ? data.size() : nul);
+    loaded.emplace_back(ToUtf16(name), floats);
+  }
+  return true;
+}
+
 }  // namespace
 
 HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMessage)
@@ -106,14 +133,14 @@ HardpointDocument::~HardpointDocument() = default;
 
 bool HardpointDocument::Load(const std::filesystem::path& path) {
   this->path = path;
-  if (!reader->LoadFromFile(this->path)) return Fail(u"Failed to open file");
+  if (!reader->LoadFromFile(this->path)) return Fail(kCannotOpenMessage);
   return ReadTable();
 }
 
 bool HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
                                        const std::filesystem::path& path) {
   this->path = path;
-  if (!reader->LoadFromMemory(std::move(bytes), size)) return Fail(u"Failed to open file");
+  if (!reader->LoadFromMemory(std::move(bytes), size)) return Fail(kCannotOpenMessage);
   return ReadTable();
 }
 
@@ -123,34 +150,10 @@ bool HardpointDocument::Fail(const char16_t* message) {
 }
 
 bool HardpointDocument::ReadTable() {
-  const auto fail = [this](const char16_t* message) { return Fail(message); };
-  if (!reader->FindForm(kDetaTag)) return fail(u"File is not a DETA mesh");
-  if (!reader->FindForm(kHardTag)) return fail(u"File does not contain a HARD form");
-
-  // Every element must be a whole hardpoint chunk before anything is appended:
-  // a nested FORM, a chunk too short for the floats, or an element that runs
-  // past the form would be lost or misread at the next save.
-  const std::int32_t count = reader->CountElements();
-  if (reader->Damaged()) return fail(u"File contains an invalid hardpoint");
+  if (!reader->FindForm(kDetaTag)) return Fail(kNotAMeshMessage);
+  if (!reader->FindForm(kHardTag)) return Fail(kNoHardFormMessage);
   std::vector<std::pair<std::u16string, FileFloats>> loaded;
-  loaded.reserve(std::size_t(count));
-  std::string data;
-  for (std::int32_t k = 0; k < count; ++k) {
-    if (!reader->OpenChunk()) return fail(u"File contains an invalid hardpoint");
-    if (reader->ChunkLength() < kFloatBytes) {
-      reader->CloseChunk();
-      return fail(u"File contains an invalid hardpoint");
-    }
-    FileFloats floats;
-    for (float& f : floats) f = FloatFromLittleEndian(reader->ReadWord());
-    data.resize(std::size_t(reader->RemainingBytes()));
-    const bool read = reader->ReadBytes(data.data(), std::int32_t(data.size()));
-    reader->CloseChunk();
-    if (!read) return fail(u"File contains an invalid hardpoint");
-    const std::size_t nul = data.find('\0');
-    const std::string_view name(data.data(), nul == std::string::npos ? data.size() : nul);
-    loaded.emplace_back(ToUtf16(name), floats);
-  }
+  if (!ReadHardpoints(*reader, loaded)) return Fail(kInvalidHardpointMessage);
   for (const auto& [name, floats] : loaded) table.AddFromFile(name, floats);
   return true;
 }

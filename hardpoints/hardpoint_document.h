@@ -12,6 +12,12 @@
 #include "hardpoints/hardpoint_table.h"
 #include "iff/iff_image.h"
 
+// The document's load-failure messages.
+inline constexpr char16_t kCannotOpenMessage[] = u"Failed to open file";
+inline constexpr char16_t kNotAMeshMessage[] = u"File is not a DETA mesh";
+inline constexpr char16_t kNoHardFormMessage[] = u"File does not contain a HARD form";
+inline constexpr char16_t kInvalidHardpointMessage[] = u"File contains an invalid hardpoint";
+
 // How the document shows its load-failure messages; the owner supplies the
 // application's message box (OK button, warning icon).
 using MessageSink = std::function<void(const std::u16string& text)>;

@@ -16,7 +16,7 @@ class LoadTest : public ::testing::Test {
   // record, so "nothing appended" is visible.
   bool Load(const std::string& bytes) {
     WriteFile(dir / "mesh.iff", bytes);
-    return document.Load(ToUtf16((dir / "mesh.iff").string()));
+    return document.Load(dir / "mesh.iff");
   }
   void ExpectRefused(const std::string& bytes, const std::u16string& message) {
     messages.clear();
@@ -35,17 +35,17 @@ class LoadTest : public ::testing::Test {
 const std::string kGood = HardpointChunk(OddFloats(1), "Gun");
 
 TEST_F(LoadTest, MissingFileShowsFailedToOpen) {
-  const std::u16string path = ToUtf16((dir / "missing-\xC3\xBC.iff").string());
+  const std::filesystem::path path = dir.Path() / std::filesystem::path(u8"missing-\u00FC.iff");
   EXPECT_FALSE(document.Load(path));
   EXPECT_EQ(messages, std::vector<std::u16string>{u"Failed to open file"});
-  EXPECT_EQ(document.Path(), (dir / "missing-\xC3\xBC.iff").string());
+  EXPECT_EQ(document.Path(), path);
   EXPECT_EQ(document.Reader().Capacity(), 0);
   EXPECT_EQ(table.Count(), 1);
 }
 
 TEST_F(LoadTest, FailedOpenEmptiesAReaderThatHeldAFile) {
   ASSERT_TRUE(Load(Form("DETA", Form("HARD", kGood))));
-  EXPECT_FALSE(document.Load(ToUtf16((dir / "missing.iff").string())));
+  EXPECT_FALSE(document.Load(dir / "missing.iff"));
   EXPECT_EQ(document.Reader().Capacity(), 0);
 }
 

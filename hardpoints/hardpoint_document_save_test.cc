@@ -17,23 +17,23 @@ class SaveTest : public ::testing::Test {
  protected:
   void LoadBytes(const std::string& bytes) {
     WriteFile(dir / "in.iff", bytes);
-    ASSERT_TRUE(document.Load(ToUtf16((dir / "in.iff").string())));
+    ASSERT_TRUE(document.Load(dir / "in.iff"));
   }
   std::string Saved() {
-    EXPECT_TRUE(document.Save((dir / "out.iff").string()));
+    EXPECT_TRUE(document.Save(dir / "out.iff"));
     EXPECT_EQ(document.LastSaveError(), SaveError::None);
     return ReadFile(dir / "out.iff");
   }
   // The target keeps its old bytes and no stray file is left beside it.
   void ExpectSaveRefused(SaveError error) {
     WriteFile(dir / "out.iff", "previous");
-    EXPECT_FALSE(document.Save((dir / "out.iff").string()));
+    EXPECT_FALSE(document.Save(dir / "out.iff"));
     EXPECT_EQ(document.LastSaveError(), error);
     EXPECT_EQ(ReadFile(dir / "out.iff"), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               2);
-    EXPECT_EQ(document.Path(), (dir / "in.iff").string());
+    EXPECT_EQ(document.Path(), dir / "in.iff");
   }
 
   ScratchDir dir;
@@ -184,8 +184,8 @@ TEST_F(SaveTest, EmptyPathWritesToTheDocumentPath) {
   EXPECT_NE(document.Writer(), nullptr);
   EXPECT_EQ(ReadFile(dir / "in.iff"), Form("DETA", Form("HARD", "")));
   // Save As moves the path; a later plain Save follows it.
-  ASSERT_TRUE(document.Save((dir / "other.iff").string()));
-  EXPECT_EQ(document.Path(), (dir / "other.iff").string());
+  ASSERT_TRUE(document.Save(dir / "other.iff"));
+  EXPECT_EQ(document.Path(), dir / "other.iff");
   table.AddFromFile(u"Gun", OddFloats(1));
   ASSERT_TRUE(document.Save(""));
   EXPECT_EQ(ReadFile(dir / "other.iff"), Form("DETA", Form("HARD", H1)));
@@ -194,9 +194,9 @@ TEST_F(SaveTest, EmptyPathWritesToTheDocumentPath) {
 
 TEST_F(SaveTest, UnwritableTargetKeepsThePath) {
   LoadBytes(Form("DETA", Form("HARD", H1)));
-  EXPECT_FALSE(document.Save((dir / "no-such-dir" / "out.iff").string()));
+  EXPECT_FALSE(document.Save(dir / "no-such-dir" / "out.iff"));
   EXPECT_EQ(document.LastSaveError(), SaveError::CannotWrite);
-  EXPECT_EQ(document.Path(), (dir / "in.iff").string());
+  EXPECT_EQ(document.Path(), dir / "in.iff");
   ASSERT_NE(document.Writer(), nullptr);
   EXPECT_GT(document.Writer()->LevelAt(0).size, 0);
   // A later success clears the error.
@@ -205,8 +205,8 @@ TEST_F(SaveTest, UnwritableTargetKeepsThePath) {
 }
 
 TEST_F(SaveTest, AfterAFailedOpenASaveWritesAnEmptyFile) {
-  EXPECT_FALSE(document.Load(ToUtf16((dir / "missing.iff").string())));
-  ASSERT_TRUE(document.Save((dir / "out.iff").string()));
+  EXPECT_FALSE(document.Load(dir / "missing.iff"));
+  ASSERT_TRUE(document.Save(dir / "out.iff"));
   EXPECT_EQ(ReadFile(dir / "out.iff"), "");
 }
 
@@ -237,7 +237,7 @@ TEST_F(SaveTest, CapacityBoundary) {
   ExpectSaveRefused(SaveError::TooLarge);
   // Removing hardpoints brings it back under the limit.
   table.Clear();
-  EXPECT_TRUE(document.Save((dir / "out.iff").string()));
+  EXPECT_TRUE(document.Save(dir / "out.iff"));
 }
 
 TEST_F(SaveTest, AddedHardpointsCanOverflowTheWriter) {

@@ -1,22 +1,16 @@
 #include "iff/iff_image.h"
 
-#include <new>
-
 #include "iff/file_io.h"
 
 IffImage::IffImage() = default;
 
-IffImage::IffImage(std::int32_t capacity) {
-  if (capacity <= 0) return;
-  // A writer that cannot get its buffer has no room: its first write overflows.
-  buffer.reset(new (std::nothrow) std::uint8_t[capacity]());
-  if (buffer) this->capacity = capacity;
-}
+IffImage::IffImage(std::int32_t capacity) : capacity(capacity > 0 ? capacity : 0) {}
 
 IffImage::~IffImage() = default;
 
 void IffImage::Release() {
   buffer.reset();
+  held = 0;
   capacity = 0;
   levels = {};
   depth = 0;
@@ -40,6 +34,7 @@ bool IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_
   Release();
   if (!bytes || size < 0) return false;
   buffer = std::move(bytes);
+  held = size;
   capacity = size;
   levels[0] = {0, size, 0};
   return true;
@@ -52,7 +47,7 @@ bool IffImage::WriteToFile(const std::filesystem::path& path) const {
 
 bool IffImage::WriteToFile(const std::filesystem::path& path, std::error_code& error) const {
   const std::int32_t size = levels[0].size;
-  if (overflowed || size < 0 || size > capacity) {
+  if (overflowed || size < 0 || size > held) {
     error = std::make_error_code(std::errc::value_too_large);
     return false;
   }
@@ -64,6 +59,7 @@ bool IffImage::Overflowed() const { return overflowed; }
 bool IffImage::Damaged() const { return damaged; }
 
 const std::uint8_t* IffImage::Buffer() const { return buffer.get(); }
+std::int32_t IffImage::Held() const { return held; }
 std::int32_t IffImage::Capacity() const { return capacity; }
 const IffLevel& IffImage::LevelAt(int d) const {
   static const IffLevel none;

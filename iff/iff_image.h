@@ -42,8 +42,10 @@ class IffImage {
  public:
   static constexpr int kLevelCount = 32;  // the root plus at most 31 nested FORMs
 
-  IffImage();                                // empty
-  explicit IffImage(std::int32_t capacity);  // writer: capacity zero-filled bytes
+  IffImage();  // empty
+  // Writer: room for up to capacity bytes. The buffer grows with what is
+  // written, so a small file costs little whatever the capacity.
+  explicit IffImage(std::int32_t capacity);
   ~IffImage();
   IffImage(const IffImage&) = delete;
   IffImage& operator=(const IffImage&) = delete;
@@ -95,8 +97,9 @@ class IffImage {
   // Writing. Every open FORM's length is kept current after each call.
   // A write that would pass the capacity or open a 32nd level is refused and
   // writes nothing; so is a chunk ID "FORM", and AppendData with a negative
-  // count or with no chunk begun last in the current level. A refusal sets Overflowed() and every
-  // later write is refused too.
+  // count or with no chunk begun last in the current level, and a write for
+  // which the buffer cannot grow (memory exhausted). A refusal sets
+  // Overflowed() and every later write is refused too.
   bool PushForm(IffTag type);  // false when refused
   void BeginChunk(IffTag id);
   void AppendData(const void* data, std::int32_t count);
@@ -105,7 +108,11 @@ class IffImage {
   bool Overflowed() const;
 
   // Read access to the image's fields.
+  // Held() bytes, zero where nothing was written; a loaded image holds its
+  // whole file, a writer at least everything written so far.
   const std::uint8_t* Buffer() const;
+  std::int32_t Held() const;
+  // The most bytes the image can hold: a loaded file's size, a writer's limit.
   std::int32_t Capacity() const;
   const IffLevel& LevelAt(int d) const;
   std::int32_t Depth() const;
@@ -126,9 +133,12 @@ class IffImage {
   bool ElementAtCursor(Element& element) const;
   // Grows the root and every open FORM by delta and rewrites their lengths.
   void GrowOpenLevels(std::int32_t delta);
-  bool Fits(std::int64_t offset, std::int64_t count) const;
+  // Whether count bytes written at offset stay within the capacity, and the
+  // buffer then holds them; false when they do not fit or it cannot grow.
+  bool MakeRoom(std::int64_t offset, std::int64_t count);
 
   std::unique_ptr<std::uint8_t[]> buffer;
+  std::int32_t held = 0;  // bytes in buffer
   std::int32_t capacity = 0;
   std::array<IffLevel, kLevelCount> levels{};
   std::int32_t depth = 0;

@@ -13,8 +13,8 @@ constexpr std::int32_t kHeaderSize = 8;
 constexpr std::int32_t kFormHeaderSize = 12;
 
 // The big-endian field at offset, or 0 when it does not lie in the buffer.
-std::uint32_t FieldAt(const std::uint8_t* buffer, std::int32_t capacity, std::int64_t offset) {
-  if (offset < 0 || offset + 4 > capacity) return 0;
+std::uint32_t FieldAt(const std::uint8_t* buffer, std::int32_t held, std::int64_t offset) {
+  if (offset < 0 || offset + 4 > held) return 0;
   return LoadBigEndian32(buffer + offset);
 }
 
@@ -24,7 +24,7 @@ bool IffImage::ElementAtCursor(Element& element) const {
   const IffLevel& level = levels[depth];
   if (level.cursor >= level.size) return false;
   const std::int64_t offset = std::int64_t(level.start) + level.cursor;
-  const std::int64_t end = std::min<std::int64_t>(std::int64_t(level.start) + level.size, capacity);
+  const std::int64_t end = std::min<std::int64_t>(std::int64_t(level.start) + level.size, held);
   if (level.cursor < 0 || offset + kHeaderSize > end) {
     damaged = true;
     return false;
@@ -57,14 +57,14 @@ bool IffImage::AtLevelEnd() const {
 
 bool IffImage::IsFormAtCursor() const {
   const IffLevel& level = levels[depth];
-  return FieldAt(buffer.get(), capacity, std::int64_t(level.start) + level.cursor) == kFormTag;
+  return FieldAt(buffer.get(), held, std::int64_t(level.start) + level.cursor) == kFormTag;
 }
 
 IffTag IffImage::ElementIdAtCursor() const {
   const IffLevel& level = levels[depth];
   const std::int64_t offset = std::int64_t(level.start) + level.cursor;
-  const IffTag id = FieldAt(buffer.get(), capacity, offset);
-  return id == kFormTag ? FieldAt(buffer.get(), capacity, offset + 8) : id;
+  const IffTag id = FieldAt(buffer.get(), held, offset);
+  return id == kFormTag ? FieldAt(buffer.get(), held, offset + 8) : id;
 }
 
 bool IffImage::SkipElement() {
@@ -100,7 +100,7 @@ bool IffImage::FindForm(IffTag type) {
   const std::int32_t cursor = levels[depth].cursor;
   Element element;
   while (ElementAtCursor(element)) {
-    if (element.form && FieldAt(buffer.get(), capacity, std::int64_t(element.offset) + 8) == type)
+    if (element.form && FieldAt(buffer.get(), held, std::int64_t(element.offset) + 8) == type)
       return EnterForm();
     SkipElement();
   }
@@ -128,8 +128,7 @@ bool IffImage::OpenChunk() {
 std::int32_t IffImage::ChunkLength() const {
   if (chunkDataOffset != 0) return chunkDataLength;
   const IffLevel& level = levels[depth];
-  return std::int32_t(
-      FieldAt(buffer.get(), capacity, std::int64_t(level.start) + level.cursor + 4));
+  return std::int32_t(FieldAt(buffer.get(), held, std::int64_t(level.start) + level.cursor + 4));
 }
 
 std::array<std::uint8_t, 4> IffImage::ReadWord() {

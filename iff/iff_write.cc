@@ -1,12 +1,32 @@
 // Building a new image front to back. Every write is checked against the
 // capacity first: a refused write changes no byte and marks the image.
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "iff/byte_order.h"
 #include "iff/iff_image.h"
 
-bool IffImage::Fits(std::int64_t offset, std::int64_t count) const {
-  return offset >= 0 && offset + count <= capacity && levels[0].size + count <= capacity;
+namespace {
+// A writer's first buffer; small files never need another.
+constexpr std::int64_t kFirstBuffer = 64 * 1024;
+}  // namespace
+
+bool IffImage::MakeRoom(std::int64_t offset, std::int64_t count) {
+  if (offset < 0 || offset + count > capacity || levels[0].size + count > capacity) return false;
+  // Writes go at or before the end of the root, which grows by count.
+  const std::int64_t end = std::max(offset + count, std::int64_t(levels[0].size) + count);
+  if (end <= held) return true;
+  // Doubling keeps the copying linear in the bytes written; zero-filled, as
+  // a buffer of the whole capacity would be.
+  const std::int64_t grown =
+      std::min<std::int64_t>(capacity, std::max({end, std::int64_t(held) * 2, kFirstBuffer}));
+  std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[std::size_t(grown)]());
+  if (!bigger) return false;
+  if (held > 0) std::memcpy(bigger.get(), buffer.get(), std::size_t(held));
+  buffer = std::move(bigger);
+  held = std::int32_t(grown);
+  return true;
 }
 
 void IffImage::GrowOpenLevels(std::int32_t delta) {
@@ -20,7 +40,7 @@ void IffImage::GrowOpenLevels(std::int32_t delta) {
 bool IffImage::PushForm(IffTag type) {
   const std::int32_t d = depth;
   const std::int64_t p = std::int64_t(levels[d].start) + levels[d].cursor;
-  if (overflowed || d + 1 >= kLevelCount || !Fits(p, 12)) {
+  if (overflowed || d + 1 >= kLevelCount || !MakeRoom(p, 12)) {
     overflowed = true;
     return false;
   }
@@ -38,7 +58,7 @@ void IffImage::BeginChunk(IffTag id) {
   IffLevel& level = levels[depth];
   const std::int64_t p = std::int64_t(level.start) + level.cursor;
   // A chunk called "FORM" would read back as a broken FORM.
-  if (overflowed || id == kFormTag || !Fits(p, 8)) {
+  if (overflowed || id == kFormTag || !MakeRoom(p, 8)) {
     overflowed = true;
     return;
   }
@@ -55,7 +75,7 @@ void IffImage::AppendData(const void* data, std::int32_t count) {
   const std::int32_t headerPos = chunkHeaderPos;
   const std::int64_t h = std::int64_t(level.start) + headerPos;
   bool refused = overflowed || count < 0 || data == nullptr || headerPos < (depth > 0 ? 12 : 0) ||
-                 h + 8 > capacity;
+                 h + 8 > held;
   std::int32_t c = 0;
   if (!refused) {
     // The chunk begun last must still be the last element of this level.
@@ -65,7 +85,7 @@ void IffImage::AppendData(const void* data, std::int32_t count) {
   }
   const std::int64_t s = std::int64_t(c) + count;
   const std::int64_t length = s + (s & 1);
-  if (refused || !Fits(h + 8 + c, length - c)) {
+  if (refused || !MakeRoom(h + 8 + c, length - c)) {
     overflowed = true;
     return;
   }

@@ -51,7 +51,8 @@ TEST_P(WriterBytesTest, WritesExactlyTheseBytes) {
   EXPECT_EQ(Written(writer), GetParam().expected);
   ExpectLengthsCurrent(writer);
   // Nothing past the written bytes was touched.
-  for (std::int32_t i = writer.LevelAt(0).size; i < writer.Capacity(); ++i)
+  ASSERT_LE(writer.Held(), writer.Capacity());
+  for (std::int32_t i = writer.LevelAt(0).size; i < writer.Held(); ++i)
     ASSERT_EQ(writer.Buffer()[i], 0) << i;
 }
 
@@ -125,15 +126,45 @@ INSTANTIATE_TEST_SUITE_P(
                                             Chunk("B000", Data(2))})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IffWrite, NewWriterIsZeroFilledAtTheRoot) {
+TEST(IffWrite, NewWriterIsEmptyAtTheRootAndHoldsNothingYet) {
   IffImage writer(64);
   EXPECT_EQ(writer.Capacity(), 64);
   EXPECT_EQ(writer.Depth(), 0);
   EXPECT_EQ(writer.LevelAt(0).size, 0);
-  for (std::int32_t i = 0; i < 64; ++i) ASSERT_EQ(writer.Buffer()[i], 0);
+  EXPECT_EQ(writer.Held(), 0);
   IffImage none(-5);
   EXPECT_EQ(none.Capacity(), 0);
   EXPECT_EQ(none.Buffer(), nullptr);
+  none.BeginChunk(kHard);
+  EXPECT_TRUE(none.Overflowed());
+}
+
+// A writer as large as a saved mesh may be holds little for a small file,
+// grows as it is written, and still refuses exactly at its capacity.
+TEST(IffWrite, GrowsWithWhatIsWrittenUpToTheCapacity) {
+  constexpr std::int32_t kCapacity = 9'999'999;
+  IffImage writer(kCapacity);
+  writer.PushForm(MakeIffTag("DETA"));
+  writer.BeginChunk(kHard);
+  EXPECT_LE(writer.Held(), 64 * 1024) << "a small file costs little";
+  // 12 + 8 header bytes, then pieces of 100,000 bytes until one would pass
+  // the capacity.
+  const Bytes piece = Data(100'000);
+  Bytes data;
+  std::int32_t held = writer.Held();
+  while (!writer.Overflowed()) {
+    Append(writer, piece);
+    if (!writer.Overflowed()) data.insert(data.end(), piece.begin(), piece.end());
+    EXPECT_GE(writer.Held(), writer.LevelAt(0).size);
+    EXPECT_LE(writer.Held(), kCapacity);
+    EXPECT_GE(writer.Held(), held) << "bytes held are kept";
+    held = writer.Held();
+  }
+  EXPECT_EQ(data.size(), 99u * 100'000u) << "the 100th piece would need 10,000,020 bytes";
+  EXPECT_EQ(Written(writer), Form("DETA", {Chunk("HARD", data)}));
+  ExpectLengthsCurrent(writer);
+  for (std::int32_t i = writer.LevelAt(0).size; i < writer.Held(); ++i)
+    ASSERT_EQ(writer.Buffer()[i], 0) << i;
 }
 
 TEST(IffWrite, LevelsFollowEachStep) {
@@ -227,12 +258,12 @@ TEST_P(WriterOverflowTest, WritesNothingPastTheCapacityAndRemembers) {
   ExpectLengthsCurrent(writer);
 
   // Later writes are refused too, even ones that would fit.
-  const Bytes before = Bytes(writer.Buffer(), writer.Buffer() + writer.Capacity());
+  const Bytes before = Bytes(writer.Buffer(), writer.Buffer() + writer.Held());
   const std::int32_t size = writer.LevelAt(0).size;
   writer.BeginChunk(MakeIffTag("LATE"));
   Append(writer, {1});
   EXPECT_FALSE(writer.PushForm(MakeIffTag("LATE")));
-  EXPECT_EQ(Bytes(writer.Buffer(), writer.Buffer() + writer.Capacity()), before);
+  EXPECT_EQ(Bytes(writer.Buffer(), writer.Buffer() + writer.Held()), before);
   EXPECT_EQ(writer.LevelAt(0).size, size);
 
   TempDir dir;
@@ -297,12 +328,12 @@ TEST_P(WriterMisuseTest, IsRefusedAndChangesNothing) {
   Append(writer, Data(4));
   GetParam().setup(writer);
   ASSERT_FALSE(writer.Overflowed());
-  const Bytes before(writer.Buffer(), writer.Buffer() + writer.Capacity());
+  const Bytes before(writer.Buffer(), writer.Buffer() + writer.Held());
   const std::int32_t depth = writer.Depth();
   const IffLevel level = writer.LevelAt(depth);
   GetParam().misuse(writer);
   EXPECT_TRUE(writer.Overflowed());
-  EXPECT_EQ(Bytes(writer.Buffer(), writer.Buffer() + writer.Capacity()), before);
+  EXPECT_EQ(Bytes(writer.Buffer(), writer.Buffer() + writer.Held()), before);
   EXPECT_EQ(writer.Depth(), depth);
   EXPECT_EQ(writer.LevelAt(depth).size, level.size);
   EXPECT_EQ(writer.LevelAt(depth).cursor, level.cursor);

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "editor/dialog/dialog_test_support.h"
 #include "hardpoints/hardpoint_document.h"
 
@@ -34,6 +36,35 @@ class FlowTest : public DialogTest {
   std::vector<MeshPoint> original;
   std::filesystem::path mesh;
 };
+
+std::vector<WPARAM> listRedraws;  // WM_SETREDRAW arguments the list received
+WNDPROC listProc = nullptr;
+
+LRESULT CALLBACK RecordRedraw(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETREDRAW) listRedraws.push_back(wParam);
+  return CallWindowProcW(listProc, hwnd, message, wParam, lParam);
+}
+
+// A command that rebuilds the list holds its redraw back until it returns; a
+// selection that changes no item does not touch it.
+TEST_F(FlowTest, CommandsRedrawTheListOnceWhenTheyReturn) {
+  Run([&] {
+    listRedraws.clear();
+    listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        Control(IDC_HARDPOINT_LIST), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordRedraw)));
+    LoadThroughButton(mesh);
+    EXPECT_EQ(listRedraws, (std::vector<WPARAM>{FALSE, TRUE}));
+    ClickListItem(2);
+    EXPECT_EQ(Text(IDC_NAME), L"tail");
+    EXPECT_EQ(listRedraws, (std::vector<WPARAM>{FALSE, TRUE}));
+    prompts.AnswerMessage(IDYES);
+    Click(IDC_DELETE);
+    EXPECT_EQ(ItemText(1), L"left_wing");
+    EXPECT_EQ(listRedraws, (std::vector<WPARAM>{FALSE, TRUE, FALSE, TRUE}));
+    SetWindowLongPtrW(Control(IDC_HARDPOINT_LIST), GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(listProc));
+  });
+}
 
 TEST_F(FlowTest, LoadShowsTheFirstHardpoint) {
   Run([&] {

@@ -23,10 +23,13 @@ int Ask(const std::u16string& text, UINT flags) {
 }
 
 // Message-map handlers: a command, a field change with its control id, and
-// the list's item-changed notification.
+// the list's item-changed notification. Commands and selections may rebuild
+// the list, so each runs as one batch of list changes.
 template <void (Editor::*Command)()>
 LRESULT RunCommand(DialogBase& d, int, LPARAM) {
-  (static_cast<Zun_MainFrame&>(d).GetEditor().*Command)();
+  auto& frame = static_cast<Zun_MainFrame&>(d);
+  ListBatch::Scope batch(frame.Batch());
+  (frame.GetEditor().*Command)();
   return 0;
 }
 
@@ -37,8 +40,9 @@ LRESULT FieldChanged(DialogBase& d, int id, LPARAM) {
 
 LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
   const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-  static_cast<Zun_MainFrame&>(d).GetEditor().OnListItemChanged(change->iItem, change->uNewState,
-                                                               change->uOldState);
+  auto& frame = static_cast<Zun_MainFrame&>(d);
+  ListBatch::Scope batch(frame.Batch());
+  frame.GetEditor().OnListItemChanged(change->iItem, change->uNewState, change->uOldState);
   return 0;
 }
 
@@ -79,11 +83,13 @@ bool Zun_MainFrame::OnInitDialog() {
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
+  listBatch.Attach(listControl.Hwnd());
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {
     std::wstring name = startFile.substr(startFile.find_last_of(L"\\/") + 1);
+    ListBatch::Scope batch(listBatch);
     editor.LoadPicked(FilePick{Utf16(startFile), Utf16(name)});
     // A loaded file leaves the focus on its list; keep it there.
     if (editor.Table().Count() > 0) return false;
@@ -137,13 +143,18 @@ void Zun_MainFrame::FocusControl(int id) { SetFocus(Control(id)); }
 
 int Zun_MainFrame::ListItemCount() { return listControl.GetItemCount(); }
 
-void Zun_MainFrame::ListDeleteItem(int i) { listControl.DeleteItem(i); }
+void Zun_MainFrame::ListDeleteItem(int i) {
+  listBatch.Changing(listControl.GetItemCount());
+  listControl.DeleteItem(i);
+}
 
 void Zun_MainFrame::ListInsertItem(int i, const std::u16string& text) {
+  listBatch.Changing(listControl.GetItemCount());
   listControl.InsertItem(i, Wide(text));
 }
 
 void Zun_MainFrame::ListSelectItem(int i, bool focused) {
+  listBatch.Changing(listControl.GetItemCount());
   UINT bits = focused ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
   listControl.SetItemState(i, bits, bits);
 }
@@ -158,9 +169,13 @@ void Zun_MainFrame::SetTitle(const std::u16string& text) {
   SetWindowTextW(Hwnd(), Wide(text).c_str());
 }
 
-bool Zun_MainFrame::AskYesNo(const std::u16string& text) { return Ask(text, MB_YESNO) == IDYES; }
+bool Zun_MainFrame::AskYesNo(const std::u16string& text) {
+  listBatch.Pause();
+  return Ask(text, MB_YESNO) == IDYES;
+}
 
 Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
+  listBatch.Pause();
   switch (Ask(text, MB_YESNOCANCEL)) {
     case IDYES:
       return Answer::Yes;
@@ -171,11 +186,18 @@ Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
   }
 }
 
-void Zun_MainFrame::ShowError(const std::u16string& text) { Ask(text, MB_OK | MB_ICONERROR); }
+void Zun_MainFrame::ShowError(const std::u16string& text) {
+  listBatch.Pause();
+  Ask(text, MB_OK | MB_ICONERROR);
+}
 
-void Zun_MainFrame::ShowNotice(const std::u16string& text) { Ask(text, MB_OK); }
+void Zun_MainFrame::ShowNotice(const std::u16string& text) {
+  listBatch.Pause();
+  Ask(text, MB_OK);
+}
 
 std::optional<FilePick> Zun_MainFrame::Pick(bool open, const std::u16string& filter) {
+  listBatch.Pause();
   FileDialog dialog(open, Wide(filter), true);
   if (dialog.DoModal() != IDOK) return std::nullopt;
   return FilePick{Utf16(dialog.PathName()), Utf16(dialog.FileName())};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/dialog/dialog_base.h"
+#include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
@@ -22,6 +23,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor& GetEditor() { return editor; }
   ListControl& List() { return listControl; }
+  // Handlers run inside a scope of this: list changes are painted once the
+  // outermost returns.
+  ListBatch& Batch() { return listBatch; }
 
   // EditorView.
   void SetFieldText(int id, const std::u16string& text) override;
@@ -62,6 +66,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor editor;
   ListControl listControl;
+  ListBatch listBatch;
   // The list, the seven fields and the five command buttons, in kControlIds
   // order, looked up once the window exists.
   std::array<HWND, 13> controls{};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/qt/editor_host.h"
+#include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
 
@@ -103,10 +104,7 @@ class EditorWindowTest : public ::testing::Test {
   }
 
   void Click(int id) { QTest::mouseClick(Window().Control(id), Qt::LeftButton); }
-  void ClickItem(int row) {
-    const QRect r = List().visualItemRect(List().topLevelItem(row));
-    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, r.center());
-  }
+  void ClickItem(int row) { ClickRow(List(), row); }
   // Replaces a field's text the way a user does: select all, then type.
   void Retype(int id, const QString& text) {
     QLineEdit* edit = Edit(id);
@@ -123,8 +121,7 @@ class EditorWindowTest : public ::testing::Test {
   }
   std::vector<QString> ListTexts() {
     std::vector<QString> texts;
-    for (int i = 0; i < List().topLevelItemCount(); ++i)
-      texts.push_back(List().topLevelItem(i)->text(0));
+    for (int i = 0; i < ShownCount(List()); ++i) texts.push_back(ShownText(List(), i));
     return texts;
   }
   std::vector<int> EnabledOf(std::initializer_list<int> ids) {
@@ -150,7 +147,7 @@ TEST_F(EditorWindowTest, StartsWithOnlyListLoadAndQuit) {
   EXPECT_EQ(Text(IDC_NAME), QString(""));
   for (int id : kNumberFields) EXPECT_EQ(Text(id), QString("0")) << id;
   EXPECT_EQ(QApplication::focusWidget(), Window().Control(IDC_QUIT));
-  EXPECT_EQ(List().topLevelItemCount(), 0);
+  EXPECT_EQ(ShownCount(List()), 0);
 }
 
 TEST_F(EditorWindowTest, LoadShowsTheFirstHardpoint) {
@@ -160,7 +157,7 @@ TEST_F(EditorWindowTest, LoadShowsTheFirstHardpoint) {
   EXPECT_EQ(dialogs.files[0].nameFilters, QStringList{"Iff file (*.iff)"});
   EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : ship.iff"));
   EXPECT_EQ(ListTexts(), (std::vector<QString>{"gun", "engine", "wing"}));
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(ShownSelected(List(), 0));
   EXPECT_EQ(QApplication::focusWidget(), &List());
   EXPECT_EQ(Text(IDC_NAME), QString("gun"));
   EXPECT_EQ(Text(IDC_X), QString("1.5"));
@@ -237,7 +234,7 @@ TEST_F(EditorWindowTest, UpdateShowsTheValuesAsStored) {
   EXPECT_FALSE(Enabled(IDC_UPDATE));
   EXPECT_TRUE(Enabled(IDC_SAVE));
   EXPECT_TRUE(Enabled(IDC_SAVE_AS));
-  EXPECT_TRUE(List().topLevelItem(0)->isSelected());
+  EXPECT_TRUE(ShownSelected(List(), 0));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -256,8 +253,8 @@ TEST_F(EditorWindowTest, SelectingAnotherEntryWithAnUnappliedEditAsksOnce) {
     EXPECT_EQ(dialogs.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(Text(IDC_NAME), QString("wing"));
     EXPECT_EQ(Text(IDC_X), QString("3"));
-    EXPECT_TRUE(List().topLevelItem(2)->isSelected());
-    EXPECT_EQ(List().selectedItems().size(), 1);
+    EXPECT_TRUE(ShownSelected(List(), 2));
+    EXPECT_EQ(ShownSelectedRows(List()).size(), 1u);
     EXPECT_EQ(host->Logic().Table().NameAt(0), answer == QMessageBox::Yes ? u"cannon" : u"gun");
     EXPECT_FALSE(Enabled(IDC_UPDATE));
   }
@@ -282,7 +279,7 @@ TEST_F(EditorWindowTest, AddAppendsAndRefusesADuplicateName) {
   Retype(IDC_Y, "4");
   Click(IDC_ADD);
   EXPECT_EQ(ListTexts(), (std::vector<QString>{"gun", "engine", "wing", "turret"}));
-  EXPECT_TRUE(List().topLevelItem(3)->isSelected());
+  EXPECT_TRUE(ShownSelected(List(), 3));
   EXPECT_EQ(Text(IDC_NAME), QString("turret"));
   EXPECT_EQ(Text(IDC_Y), QString("4"));
   EXPECT_TRUE(Enabled(IDC_SAVE));

@@ -1,6 +1,6 @@
 #include "editor/qt/list_widget.h"
 
-#include <QHeaderView>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -9,23 +9,57 @@ namespace {
 constexpr int kColumnWidth = 120;
 }
 
+ListRows::ListRows(const ListModel& list, QObject* parent)
+    : QAbstractListModel(parent), list(list) {}
+
+int ListRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count; }
+
+QVariant ListRows::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count) return {};
+  return QString::fromStdU16String(list.TextAt(index.row()));
+}
+
+Qt::ItemFlags ListRows::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ListRows::Inserted(int i) {
+  beginInsertRows(QModelIndex(), i, i);
+  ++count;
+  endInsertRows();
+}
+
+void ListRows::Removed(int i) {
+  beginRemoveRows(QModelIndex(), i, i);
+  --count;
+  endRemoveRows();
+}
+
+void ListRows::Reset() {
+  beginResetModel();
+  count = list.Count();
+  endResetModel();
+}
+
 ListWidget::ListWidget(QWidget* parent)
-    : QTreeWidget(parent), model([this](int item, unsigned newState, unsigned oldState) {
+    : QListView(parent),
+      listModel([this](int item, unsigned newState, unsigned oldState) {
         OnModelChanged(item, newState, oldState);
-      }) {
-  setColumnCount(1);
-  setHeaderHidden(true);
-  setColumnWidth(0, kColumnWidth);
-  header()->setStretchLastSection(false);
-  setRootIsDecorated(false);
-  setItemsExpandable(false);
-  setSortingEnabled(false);
-  setUniformRowHeights(true);
+      }),
+      rows(new ListRows(listModel, this)) {
+  setModel(rows);
+  // Every row has the height of the first: laying out and scrolling a long
+  // list then need no look at each item.
+  setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(false);
   setFocusPolicy(Qt::StrongFocus);
+  // The list scrolls where the editor asks it to, not after each focus move.
+  setAutoScroll(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The selection stays visible when the list loses the focus.
   QPalette p = palette();
   p.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -38,28 +72,43 @@ ListWidget::ListWidget(QWidget* parent)
 void ListWidget::SetNotify(ListModel::Notify n) { notify = std::move(n); }
 
 void ListWidget::InsertItem(int i, const std::u16string& text) {
-  model.Insert(i, text);
-  if (i >= 0 && i <= topLevelItemCount() && topLevelItemCount() + 1 == model.Count()) {
-    insertTopLevelItem(i, new QTreeWidgetItem(QStringList{QString::fromStdU16String(text)}));
+  const int before = listModel.Count();
+  busy.Changing(before);
+  listModel.Insert(i, text);
+  if (rows->rowCount() == before && listModel.Count() == before + 1) {
+    rows->Inserted(std::clamp(i, 0, before));
   }
   ShowModel();
 }
 
 void ListWidget::DeleteItem(int i) {
-  model.Delete(i);
-  if (i >= 0 && i < topLevelItemCount() && topLevelItemCount() == model.Count() + 1) {
-    delete takeTopLevelItem(i);
+  const int before = listModel.Count();
+  busy.Changing(before);
+  listModel.Delete(i);
+  if (i >= 0 && i < before && rows->rowCount() == before && listModel.Count() == before - 1) {
+    // The view would otherwise move its current row, and select it, itself.
+    if (currentIndex().row() == i) {
+      selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    rows->Removed(i);
   }
   ShowModel();
 }
 
 void ListWidget::SelectItem(int i, bool focused) {
-  model.Select(i, focused);
+  busy.Changing(listModel.Count());
+  listModel.Select(i, focused);
   ShowModel();
 }
 
 void ListWidget::EnsureVisible(int i) {
-  if (QTreeWidgetItem* item = topLevelItem(i)) scrollToItem(item, QAbstractItemView::EnsureVisible);
+  if (i >= 0 && i < rows->rowCount()) scrollTo(rows->index(i), QAbstractItemView::EnsureVisible);
+}
+
+QRect ListWidget::visualRect(const QModelIndex& index) const {
+  QRect r = QListView::visualRect(index);
+  if (r.width() > kColumnWidth) r.setWidth(kColumnWidth);
+  return r;
 }
 
 void ListWidget::OnModelChanged(int item, unsigned newState, unsigned oldState) {
@@ -69,9 +118,9 @@ void ListWidget::OnModelChanged(int item, unsigned newState, unsigned oldState) 
 }
 
 void ListWidget::ShowItemState(int i) {
-  if (i < 0 || i >= topLevelItemCount() || i >= model.Count()) return;
-  const QModelIndex index = indexFromItem(topLevelItem(i));
-  const unsigned state = model.StateAt(i);
+  if (i < 0 || i >= rows->rowCount() || i >= listModel.Count()) return;
+  const QModelIndex index = rows->index(i);
+  const unsigned state = listModel.StateAt(i);
   selectionModel()->select(
       index, (state & ListSelected) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
   if (state & ListFocused) {
@@ -81,38 +130,48 @@ void ListWidget::ShowItemState(int i) {
   }
 }
 
-// Brings the widget's selection and current item in line with the model,
-// which also changes some states silently (a deleted item's focus passes on).
-// Every insert and delete reaches both, so the items stay in step; should
-// the counts ever differ, the items are rebuilt from the model.
+// Brings the view's selection and current row in line with the model, which
+// also changes some states silently (a deleted item's focus passes on).
+// Every insert and delete is announced as it happens, so the rows stay in
+// step; should the counts ever differ (a report's handler changed the list
+// halfway through an operation), the rows start over from the model.
 void ListWidget::ShowModel() {
-  if (topLevelItemCount() != model.Count()) {
-    clear();
-    QList<QTreeWidgetItem*> items;
-    for (int i = 0; i < model.Count(); ++i) {
-      items << new QTreeWidgetItem(QStringList{QString::fromStdU16String(model.TextAt(i))});
-    }
-    addTopLevelItems(items);
-  }
-  const int selected = model.SelectedItem();
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  if (rows.size() != (selected >= 0 ? 1 : 0) || (selected >= 0 && rows[0].row() != selected)) {
+  if (rows->rowCount() != listModel.Count()) rows->Reset();
+  const int selected = listModel.SelectedItem();
+  const QModelIndexList shown = selectionModel()->selectedRows();
+  if (shown.size() != (selected >= 0 ? 1 : 0) || (selected >= 0 && shown[0].row() != selected)) {
     selectionModel()->clearSelection();
     if (selected >= 0) ShowItemState(selected);
   }
-  const int focused = model.FocusedItem();
+  const int focused = listModel.FocusedItem();
   if (selectionModel()->currentIndex().row() != focused) {
-    selectionModel()->setCurrentIndex(
-        focused >= 0 ? indexFromItem(topLevelItem(focused)) : QModelIndex(),
-        QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(focused >= 0 ? rows->index(focused) : QModelIndex(),
+                                      QItemSelectionModel::NoUpdate);
   }
+}
+
+// The base class repaints just the rows involved, which first lays out the
+// whole list again after every row inserted or removed: one repaint of the
+// viewport, laid out once, does for any number of changes.
+void ListWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (QAccessible::isActive()) QListView::currentChanged(current, previous);
+  viewport()->update();
+}
+
+void ListWidget::selectionChanged(const QItemSelection& selected,
+                                  const QItemSelection& deselected) {
+  if (QAccessible::isActive()) QListView::selectionChanged(selected, deselected);
+  viewport()->update();
 }
 
 void ListWidget::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
-  if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
-    const int row = indexOfTopLevelItem(item);
-    model.UserSelect(row);
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  // Only the item's column selects it, as in a report list.
+  if (index.isValid() && visualRect(index).contains(at)) {
+    BusyCursor::Scope handler(busy);
+    listModel.UserSelect(index.row());
     ShowModel();
   }
   event->accept();
@@ -129,8 +188,8 @@ int ListWidget::RowsPerPage() const {
 }
 
 void ListWidget::keyPressEvent(QKeyEvent* event) {
-  const int count = model.Count();
-  const int focused = model.FocusedItem();
+  const int count = listModel.Count();
+  const int focused = listModel.FocusedItem();
   int target = -1;
   switch (event->key()) {
     case Qt::Key_Up:
@@ -159,13 +218,14 @@ void ListWidget::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (count == 0) return;
   target = std::clamp(target, 0, count - 1);
-  model.UserSelect(target);
+  BusyCursor::Scope handler(busy);
+  listModel.UserSelect(target);
   ShowModel();
   EnsureVisible(target);
 }
 
 void ListWidget::focusInEvent(QFocusEvent* event) {
-  QTreeWidget::focusInEvent(event);
+  QListView::focusInEvent(event);
   // The view makes its first row current on focus; the model says otherwise.
   ShowModel();
 }

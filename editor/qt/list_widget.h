@@ -1,31 +1,61 @@
-// The hardpoint list: a one-column QTreeWidget whose item states live in the
-// editor's ListModel. The model decides states, the selection mark and the
-// order of notifications; the widget only shows them. The user's clicks and
-// navigation keys go to the model as user selections; the widget's own
-// selection signals are never read.
+// The hardpoint list: a QListView over the items of the editor's ListModel.
+// The model decides states, the selection mark and the order of
+// notifications; the view only shows them. The user's clicks and navigation
+// keys go to the model as user selections; the view's own selection signals
+// are never read.
 #pragma once
 
-#include <QTreeWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <functional>
 #include <string>
 
 #include "editor/list_model.h"
+#include "editor/qt/busy_cursor.h"
 
-class ListWidget : public QTreeWidget {
+// The list model's items as rows of a Qt item model. Each insert and delete
+// is announced as one row, so the view keeps its rows and shifts the rest.
+class ListRows : public QAbstractListModel {
+ public:
+  ListRows(const ListModel& list, QObject* parent);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The list model has just gained item i, or lost it.
+  void Inserted(int i);
+  void Removed(int i);
+  // Starts over from the list model as it is (after changes made inside a
+  // report, which the rows have not followed step by step).
+  void Reset();
+
+ private:
+  const ListModel& list;
+  int count = 0;  // rows the views have been told about
+};
+
+class ListWidget : public QListView {
  public:
   explicit ListWidget(QWidget* parent = nullptr);
 
   // Receives every state change, after the widget shows it.
   void SetNotify(ListModel::Notify notify);
-  const ListModel& Model() const { return model; }
+  const ListModel& Model() const { return listModel; }
 
-  int Count() const { return model.Count(); }
+  int Count() const { return listModel.Count(); }
   void InsertItem(int i, const std::u16string& text);
   void DeleteItem(int i);
   void SelectItem(int i, bool focused);
   void EnsureVisible(int i);
-  int SelectionMark() const { return model.SelectionMark(); }
-  void SetSelectionMark(int i) { model.SetSelectionMark(i); }
+  int SelectionMark() const { return listModel.SelectionMark(); }
+  void SetSelectionMark(int i) { listModel.SetSelectionMark(i); }
+
+  // Handlers that may change the list run inside a scope of this.
+  BusyCursor& Busy() { return busy; }
+
+  // Items are one column wide, as in a report list without a header.
+  QRect visualRect(const QModelIndex& index) const override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -34,6 +64,8 @@ class ListWidget : public QTreeWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   void OnModelChanged(int item, unsigned newState, unsigned oldState);
@@ -41,6 +73,8 @@ class ListWidget : public QTreeWidget {
   void ShowModel();
   int RowsPerPage() const;
 
-  ListModel model;
+  ListModel listModel;
+  ListRows* rows;
   ListModel::Notify notify;
+  BusyCursor busy;
 };

@@ -9,6 +9,7 @@
 #include "editor/qt/command_line.h"
 #include "editor/qt/editor_host.h"
 #include "editor/qt/file_pick.h"
+#include "editor/qt/list_widget.h"
 #include "editor/qt/user_dialogs.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   if (commandLine.path) {
     // Once the window is up, so that a failure's message has its owner.
     QTimer::singleShot(0, &host.Window(), [&host, pick = FilePickFor(*commandLine.path)] {
+      BusyCursor::Scope handler(host.Window().List().Busy());
       host.Logic().LoadPicked(pick);
     });
   }

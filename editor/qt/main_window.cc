@@ -62,6 +62,7 @@ void MainWindow::Build() {
           connect(button, &QPushButton::clicked, this, &MainWindow::accept);
         } else {
           connect(button, &QPushButton::clicked, this, [this, id] {
+            BusyCursor::Scope handler(list->Busy());
             if (events) events->Command(id);
           });
         }
@@ -193,11 +194,13 @@ void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
 void MainWindow::SetTitle(const std::u16string& text) { setWindowTitle(Q(text)); }
 
 bool MainWindow::AskYesNo(const std::u16string& text) {
+  list->Busy().Pause();
   return dialogs.Message(this, {AppName(), Q(text), QMessageBox::Question,
                                 QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
 }
 
 Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
+  list->Busy().Pause();
   switch (dialogs.Message(this, {AppName(), Q(text), QMessageBox::Question,
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel})) {
     case QMessageBox::Yes:
@@ -210,14 +213,17 @@ Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
 }
 
 void MainWindow::ShowError(const std::u16string& text) {
+  list->Busy().Pause();
   dialogs.Message(this, {AppName(), Q(text), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 void MainWindow::ShowNotice(const std::u16string& text) {
+  list->Busy().Pause();
   dialogs.Message(this, {AppName(), Q(text), QMessageBox::Warning, QMessageBox::Ok});
 }
 
 std::optional<FilePick> MainWindow::Pick(const std::u16string& filter, bool save) {
+  list->Busy().Pause();
   const auto path =
       dialogs.PickFile(this, {save ? FileRequest::Save : FileRequest::Open, QtNameFilters(filter)});
   if (!path || path->isEmpty()) return std::nullopt;

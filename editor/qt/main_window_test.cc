@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
 #include "editor/qt/view_events.h"
@@ -29,6 +31,7 @@ struct Recorder : ViewEvents {
   std::vector<std::string> log;
   std::function<void(int)> onField;
   std::function<void(int, unsigned, unsigned)> onList;
+  std::function<void(int)> onCommand;
   bool canClose = true;
 
   void FieldChanged(int id) override {
@@ -40,7 +43,10 @@ struct Recorder : ViewEvents {
                   std::to_string(oldState));
     if (onList) onList(item, newState, oldState);
   }
-  void Command(int id) override { log.push_back("command " + std::to_string(id)); }
+  void Command(int id) override {
+    log.push_back("command " + std::to_string(id));
+    if (onCommand) onCommand(id);
+  }
   bool CanClose() override {
     log.push_back("close?");
     return canClose;
@@ -82,13 +88,7 @@ class MainWindowTest : public ::testing::Test {
     }
   }
 
-  std::vector<int> WidgetSelectedRows() {
-    std::vector<int> rows;
-    for (QTreeWidgetItem* item : List().selectedItems()) {
-      rows.push_back(List().indexOfTopLevelItem(item));
-    }
-    return rows;
-  }
+  std::vector<int> WidgetSelectedRows() { return ShownSelectedRows(List()); }
 
   ScriptedDialogs dialogs;
   Recorder events;
@@ -144,11 +144,15 @@ TEST_F(MainWindowTest, LayoutFollowsTheTemplateWithNothingClipped) {
     EXPECT_EQ(l.left(), f.left());
     EXPECT_LE(l.bottom(), f.top());
   }
-  // The list: no header, one column of 120 pixels, never sorted.
-  EXPECT_TRUE(List().isHeaderHidden());
-  EXPECT_EQ(List().columnCount(), 1);
-  EXPECT_EQ(List().columnWidth(0), 120);
-  EXPECT_FALSE(List().isSortingEnabled());
+  // The list: no header, one column of 120 pixels, never sorted (the view
+  // shows its own rows, in the order they were inserted).
+  EXPECT_TRUE(List().findChildren<QHeaderView*>().isEmpty());
+  EXPECT_EQ(List().model()->columnCount(), 1);
+  EXPECT_EQ(List().model(), List().findChild<ListRows*>());
+  window->ListInsertItem(0, u"b");
+  window->ListInsertItem(0, u"a");
+  EXPECT_EQ(ShownText(List(), 0), QString("a"));
+  EXPECT_EQ(ShownRect(List(), 0).width(), 120);
   EXPECT_EQ(List().selectionMode(), QAbstractItemView::SingleSelection);
 }
 
@@ -291,7 +295,7 @@ TEST_F(MainWindowTest, ProgrammaticSelectionReportsInModelOrderAndShowsIt) {
   InsertBoth(4);
   // At each report the widget already shows that item's new state.
   events.onList = [&](int item, unsigned newState, unsigned) {
-    EXPECT_EQ(List().topLevelItem(item)->isSelected(), bool(newState & ListSelected));
+    EXPECT_EQ(ShownSelected(List(), item), bool(newState & ListSelected));
   };
   const std::pair<int, bool> steps[] = {{0, true}, {2, true}, {3, false}, {3, true}, {1, false}};
   for (auto [i, focused] : steps) {
@@ -312,8 +316,7 @@ TEST_F(MainWindowTest, ClicksAndArrowKeysSelectThroughTheModel) {
   window->ListSelectItem(0, true);
   shadow.Select(0, true);
   auto click = [&](int row) {
-    const QRect r = List().visualItemRect(List().topLevelItem(row));
-    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, r.center());
+    ClickRow(List(), row);
     shadow.UserSelect(row);
   };
   auto key = [&](Qt::Key k, int row) {
@@ -343,18 +346,59 @@ TEST_F(MainWindowTest, ClicksAndArrowKeysSelectThroughTheModel) {
 }
 
 TEST_F(MainWindowTest, DeletingAndInsertingKeepTheWidgetInStep) {
+  // Each insert and delete reaches the view as that one row, never as a
+  // whole new list (which a long list would pay for at every step).
+  std::vector<std::string> announced;
+  QAbstractItemModel* shown = List().model();
+  QObject::connect(shown, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int a, int b) {
+    announced.push_back("+" + std::to_string(a) + ":" + std::to_string(b));
+  });
+  QObject::connect(shown, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int a, int b) {
+    announced.push_back("-" + std::to_string(a) + ":" + std::to_string(b));
+  });
+  QObject::connect(shown, &QAbstractItemModel::modelReset, [&] { announced.push_back("reset"); });
   InsertBoth(3);
   window->ListSelectItem(1, true);
   shadow.Select(1, true);
   window->ListDeleteItem(1);
   shadow.Delete(1);
   EXPECT_EQ(events.log, shadowLog);
-  ASSERT_EQ(List().topLevelItemCount(), 2);
-  EXPECT_EQ(List().topLevelItem(1)->text(0), QString::fromStdU16String(shadow.TextAt(1)));
+  ASSERT_EQ(ShownCount(List()), 2);
+  EXPECT_EQ(ShownText(List(), 1), QString::fromStdU16String(shadow.TextAt(1)));
   EXPECT_EQ(window->ListGetSelectionMark(), shadow.SelectionMark());
   while (window->ListItemCount() > 0) window->ListDeleteItem(0);
-  EXPECT_EQ(List().topLevelItemCount(), 0);
+  EXPECT_EQ(ShownCount(List()), 0);
   EXPECT_EQ(window->ListGetSelectionMark(), -1);
+  EXPECT_EQ(announced, (std::vector<std::string>{"+0:0", "+1:1", "+2:2", "-1:1", "-0:0", "-0:0"}));
+}
+
+TEST_F(MainWindowTest, ALongListShowsTheWaitCursorWhileACommandChangesIt) {
+  auto waiting = [] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+  };
+  for (int i = 0; i <= kLongListItems; ++i) window->ListInsertItem(i, u"hp");
+  window->ListDeleteItem(0);
+  window->ListInsertItem(0, u"hp");
+  EXPECT_FALSE(waiting()) << "only inside a command";
+  std::vector<bool> seen;
+  events.onCommand = [&](int) {
+    seen.push_back(waiting());
+    window->ListDeleteItem(0);  // kLongListItems + 1 items before
+    seen.push_back(waiting());
+    dialogs.answers.push_back(QMessageBox::Yes);
+    window->AskYesNo(u"Sure?");
+    seen.push_back(waiting());  // a question is answered with the user's cursor
+    window->ListDeleteItem(0);  // kLongListItems before: not long
+    seen.push_back(waiting());
+    window->ListInsertItem(0, u"hp");
+    window->ListInsertItem(0, u"hp");
+    window->ListInsertItem(0, u"hp");  // kLongListItems + 1 before: long again
+    seen.push_back(waiting());
+  };
+  QTest::mouseClick(window->Control(IDC_DELETE), Qt::LeftButton);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, false, true}));
+  EXPECT_FALSE(waiting()) << "gone once the command returns";
 }
 
 // Update rebuilds the list from inside a selection report: afterwards the
@@ -373,10 +417,10 @@ TEST_F(MainWindowTest, ListRebuiltInsideAReportStaysInStep) {
   QTest::keyClick(&List(), Qt::Key_Down);
   ASSERT_TRUE(rebuilt);
   const ListModel& model = List().Model();
-  ASSERT_EQ(List().topLevelItemCount(), model.Count());
+  ASSERT_EQ(ShownCount(List()), model.Count());
   for (int i = 0; i < model.Count(); ++i) {
-    EXPECT_EQ(List().topLevelItem(i)->text(0), QString::fromStdU16String(model.TextAt(i)));
-    EXPECT_EQ(List().topLevelItem(i)->isSelected(), bool(model.StateAt(i) & ListSelected));
+    EXPECT_EQ(ShownText(List(), i), QString::fromStdU16String(model.TextAt(i)));
+    EXPECT_EQ(ShownSelected(List(), i), bool(model.StateAt(i) & ListSelected));
   }
   EXPECT_EQ(List().currentIndex().row(), model.FocusedItem());
 }
@@ -385,8 +429,7 @@ TEST_F(MainWindowTest, EnsureVisibleScrollsTheItemFullyIntoView) {
   InsertBoth(60);
   for (int i : {59, 0, 30}) {
     window->ListEnsureVisible(i);
-    const QRect r = List().visualItemRect(List().topLevelItem(i));
-    EXPECT_TRUE(List().viewport()->rect().contains(r)) << i;
+    EXPECT_TRUE(List().viewport()->rect().contains(ShownRect(List(), i))) << i;
   }
 }
 
