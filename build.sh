@@ -3,7 +3,8 @@
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
 #   ./build.sh win    cross-build the Windows editor and tool (build-win/bin/*.exe)
-#   ./build.sh shot   screenshot of the editor for the README (docs/qt-editor.png)
+#   ./build.sh shot   screenshots of the editor for the README (docs/qt-editor.png, docs/qt-view.png)
+#   ./build.sh winshot   the Windows editor with its view under Wine (docs/win-view.png)
 #   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
 #   ./build.sh dist   release artifacts in dist/: the .deb, the Windows zip, SHA256SUMS
 set -euo pipefail
@@ -18,6 +19,7 @@ PACKAGES=(
   # platforms), and a virtual X server for the smoke test.
   qt6-base-dev xvfb xauth xdotool
   libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
+  libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
@@ -271,15 +273,41 @@ cmd_shot() {
   local mesh
   mesh=examples/ship.iff
   mkdir -p docs
-  xvfb-run -a bash -c '
+  # Settings of its own, so the view starts hidden whatever the user chose;
+  # a screen wide enough for the window with its view.
+  XDG_CONFIG_HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     build/bin/hardpoint-editor "$1" & pid=$!
     sleep 3
     xdotool key Down Down Down  # the list has the focus: show the turret
     sleep 1
-    import -window "$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)" \
-      docs/qt-editor.png
+    window=$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)
+    import -window "$window" docs/qt-editor.png
+    xdotool key F2  # the hardpoint view
+    sleep 1
+    import -window "$window" docs/qt-view.png
     kill $pid' _ "$mesh"
-  echo "== docs/qt-editor.png"
+  echo "== docs/qt-editor.png docs/qt-view.png"
+}
+
+# The Windows editor with its hardpoint view under Wine, for the README.
+cmd_winshot() {
+  install_deps
+  local PACKAGES=(imagemagick)
+  install_deps
+  build_windows HardpointEditor
+  mkdir -p docs
+  prepare_wine
+  # A virtual desktop just the size of the dialog and the view beside it.
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    wine explorer /desktop=shot,1190x312 build-win/bin/HardpointEditor.exe "$1" & pid=$!
+    sleep 8
+    xdotool key Down Down Down  # the list has the focus: show the turret
+    sleep 1
+    xdotool key F2  # the hardpoint view
+    sleep 2
+    import -window root -crop 1190x312+0+0 +repage docs/win-view.png
+    kill $pid; wineserver -k' _ examples/ship.iff
+  echo "== docs/win-view.png"
 }
 
 cmd_win() {
@@ -303,11 +331,12 @@ case "${1:-}" in
   run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
   shot) shift; cmd_shot "$@" ;;
+  winshot) shift; cmd_winshot "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
   win) shift; cmd_win "$@" ;;
   dist) shift; cmd_dist "$@" ;;
   *)
-    echo "usage: $0 run|test|shot|fuzz [SECONDS]|win|dist" >&2
+    echo "usage: $0 run|test|shot|winshot|fuzz [SECONDS]|win|dist" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/view_command.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -163,6 +164,19 @@ const CommandRow kCommands[] = {
        AddOutputOption(c, r);
      },
      RewriteCommand},
+    {"view", "Draw the hardpoints from the top, front, side and in perspective as SVG",
+     [](CLI::App& c, Request& r) {
+       AddFile(c, r);
+       c.add_option("-o,--output", r.output, "OUT.svg ('-' or none: standard output)")
+           ->option_text("OUT");
+       c.add_option("--select", r.name, "Show this hardpoint as the current one")
+           ->option_text("NAME");
+       c.add_option("--index", r.index, "Show the hardpoint with this index in 'list' instead")
+           ->option_text("N")
+           ->check(CLI::NonNegativeNumber);
+       c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
+     },
+     ViewCommand},
 };
 
 const CommandRow* FindCommand(const std::string& name) {

@@ -131,6 +131,16 @@ void Editor::OnListItemChanged(int item, unsigned newState, unsigned oldState) {
   view.EnableControl(IDC_UPDATE, false);
 }
 
+void Editor::OnViewPick(int item) {
+  if (item < 0 || item >= view.ListItemCount()) return;
+  // What a user's click on a row does: select with focus, then the mark.
+  view.ListSelectItem(item, true);
+  if (item < view.ListItemCount()) {
+    view.ListSetSelectionMark(item);
+    view.ListEnsureVisible(item);
+  }
+}
+
 void Editor::OnUpdate() {
   hardpointChanged = false;
   if (!HasCurrentRecord()) {

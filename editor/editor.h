@@ -27,6 +27,10 @@ class Editor {
   // Notifications from the view.
   void OnListItemChanged(int item, unsigned newState, unsigned oldState);
   void OnFieldChanged(int id);
+  // A click on a hardpoint in the hardpoint view: selects it through the
+  // list as a click on its row does, so the same question comes first when
+  // an edit is pending.
+  void OnViewPick(int item);
 
   // Commands, one per button.
   void OnLoad();

@@ -22,9 +22,9 @@ expect() {
   fi
 }
 
-expect "list check diff set add remove mirror export import copy rewrite help --help --version" hardpoints ""
+expect "list check diff view set add remove mirror export import copy rewrite help --help --version" hardpoints ""
 expect "check copy" hardpoints c
-expect "list check diff set add remove mirror export import copy rewrite" hardpoints help ""
+expect "list check diff view set add remove mirror export import copy rewrite" hardpoints help ""
 expect "<iff>" hardpoints list ""
 expect "<iff>" hardpoints list a.iff ""
 expect "table json csv" hardpoints list a.iff --format ""
@@ -43,4 +43,7 @@ expect "" hardpoints diff a.iff b.iff ""
 expect "<@(json|csv)>" hardpoints import a.iff ""
 expect "" hardpoints import a.iff t.json ""
 expect "<iff>" hardpoints copy a.iff b.iff ""
+expect "<svg>" hardpoints view a.iff -o ""
+expect "" hardpoints view a.iff --select ""
+expect "<iff>" hardpoints view --select Turret ""
 exit $failed

@@ -85,6 +85,7 @@ bool Zun_MainFrame::OnInitDialog() {
   listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
   listBatch.Attach(listControl.Hwnd());
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
+  viewWindow.Attach(Hwnd(), editor);
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {

@@ -9,6 +9,7 @@
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
+#include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
 
@@ -23,6 +24,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor& GetEditor() { return editor; }
   ListControl& List() { return listControl; }
+  ViewWindow& View() { return viewWindow; }
   // Handlers run inside a scope of this: list changes are painted once the
   // outermost returns.
   ListBatch& Batch() { return listBatch; }
@@ -71,4 +73,5 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // order, looked up once the window exists.
   std::array<HWND, 13> controls{};
   std::wstring startFile;
+  ViewWindow viewWindow;  // the hardpoint view, beside the dialog
 };

@@ -1,6 +1,10 @@
 #include "editor/qt/editor_host.h"
 
-EditorHost::EditorHost(UserDialogs& dialogs) : window(dialogs), editor(window) {
+EditorHost::EditorHost(UserDialogs& dialogs)
+    : window(dialogs), editor(window), view(window, editor, [this](int item) {
+        editor.OnViewPick(item);
+        view.Refresh();
+      }) {
   window.SetEvents(this);
   editor.ResetEditor();
   editor.ShowValues();
@@ -9,10 +13,14 @@ EditorHost::EditorHost(UserDialogs& dialogs) : window(dialogs), editor(window) {
 
 EditorHost::~EditorHost() { window.SetEvents(nullptr); }
 
-void EditorHost::FieldChanged(int id) { editor.OnFieldChanged(id); }
+void EditorHost::FieldChanged(int id) {
+  editor.OnFieldChanged(id);
+  view.Refresh();
+}
 
 void EditorHost::ListItemChanged(int item, unsigned newState, unsigned oldState) {
   editor.OnListItemChanged(item, newState, oldState);
+  view.Refresh();
 }
 
 void EditorHost::Command(int id) {
@@ -38,6 +46,7 @@ void EditorHost::Command(int id) {
     default:
       break;
   }
+  view.Refresh();
 }
 
 bool EditorHost::CanClose() { return editor.CanClose(); }

@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "editor/qt/main_window.h"
 #include "editor/qt/view_events.h"
+#include "editor/qt/view_panel.h"
 
 class EditorHost : private ViewEvents {
  public:
@@ -15,6 +16,7 @@ class EditorHost : private ViewEvents {
 
   MainWindow& Window() { return window; }
   Editor& Logic() { return editor; }
+  ViewPanel& View() { return view; }
 
  private:
   void FieldChanged(int id) override;
@@ -24,4 +26,6 @@ class EditorHost : private ViewEvents {
 
   MainWindow window;
   Editor editor;
+  // Follows every report and command; its clicks select as the list does.
+  ViewPanel view;
 };

@@ -1,0 +1,155 @@
+// hardpoints view, run as a user runs it; the SVG is read back with a real
+// XML parser.
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <set>
+
+#include "cli/tool_fixture.h"
+
+namespace {
+
+// What the picture holds, per pane: the hardpoints with a marker and the
+// current one.
+struct Picture {
+  bool wellFormed = false;
+  std::string error;
+  std::map<std::string, std::multiset<int>> markers;  // pane id -> indices
+  std::map<std::string, int> current;                 // pane id -> index
+  int ghosts = 0;
+  std::vector<std::string> texts;
+};
+
+Picture Parse(const std::string& svg) {
+  struct State {
+    Picture picture;
+    std::string text;
+    bool inText = false;
+  } state;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &state);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto& s = *static_cast<State*>(data);
+        std::map<std::string, std::string> a;
+        for (int i = 0; attributes[i]; i += 2) a[attributes[i]] = attributes[i + 1];
+        if (std::string(name) == "text") {
+          s.inText = true;
+          s.text.clear();
+        }
+        if (std::string(name) != "circle") return;
+        const std::string& kind = a["class"];
+        if (kind == "ghost") ++s.picture.ghosts;
+        if (kind != "marker" && kind != "marker current") return;
+        const int index = std::stoi(a["data-index"]);
+        s.picture.markers[a["data-pane"]].insert(index);
+        if (kind == "marker current") s.picture.current[a["data-pane"]] = index;
+      },
+      [](void* data, const XML_Char* name) {
+        auto& s = *static_cast<State*>(data);
+        if (std::string(name) != "text") return;
+        s.inText = false;
+        s.picture.texts.push_back(s.text);
+      });
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+    auto& s = *static_cast<State*>(data);
+    if (s.inText) s.text.append(text, static_cast<std::size_t>(length));
+  });
+  state.picture.wellFormed =
+      XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
+  if (!state.picture.wellFormed) state.picture.error = XML_ErrorString(XML_GetErrorCode(parser));
+  XML_ParserFree(parser);
+  return state.picture;
+}
+
+const char* const kPaneIds[] = {"top", "front", "side", "perspective"};
+
+using ViewToolTest = ToolTest;
+
+TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
+  const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
+  const ToolRun run = RunTool({"view", ship, "-o", Path("ship.svg"), "--select", "Turret"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string svg = ReadBytes(Path("ship.svg"));
+  const Picture picture = Parse(svg);
+  ASSERT_TRUE(picture.wellFormed) << picture.error;
+  const std::multiset<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  for (const char* pane : kPaneIds) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(picture.markers.at(pane), all);
+    EXPECT_EQ(picture.current.at(pane), 3);  // Turret
+  }
+  EXPECT_EQ(picture.ghosts, 0);
+  // The UTF-8 name comes through as text.
+  EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(), "Cañón"), picture.texts.end());
+  // Without -o the same picture goes to stdout.
+  const ToolRun toStdout = RunTool({"view", ship, "--select", "Turret"});
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_EQ(toStdout.out, svg);
+  // A mesh from standard input, the current one picked by its index.
+  ToolEnvironment piped;
+  piped.input = ReadBytes(ship);
+  const ToolRun fromStdin = RunTool({"view", "-", "--index", "3"}, piped);
+  ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
+  const Picture again = Parse(fromStdin.out);
+  ASSERT_TRUE(again.wellFormed) << again.error;
+  EXPECT_EQ(again.markers, picture.markers);
+  EXPECT_EQ(again.current, picture.current);
+}
+
+// Names from a damaged file may hold markup and characters XML forbids;
+// unusable values are left out and said so.
+TEST_F(ViewToolTest, HostileNamesAndValuesStillMakeAWellFormedPicture) {
+  mesh_bytes::Words nan = At(0, 0, 0);
+  nan[3] = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
+  WriteBytes(Path("odd.iff"), Mesh({{"a<b>&\"c'", At(1, 2, 3)},
+                                    {"ctl\x01\x1f", At(-1, 0, 0)},
+                                    {"bad\xff\xfeutf", At(0, 5, 0)},
+                                    {"nan", nan}}));
+  const ToolRun run = RunTool({"view", Path("odd.iff"), "-o", Path("odd.svg")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Picture picture = Parse(ReadBytes(Path("odd.svg")));
+  ASSERT_TRUE(picture.wellFormed) << picture.error;
+  for (const char* pane : kPaneIds) {
+    EXPECT_EQ(picture.markers.at(pane), (std::multiset<int>{0, 1, 2})) << pane;
+  }
+  EXPECT_TRUE(picture.current.empty());
+  EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(), "a<b>&\"c'"),
+            picture.texts.end());
+  EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(),
+                      "1 left out: not finite or too large"),
+            picture.texts.end());
+}
+
+TEST_F(ViewToolTest, FailuresWriteNothing) {
+  const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"view", ship, "-o", Path("x.svg"), "--select", "Nope"},
+       2,
+       ship + ": no hardpoint is named 'Nope'\n"},
+      {{"view", Path("missing.iff"), "-o", Path("x.svg")}, 1, ""},
+      {{"view", ship, "-o", Path("no/such/folder/x.svg")},
+       1,
+       Path("no/such/folder/x.svg") + ": No such file or directory\n"},
+      {{"view", ship, "-o", ""}, 2, "hardpoints: -o needs a file name\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_FALSE(fs::exists(Path("x.svg")));
+  }
+}
+
+}  // namespace

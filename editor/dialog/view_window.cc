@@ -1,0 +1,350 @@
+#include "editor/dialog/view_window.h"
+
+#include <windowsx.h>
+
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+
+#include "editor/editor.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"TevloHardpointView";
+const wchar_t kTitle[] = L"Hardpoint view";
+const wchar_t kMenuText[] = L"Hardpoint &view\tF2";
+
+// The key filter of the dialog's modal loop has no user data: the thread's
+// one view window.
+thread_local ViewWindow* keyFilterOwner = nullptr;
+
+COLORREF Colour(Ink ink) {
+  const Rgb c = InkColour(ink);
+  return RGB(c.r, c.g, c.b);
+}
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+class GdiCanvas : public ViewCanvas {
+ public:
+  GdiCanvas(HDC dc, HFONT font, HFONT bold) : dc(dc), font(font), bold(bold) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+    SetTextColor(dc, Colour(Ink::Text));
+  }
+  ~GdiCanvas() {
+    for (auto& [key, pen] : pens) DeleteObject(pen);
+    for (auto& [key, brush] : brushes) DeleteObject(brush);
+  }
+
+  void BeginPane(Pane, const ViewRect& a) override {
+    saved = SaveDC(dc);
+    const RECT r{int(a.x), int(a.y), int(a.x + a.width), int(a.y + a.height)};
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    FillRect(dc, &r, Brush(Ink::Background));
+  }
+  void EndPane() override { RestoreDC(dc, saved); }
+
+  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override {
+    SelectObject(dc, Pen(ink, dashed));
+    MoveToEx(dc, int(from.x), int(from.y), nullptr);
+    LineTo(dc, int(to.x), int(to.y));
+  }
+
+  void Marker(ViewPoint at, int, MarkerKind kind) override {
+    const int r = int(HardpointView::kMarkerRadius) + (kind == MarkerKind::Plain ? 0 : 1);
+    if (kind == MarkerKind::Ghost) {
+      SelectObject(dc, Pen(Ink::Ghost, true));
+      SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    } else {
+      SelectObject(dc, GetStockObject(BLACK_PEN));
+      SelectObject(dc, Brush(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
+    }
+    Ellipse(dc, int(at.x) - r, int(at.y) - r, int(at.x) + r + 1, int(at.y) + r + 1);
+  }
+
+  void Label(ViewPoint at, const std::u16string& text, bool current) override {
+    SelectObject(dc, current ? bold : font);
+    const std::wstring wide = Wide(text);
+    TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
+  }
+
+  void Caption(ViewPoint at, const std::string& text) override {
+    SelectObject(dc, bold);
+    const std::wstring wide(text.begin(), text.end());  // captions are ASCII
+    TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
+  }
+
+ private:
+  HPEN Pen(Ink ink, bool dashed) {
+    HPEN& pen = pens[{int(ink), dashed}];
+    if (!pen) pen = CreatePen(dashed ? PS_DOT : PS_SOLID, dashed || ink == Ink::Grid ? 1 : 2, Colour(ink));
+    return pen;
+  }
+  HBRUSH Brush(Ink ink) {
+    HBRUSH& brush = brushes[int(ink)];
+    if (!brush) brush = CreateSolidBrush(Colour(ink));
+    return brush;
+  }
+
+  HDC dc;
+  HFONT font, bold;
+  int saved = 0;
+  std::map<std::pair<int, bool>, HPEN> pens;
+  std::map<int, HBRUSH> brushes;
+};
+
+void RegisterViewClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = DefWindowProcW;  // replaced per window once it exists
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kClassName;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+ViewWindow::~ViewWindow() { Detach(); }
+
+void ViewWindow::Attach(HWND d, Editor& e) {
+  Detach();
+  dialog = d;
+  editor = &e;
+  RegisterViewClass();
+  // Beside the dialog, as tall as it, owned by it so it stays above it.
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  const int height = frame.bottom - frame.top;
+  hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle,
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, frame.right, frame.top,
+                         height * 7 / 4, height, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) return;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  view.Layout(client.right, client.bottom);
+
+  HMENU menu = GetSystemMenu(dialog, FALSE);
+  if (menu) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kMenuCommand, kMenuText);
+  }
+  SetWindowSubclass(dialog, DialogProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  keyFilterOwner = this;
+  keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
+}
+
+void ViewWindow::Detach() {
+  if (keyHook) UnhookWindowsHookEx(keyHook);
+  keyHook = nullptr;
+  if (keyFilterOwner == this) keyFilterOwner = nullptr;
+  if (dialog) RemoveWindowSubclass(dialog, DialogProc, 1);
+  if (hwnd) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd);
+  }
+  hwnd = nullptr;
+  dialog = nullptr;
+  editor = nullptr;
+  orbiting = false;
+}
+
+void ViewWindow::SetShown(bool on) {
+  if (!hwnd) return;
+  if (on && !IsWindowVisible(hwnd)) {
+    // Placed beside the dialog wherever it is now.
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(hwnd, nullptr, frame.right, frame.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The dialog keeps the focus: typing goes on where it was.
+  ShowWindow(hwnd, on ? SW_SHOWNOACTIVATE : SW_HIDE);
+  if (HMENU menu = GetSystemMenu(dialog, FALSE))
+    CheckMenuItem(menu, kMenuCommand, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+  Repaint();
+}
+
+// From the editor's state as it is now: one pass over the table, no more
+// than a paint takes, and nothing goes stale between a change and a paint
+// or a click.
+void ViewWindow::Rebuild() {
+  if (!editor) return;
+  std::optional<Matrix4> ghost;
+  if (editor->HardpointChanged()) ghost = TransformFromValues(editor->Values());
+  view.Build(editor->Table(), editor->SelectedIndex(), ghost);
+}
+
+const HardpointView& ViewWindow::Model() {
+  Rebuild();
+  return view;
+}
+
+void ViewWindow::Repaint() {
+  if (Shown()) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void ViewWindow::Paint() {
+  PAINTSTRUCT ps;
+  HDC target = BeginPaint(hwnd, &ps);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  // Drawn off screen, then copied: no flicker while typing.
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HBRUSH frame = CreateSolidBrush(Colour(Ink::Frame));
+  FillRect(dc, &client, frame);
+  DeleteObject(frame);
+
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW boldFont{};
+  GetObjectW(font, sizeof boldFont, &boldFont);
+  boldFont.lfWeight = FW_BOLD;
+  HFONT bold = CreateFontIndirectW(&boldFont);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+  Rebuild();
+  {
+    GdiCanvas canvas(dc, font, bold);
+    view.Paint(canvas);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
+  }
+  DeleteObject(bold);
+  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK ViewWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<ViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT ViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // Paint covers everything
+    case WM_SIZE:
+      view.Layout(LOWORD(lParam), HIWORD(lParam));
+      Repaint();
+      return 0;
+    case WM_CLOSE:
+      SetShown(false);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      // Not while the dialog waits for an answer in a message box.
+      if (!IsWindowEnabled(dialog)) return 0;
+      const ViewPoint p{double(GET_X_LPARAM(lParam)), double(GET_Y_LPARAM(lParam))};
+      Rebuild();
+      const int item = view.HitTest(p);
+      if (item >= 0) {
+        editor->OnViewPick(item);
+        Repaint();
+      } else if (view.PaneAt(p) == Pane::Perspective) {
+        orbiting = true;
+        lastDrag = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        SetCapture(hwnd);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (orbiting) {
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        view.Orbit(p.x - lastDrag.x, p.y - lastDrag.y);
+        lastDrag = p;
+        Repaint();
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (orbiting) {
+        orbiting = false;
+        if (message == WM_LBUTTONUP) ReleaseCapture();
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      // One notch of an ordinary wheel is WHEEL_DELTA.
+      view.Zoom(double(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA);
+      Repaint();
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_HOME) {
+        view.ResetCamera();
+        Repaint();
+        return 0;
+      }
+      if (wParam == VK_F2) {
+        SetShown(false);
+        SetActiveWindow(dialog);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The dialog's own messages pass through here first: the system-menu item,
+// and a repaint after every notification the dialog has handled.
+LRESULT CALLBACK ViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<ViewWindow*>(data);
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kMenuCommand) {
+        self->Toggle();
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+    case WM_NOTIFY: {
+      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      if (message == WM_COMMAND || reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED ||
+          reinterpret_cast<NMHDR*>(lParam)->code == LVN_DELETEITEM ||
+          reinterpret_cast<NMHDR*>(lParam)->code == LVN_INSERTITEM) {
+        self->Repaint();
+      }
+      return result;
+    }
+    case WM_NCDESTROY: {
+      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      self->Detach();
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// F2 anywhere in the dialog, as its modal loop sees the key.
+LRESULT CALLBACK ViewWindow::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  ViewWindow* self = keyFilterOwner;
+  if (code == MSGF_DIALOGBOX && self && self->dialog && msg->message == WM_KEYDOWN &&
+      msg->wParam == VK_F2 && (msg->hwnd == self->dialog || IsChild(self->dialog, msg->hwnd))) {
+    self->Toggle();
+    return TRUE;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}

@@ -1,0 +1,54 @@
+// The hardpoint view on Windows: a modeless tool window beside the main
+// dialog, drawn with GDI. F2 in the dialog and an item of the dialog's system
+// menu show and hide it, so template 1001 stays as it is. It repaints after
+// every notification the dialog handles; a click on a marker is the editor's
+// pick, a drag in the perspective pane orbits, the wheel zooms, Home resets.
+#pragma once
+
+#include <windows.h>
+
+#include "view/view_model.h"
+
+class Editor;
+
+class ViewWindow {
+ public:
+  // The system-menu item's command (below the system's own, a multiple of 16).
+  static constexpr UINT kMenuCommand = 0x0110;
+
+  ViewWindow() = default;
+  ~ViewWindow();
+  ViewWindow(const ViewWindow&) = delete;
+  ViewWindow& operator=(const ViewWindow&) = delete;
+
+  // Ties the view to dialog, once its controls exist; it lets go by itself
+  // when the dialog is destroyed.
+  void Attach(HWND dialog, Editor& editor);
+
+  HWND Hwnd() const { return hwnd; }
+  bool Shown() const { return hwnd && IsWindowVisible(hwnd); }
+  void SetShown(bool on);
+  void Toggle() { SetShown(!Shown()); }
+
+  // The view of the editor's state now, for tests: where the markers are.
+  const HardpointView& Model();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Detach();
+  void Rebuild();
+  void Paint();
+  void Repaint();
+
+  HWND dialog = nullptr;
+  HWND hwnd = nullptr;
+  HHOOK keyHook = nullptr;
+  Editor* editor = nullptr;
+  HardpointView view;
+  bool orbiting = false;
+  POINT lastDrag{};
+};

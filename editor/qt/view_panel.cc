@@ -1,0 +1,186 @@
+#include "editor/qt/view_panel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "editor/editor.h"
+
+namespace {
+
+// Kept with the user's other settings for this program.
+QSettings Settings() {
+  return QSettings(QStringLiteral("Tevlo"), QStringLiteral("hardpoint-editor"));
+}
+const QString kShownKey = QStringLiteral("view/shown");
+
+QColor Colour(Ink ink) {
+  const Rgb c = InkColour(ink);
+  return QColor(c.r, c.g, c.b);
+}
+
+QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
+
+class QtCanvas : public ViewCanvas {
+ public:
+  explicit QtCanvas(QPainter& painter) : painter(painter) {}
+
+  void BeginPane(Pane, const ViewRect& area) override {
+    const QRectF r(area.x, area.y, area.width, area.height);
+    painter.setClipRect(r);
+    painter.fillRect(r, Colour(Ink::Background));
+  }
+  void EndPane() override { painter.setClipping(false); }
+
+  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override {
+    QPen pen(Colour(ink), ink == Ink::Grid ? 1.0 : 1.6);
+    if (dashed) pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawLine(At(from), At(to));
+  }
+
+  void Marker(ViewPoint at, int, MarkerKind kind) override {
+    const double r = HardpointView::kMarkerRadius + (kind == MarkerKind::Plain ? 0 : 1);
+    if (kind == MarkerKind::Ghost) {
+      painter.setPen(QPen(Colour(Ink::Ghost), 1.5, Qt::DashLine));
+      painter.setBrush(Qt::NoBrush);
+    } else {
+      painter.setPen(QPen(Qt::black, 1));
+      painter.setBrush(Colour(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
+    }
+    painter.drawEllipse(At(at), r, r);
+  }
+
+  void Label(ViewPoint at, const std::u16string& text, bool current) override {
+    QFont font = painter.font();
+    font.setBold(current);
+    painter.setFont(font);
+    painter.setPen(Colour(Ink::Text));
+    painter.drawText(At(at), QString::fromStdU16String(text));
+  }
+
+  void Caption(ViewPoint at, const std::string& text) override {
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Colour(Ink::Text));
+    painter.drawText(At(at), QString::fromStdString(text));
+  }
+
+ private:
+  QPainter& painter;
+};
+
+}  // namespace
+
+ViewPanel::ViewPanel(QWidget& w, const Editor& e, Pick p)
+    : QWidget(&w), window(w), editor(e), pick(std::move(p)), templateSize(w.size()) {
+  setObjectName(QStringLiteral("hardpointView"));
+  setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(false);
+  // Wide enough for four legible panes at the template's height.
+  const int width = templateSize.height() * 7 / 4;
+  setGeometry(templateSize.width(), 0, width, templateSize.height());
+  view.Layout(width, templateSize.height());
+  auto* toggle = new QShortcut(QKeySequence(Qt::Key_F2), &window);
+  toggle->setContext(Qt::WindowShortcut);
+  QObject::connect(toggle, &QShortcut::activated, this, [this] { Toggle(); });
+  shown = Settings().value(kShownKey, false).toBool();
+  SetShown(shown);
+}
+
+void ViewPanel::SetShown(bool on) {
+  shown = on;
+  Settings().setValue(kShownKey, on);
+  window.setFixedSize(on ? templateSize.width() + width() : templateSize.width(),
+                      templateSize.height());
+  setVisible(on);
+  // A window near the screen's right edge moves left to keep the view on it.
+  if (const QScreen* screen = window.screen(); on && window.isVisible() && screen) {
+    const QRect room = screen->availableGeometry();
+    const int overflow = window.frameGeometry().right() - room.right();
+    if (overflow > 0) window.move(std::max(room.left(), window.x() - overflow), window.y());
+  }
+  Refresh();
+}
+
+void ViewPanel::Refresh() {
+  if (shown) update();
+}
+
+// From the editor's state as it is now: one pass over the table, no more
+// than painting takes, and nothing can go stale between a change and a
+// paint or a click.
+void ViewPanel::Rebuild() {
+  std::optional<Matrix4> ghost;
+  if (editor.HardpointChanged()) ghost = TransformFromValues(editor.Values());
+  view.Build(editor.Table(), editor.SelectedIndex(), ghost);
+}
+
+const HardpointView& ViewPanel::Model() {
+  Rebuild();
+  return view;
+}
+
+void ViewPanel::resizeEvent(QResizeEvent* event) {
+  view.Layout(width(), height());
+  QWidget::resizeEvent(event);
+}
+
+void ViewPanel::paintEvent(QPaintEvent*) {
+  Rebuild();
+  QPainter painter(this);
+  painter.fillRect(rect(), Colour(Ink::Frame));
+  painter.setRenderHint(QPainter::Antialiasing);
+  QFont font = painter.font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  painter.setFont(font);
+  QtCanvas canvas(painter);
+  view.Paint(canvas);
+}
+
+void ViewPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  Rebuild();
+  const QPointF p = event->position();
+  const int item = view.HitTest({p.x(), p.y()});
+  if (item >= 0) {
+    if (pick) pick(item);
+    return;
+  }
+  if (view.PaneAt({p.x(), p.y()}) == Pane::Perspective) {
+    orbiting = true;
+    lastDrag = event->position().toPoint();
+  }
+}
+
+void ViewPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (!orbiting) return QWidget::mouseMoveEvent(event);
+  const QPoint p = event->position().toPoint();
+  view.Orbit(p.x() - lastDrag.x(), p.y() - lastDrag.y());
+  lastDrag = p;
+  update();
+}
+
+void ViewPanel::mouseReleaseEvent(QMouseEvent* event) {
+  orbiting = false;
+  QWidget::mouseReleaseEvent(event);
+}
+
+void ViewPanel::wheelEvent(QWheelEvent* event) {
+  // One notch of an ordinary wheel is 120.
+  view.Zoom(event->angleDelta().y() / 120.0);
+  update();
+  event->accept();
+}
+
+void ViewPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Home) return QWidget::keyPressEvent(event);
+  view.ResetCamera();
+  update();
+}

@@ -1,0 +1,54 @@
+// The hardpoint view beside the dialog's controls: the window grows to the
+// right to show it and shrinks back to the template's size without it, so
+// the controls never move. F2 shows and hides it; the choice is kept between
+// runs. A click on a marker is the editor's to handle as a pick; a drag in
+// the perspective pane orbits, the wheel zooms, Home resets.
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+#include "view/view_model.h"
+
+class Editor;
+
+class ViewPanel : public QWidget {
+ public:
+  using Pick = std::function<void(int item)>;
+
+  // window is the dialog at its template size; pick gets the clicked
+  // hardpoint's index.
+  ViewPanel(QWidget& window, const Editor& editor, Pick pick);
+
+  // The table, the current hardpoint or the fields changed: repaint.
+  void Refresh();
+  bool Shown() const { return shown; }
+  void SetShown(bool on);  // and remembers it
+  void Toggle() { SetShown(!shown); }
+
+  // The view of the editor's state now, for tests: where the markers are.
+  const HardpointView& Model();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Rebuild();
+
+  QWidget& window;
+  const Editor& editor;
+  Pick pick;
+  QSize templateSize;
+  HardpointView view;
+  bool shown = false;
+  bool orbiting = false;
+  QPoint lastDrag;
+};

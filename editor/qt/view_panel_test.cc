@@ -1,0 +1,182 @@
+// The hardpoint view in the real window with the real editor behind it,
+// driven by clicks, keys and the wheel; only message boxes and file picks
+// are answered from a script.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+#include "editor/qt/editor_host.h"
+#include "editor/qt/list_widget.h"
+#include "editor/qt/scripted_dialogs.h"
+
+namespace {
+
+class ViewPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(); }
+  void TearDown() override { EXPECT_TRUE(dialogs.Done()) << "scripted answers left over"; }
+
+  // A fresh window and editor, as at program start.
+  void Start() {
+    host.reset();
+    dialogs.messages.clear();
+    host = std::make_unique<EditorHost>(dialogs);
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  }
+
+  MainWindow& Window() { return host->Window(); }
+  ViewPanel& Panel() { return host->View(); }
+  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
+
+  void LoadShip() {
+    dialogs.picks.push_back(QStringLiteral(EXAMPLES_DIR "/ship.iff"));
+    QTest::mouseClick(Window().Control(IDC_LOAD), Qt::LeftButton);
+    ASSERT_EQ(host->Logic().Table().Count(), 9);
+  }
+  void ShowView() {
+    if (!Panel().Shown()) QTest::keyClick(Edit(IDC_NAME), Qt::Key_F2);
+    ASSERT_TRUE(Panel().Shown());
+    ASSERT_TRUE(Panel().isVisible());
+  }
+  void Retype(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  // Where a click lands on item's marker and on nothing else.
+  QPoint MarkerOf(int item) {
+    const HardpointView& view = Panel().Model();
+    for (Pane pane : kPanes) {
+      const auto axes = view.AxesOf(pane, item);
+      if (!axes) continue;
+      const QPoint p(qRound(axes->origin.x), qRound(axes->origin.y));
+      if (view.HitTest({double(p.x()), double(p.y())}) == item) return p;
+    }
+    ADD_FAILURE() << "no pane shows marker " << item << " on its own";
+    return {};
+  }
+  void ClickMarker(int item) { QTest::mouseClick(&Panel(), Qt::LeftButton, {}, MarkerOf(item)); }
+
+  ScriptedDialogs dialogs;
+  std::unique_ptr<EditorHost> host;
+};
+
+TEST_F(ViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {
+  const QSize templateSize = Window().size();
+  std::vector<QRect> controls;
+  for (const ControlSpec& c : MainDialogSpec().controls)
+    controls.push_back(Window().Control(c.id)->geometry());
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    QTest::keyClick(Edit(IDC_NAME), Qt::Key_F2);
+    EXPECT_EQ(Panel().isVisible(), shown);
+    EXPECT_EQ(Window().height(), templateSize.height());
+    EXPECT_EQ(Window().width(), templateSize.width() + (shown ? Panel().width() : 0));
+    EXPECT_EQ(Panel().x(), templateSize.width());
+    std::size_t k = 0;
+    for (const ControlSpec& c : MainDialogSpec().controls)
+      EXPECT_EQ(Window().Control(c.id)->geometry(), controls[k++]) << c.id;
+    // The next run starts as this one was left.
+    Start();
+    EXPECT_EQ(Panel().isVisible(), shown);
+    EXPECT_EQ(Window().width(), templateSize.width() + (shown ? Panel().width() : 0));
+  }
+}
+
+TEST_F(ViewPanelTest, AClickOnAMarkerSelectsItsHardpointAsTheListDoes) {
+  ShowView();
+  LoadShip();
+  ClickMarker(3);
+  EXPECT_EQ(host->Logic().SelectedIndex(), 3);
+  EXPECT_EQ(Edit(IDC_NAME)->text(), QString("Turret"));
+  EXPECT_EQ(Edit(IDC_YAW)->text(), QString("45"));
+  EXPECT_EQ(Window().List().Model().SelectedItem(), 3);
+  EXPECT_EQ(Window().List().Model().FocusedItem(), 3);
+  EXPECT_EQ(Window().List().SelectionMark(), 3);
+  EXPECT_TRUE(dialogs.messages.empty());
+  // Beside every marker there is nothing to pick.
+  const QPoint engine = MarkerOf(5);
+  QTest::mouseClick(&Panel(), Qt::LeftButton, {},
+                    engine + QPoint(int(HardpointView::kHitRadius) + 3, 0));
+  EXPECT_EQ(host->Logic().SelectedIndex(), 3);
+}
+
+TEST_F(ViewPanelTest, AClickWithAnUnappliedEditAsksFirst) {
+  for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+    Start();
+    ShowView();
+    LoadShip();
+    Retype(IDC_X, "-7");
+    dialogs.answers.push_back(answer);
+    ClickMarker(6);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QString("Hardpoint has changed.\nDo you want to update it?"));
+    EXPECT_EQ(host->Logic().SelectedIndex(), 6);
+    EXPECT_EQ(Edit(IDC_NAME)->text(), QString("Antenna"));
+    EXPECT_EQ(host->Logic().Table().GetValues(0).x, answer == QMessageBox::Yes ? -7.0f : -2.5f);
+    EXPECT_FALSE(Panel().Model().GhostAxes(Pane::Top));
+  }
+}
+
+TEST_F(ViewPanelTest, TheGhostFollowsTyping) {
+  ShowView();
+  LoadShip();  // GunLeft, at X -2.5; GunRight sits at X 2.5, otherwise the same
+  EXPECT_FALSE(Panel().Model().GhostAxes(Pane::Top));
+  const QImage before = Panel().grab().toImage();
+  Retype(IDC_X, "2.5");
+  const HardpointView& view = Panel().Model();
+  for (Pane pane : {Pane::Top, Pane::Front, Pane::Side}) {
+    const auto ghost = view.GhostAxes(pane);
+    ASSERT_TRUE(ghost);
+    EXPECT_NEAR(ghost->origin.x, view.AxesOf(pane, 1)->origin.x, 1e-6);
+    EXPECT_NEAR(ghost->origin.y, view.AxesOf(pane, 1)->origin.y, 1e-6);
+  }
+  Retype(IDC_YAW, "90");
+  const auto ghost = Panel().Model().GhostAxes(Pane::Top);
+  ASSERT_TRUE(ghost);
+  // Its Z axis now points along -X: to the left in the top pane.
+  EXPECT_LT(ghost->ends[2].x, ghost->origin.x - HardpointView::kAxisPixels + 0.01);
+  EXPECT_NE(Panel().grab().toImage(), before);
+  // The stored transform is untouched until Update.
+  EXPECT_EQ(host->Logic().Table().GetValues(0).x, -2.5f);
+}
+
+TEST_F(ViewPanelTest, DragOrbitsTheWheelZoomsAndHomeResets) {
+  ShowView();
+  LoadShip();
+  auto perspective = [this] { return Panel().Model().AxesOf(Pane::Perspective, 4)->origin; };
+  const ViewPoint start = perspective();
+  const ViewRect area = Panel().Model().Area(Pane::Perspective);
+  const QPoint corner(int(area.x) + 8, int(area.y + area.height) - 8);
+  ASSERT_EQ(Panel().Model().HitTest({double(corner.x()), double(corner.y())}), -1);
+  QTest::mousePress(&Panel(), Qt::LeftButton, {}, corner);
+  QTest::mouseMove(&Panel(), corner + QPoint(40, -10));
+  QTest::mouseRelease(&Panel(), Qt::LeftButton, {}, corner + QPoint(40, -10));
+  const ViewPoint orbited = perspective();
+  EXPECT_GT(std::hypot(orbited.x - start.x, orbited.y - start.y), 3);
+  EXPECT_EQ(host->Logic().SelectedIndex(), 0);
+
+  QTest::keyClick(&Panel(), Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(perspective().x, start.x);
+  EXPECT_DOUBLE_EQ(perspective().y, start.y);
+
+  const QPointF middle(area.x + area.width / 2, area.y + area.height / 2);
+  QWheelEvent wheel(middle, Panel().mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&Panel(), &wheel);
+  const ViewPoint zoomed = perspective();
+  EXPECT_GT(std::hypot(zoomed.x - middle.x(), zoomed.y - middle.y()),
+            1.2 * std::hypot(start.x - middle.x(), start.y - middle.y()));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The hardpoint view, without a toolkit: from the table, the current
+// hardpoint and the values not yet applied, where each hardpoint sits and
+// which way it points in four panes (top X-Z, front X-Y, side Z-Y and an
+// orbiting perspective), fitted with one scale and one grid. Hosts draw it
+// through ViewCanvas and send clicks to HitTest.
+//
+// Positions and axes come from the stored transform (row 3 and rows 0-2), so
+// the view shows what the file holds. A hardpoint with a value that is not
+// finite or beyond the limits below is left out and counted. Building is one
+// pass over the table; painting culls what falls outside a pane, draws at
+// most one marker per few pixels and thins labels to what fits, so its cost
+// follows the pane's size, not the table's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hardpoints/hardpoint_table.h"
+
+struct ViewPoint {
+  double x = 0, y = 0;  // pixels, y down
+};
+
+struct ViewRect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool Contains(ViewPoint p) const;
+};
+
+enum class Pane { Top, Front, Side, Perspective };
+inline constexpr int kPaneCount = 4;
+inline constexpr Pane kPanes[kPaneCount] = {Pane::Top, Pane::Front, Pane::Side, Pane::Perspective};
+const char* PaneTitle(Pane pane);
+
+// Every host draws with the same colours: an axis has one colour in every
+// pane and every host.
+enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current, Ghost };
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+Rgb InkColour(Ink ink);
+
+enum class MarkerKind { Plain, Current, Ghost };
+
+class ViewCanvas {
+ public:
+  virtual ~ViewCanvas() = default;
+  // What is drawn until EndPane is clipped to area.
+  virtual void BeginPane(Pane pane, const ViewRect& area) = 0;
+  virtual void EndPane() = 0;
+  virtual void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) = 0;
+  // index is the hardpoint's table index; -1 for the ghost.
+  virtual void Marker(ViewPoint at, int index, MarkerKind kind) = 0;
+  // Left end of the text's baseline.
+  virtual void Label(ViewPoint at, const std::u16string& text, bool current) = 0;
+  virtual void Caption(ViewPoint at, const std::string& text) = 0;  // UTF-8
+};
+
+// A hardpoint's marker and the ends of its X, Y and Z axes in one pane.
+struct ViewAxes {
+  ViewPoint origin;
+  ViewPoint ends[3];
+};
+
+class HardpointView {
+ public:
+  static constexpr double kMarkerRadius = 4;  // pixels
+  static constexpr double kHitRadius = 6;     // a click this close picks a marker
+  static constexpr double kAxisPixels = 18;   // axis length in the flat panes
+  static constexpr double kMaxPosition = 1e6;     // mesh units
+  static constexpr double kMaxOrientation = 1e3;  // an orientation element
+
+  // One pass over table. ghost is the transform of the values not yet
+  // applied to current; it shows only when current is a valid index. table
+  // must stay alive and unchanged until the next Build.
+  void Build(const HardpointTable& table, int current, const std::optional<Matrix4>& ghost);
+  // Splits width x height into the four panes and fits the scene to them.
+  void Layout(double width, double height);
+
+  // The perspective pane's camera: a drag orbits, the wheel zooms, Home
+  // resets.
+  void Orbit(double dxPixels, double dyPixels);
+  void Zoom(double steps);  // positive zooms in
+  void ResetCamera();
+
+  int Shown() const { return static_cast<int>(items.size()); }
+  int LeftOut() const { return leftOut; }
+  double Scale() const { return scale; }  // pixels per mesh unit, flat panes
+  double GridStep() const { return gridStep; }
+  ViewRect Area(Pane pane) const { return areas[static_cast<int>(pane)]; }
+  std::optional<Pane> PaneAt(ViewPoint p) const;
+
+  // Where hardpoint index is drawn in pane; nullopt when it is left out or
+  // behind the camera.
+  std::optional<ViewAxes> AxesOf(Pane pane, int index) const;
+  std::optional<ViewAxes> GhostAxes(Pane pane) const;
+  // The hardpoint whose marker is nearest to p, within kHitRadius, in the
+  // pane under p; -1 when none.
+  int HitTest(ViewPoint p) const;
+
+  // thinMarkers draws one marker per couple of pixels (screens); without it
+  // every visible hardpoint gets its marker (vector output).
+  void Paint(ViewCanvas& canvas, bool thinMarkers = true) const;
+
+ private:
+  struct Item {
+    int index = -1;
+    double position[3] = {};
+    double axes[3][3] = {};  // rows 0-2 of the transform
+  };
+  struct Camera {
+    double right[3], up[3], eye[3];  // eye: from the centre towards the camera
+    double distance, focal;
+  };
+  static std::optional<Item> ItemFrom(int index, const Matrix4& m);
+  std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
+  std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
+  const Item* Find(int index) const;
+  void Fit();
+  void PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) const;
+  void PaintGrid(ViewCanvas& canvas, Pane pane) const;
+  Camera MakeCamera() const;
+
+  const HardpointTable* table = nullptr;
+  std::vector<Item> items;  // in table order
+  int currentItem = -1;     // into items
+  std::optional<Item> ghost;
+  int leftOut = 0;
+  double low[3] = {}, high[3] = {};  // bounds of what is shown
+  ViewRect areas[kPaneCount];
+  double scale = 1;
+  double gridStep = 1;
+  double orbitYaw = 0, orbitPitch = 0, zoom = 1;
+  Camera camera{};  // follows every change of fit, orbit and zoom
+};
