@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "cli/argument_path.h"
 #include "cli/commands.h"
@@ -37,8 +38,8 @@ bool MeshFile::Load(const std::string& path, std::istream& in) {
   std::int32_t size = 0;
   if (bytes) {
     size = std::int32_t(bytes->size());
-    buffer.reset(new std::uint8_t[bytes->empty() ? 1 : bytes->size()]);
-    std::memcpy(buffer.get(), bytes->data(), bytes->size());
+    buffer.reset(new (std::nothrow) std::uint8_t[bytes->empty() ? 1 : bytes->size()]);
+    if (buffer) std::memcpy(buffer.get(), bytes->data(), bytes->size());
   }
   return document.LoadFromMemory(std::move(buffer), size, path);
 }
