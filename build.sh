@@ -2,10 +2,11 @@
 # Builds, tests and runs the hardpoint editor. Installs what is missing first.
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
-#   ./build.sh win    cross-build the Windows editor (build-win/bin/HardpointEditor.exe)
+#   ./build.sh win    cross-build the Windows editor and tool (build-win/bin/*.exe)
 #   ./build.sh shot   screenshots of the editor for the README (docs/qt-editor.png, docs/qt-view.png)
 #   ./build.sh winshot   the Windows editor with its view under Wine (docs/win-view.png)
 #   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
+#   ./build.sh dist   release artifacts in dist/: the .deb, the Windows zip, SHA256SUMS
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -25,6 +26,9 @@ PACKAGES=(
   # Windows editor: mingw-w64 cross compiler and resource compiler; Wine and a
   # virtual X server run its tests.
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth
+  # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
+  # the Windows zip, and the package's check with lintian.
+  dpkg-dev file zip unzip lintian
 )
 
 install_deps() {
@@ -68,9 +72,9 @@ build_windows() {
   cmake --build build-win ${1:+--target "$@"}
 }
 
-# The Windows tests under Wine, in a prefix inside build-win. The prefix runs
-# programs in a virtual desktop, so windows need no window manager to show.
-test_windows() {
+# Wine with a prefix inside build-win. The prefix runs programs in a virtual
+# desktop, so windows need no window manager to show.
+prepare_wine() {
   export WINEPREFIX=$ROOT/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/.prepared" ]; then
     wineboot -i >/dev/null 2>&1
@@ -79,6 +83,11 @@ test_windows() {
     wineserver -w
     touch "$WINEPREFIX/.prepared"
   fi
+}
+
+# The Windows tests under Wine.
+test_windows() {
+  prepare_wine
   # One wine server for the whole run: each test program then starts in well
   # under a second, inside the test discovery's time limit. Now and then Wine
   # fails to start a program at all (no output): such a test gets one rerun.
@@ -148,6 +157,103 @@ cmd_fuzz() {
   run_fuzzers "${1:-600}"
 }
 
+# The release artifacts, from the trees the tests use: the Debian package
+# (cpack in build/), the Windows zip (build-win/bin) and SHA256SUMS over both.
+DIST_PACKAGE=hardpoint-editor
+
+project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt
+}
+
+make_dist() {
+  local version name stage
+  version=$(project_version)
+  rm -rf dist build/package build-win/dist
+  mkdir -p dist
+  cpack --config build/CPackConfig.cmake -B build/package >/dev/null
+  cp build/package/"${DIST_PACKAGE}_${version}"_*.deb dist/
+  name=$DIST_PACKAGE-$version-windows-x64
+  stage=build-win/dist/$name
+  mkdir -p "$stage/examples"
+  cp build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe "$stage/"
+  sed 's/$/\r/' README.md >"$stage/README.txt"  # CRLF, for any Windows editor
+  cp examples/*.iff "$stage/examples/"
+  (cd build-win/dist && zip -qrX9 "$ROOT/dist/$name.zip" "$name")
+  (cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
+  ls -l dist
+}
+
+# Checks the artifacts without installing anything: the package's fields
+# and files, lintian, the unpacked programs, and the zipped ones under Wine.
+test_dist() {
+  local version deb zip scratch failed=0
+  version=$(project_version)
+  deb=$(echo dist/"${DIST_PACKAGE}_${version}"_*.deb)
+  zip=dist/$DIST_PACKAGE-$version-windows-x64.zip
+  if [ ! -f "$deb" ] || [ ! -f "$zip" ]; then
+    echo "dist: no artifacts of version $version in dist/" >&2
+    return 1
+  fi
+  fail() { echo "dist: $*" >&2; failed=1; }
+  (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
+
+  local info
+  info=$(dpkg-deb --info "$deb")
+  for field in "Package: $DIST_PACKAGE" "Version: $version" "Depends: .*libqt6widgets6" \
+    "Depends: .*libstdc++6" "Description: [a-z]"; do
+    grep -q "^ $field" <<<"$info" || fail "dpkg-deb --info has no '$field'"
+  done
+  local contents
+  contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+  for file in bin/hardpoint-editor bin/hardpoints share/applications/hardpoint-editor.desktop \
+    share/pixmaps/hardpoint-editor.xpm share/man/man1/hardpoints.1.gz \
+    share/man/man1/hardpoint-editor.1.gz share/bash-completion/completions/hardpoints \
+    share/doc/hardpoint-editor/copyright share/doc/hardpoint-editor/changelog.gz; do
+    grep -qx "\./usr/$file" <<<"$contents" || fail "the package lacks /usr/$file"
+  done
+  echo "== lintian $deb"
+  lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+  scratch=$(mktemp -d)
+  dpkg-deb -x "$deb" "$scratch/deb"
+  cp examples/ship.iff "$scratch/"
+  (
+    cd "$scratch"
+    [ "$(deb/usr/bin/hardpoints --version)" = "hardpoints $version" ] || exit 1
+    listing=$(deb/usr/bin/hardpoints list ship.iff) && grep -q 'Cañón' <<<"$listing" || exit 1
+    ! ldd deb/usr/bin/hardpoint-editor | grep 'not found'
+  ) || fail "the unpacked programs do not run"
+  bash -n "$scratch/deb/usr/share/bash-completion/completions/hardpoints" || fail "bash completion"
+
+  prepare_wine
+  unzip -q "$zip" -d "$scratch/zip"
+  local dir=$scratch/zip/$DIST_PACKAGE-$version-windows-x64
+  for file in HardpointEditor.exe hardpoints.exe README.txt examples/ship.iff examples/empty_hard.iff; do
+    [ -f "$dir/$file" ] || fail "the zip lacks $file"
+  done
+  for exe in HardpointEditor.exe hardpoints.exe; do
+    strings -el "$dir/$exe" | grep -qx "$version" || fail "$exe has no version resource $version"
+  done
+  # One Wine session under one X server; the editor must start on a mesh and
+  # stay up until it is closed.
+  (cd "$dir" && xvfb-run -a bash -c 'set -e
+    [ "$(timeout 60 wine hardpoints.exe --version | tr -d "\r")" = "hardpoints $1" ]
+    listing=$(timeout 60 wine hardpoints.exe list examples/ship.iff)
+    grep -q "Cañón" <<<"$listing"
+    wine HardpointEditor.exe examples/ship.iff & pid=$!
+    sleep 4; kill -0 $pid; wineserver -k' _ "$version") ||
+    fail "the zipped programs do not run under Wine"
+  rm -rf "$scratch"
+  return $failed
+}
+
+cmd_dist() {
+  install_deps
+  build_linux
+  build_windows HardpointEditor hardpoints_tool
+  make_dist
+}
+
 cmd_run() {
   install_deps
   build_linux
@@ -190,7 +296,7 @@ cmd_winshot() {
   install_deps
   build_windows HardpointEditor
   mkdir -p docs
-  export WINEPREFIX=$ROOT/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  prepare_wine
   # A virtual desktop just the size of the dialog and the view beside it.
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     wine explorer /desktop=shot,1190x312 build-win/bin/HardpointEditor.exe "$1" & pid=$!
@@ -206,8 +312,8 @@ cmd_winshot() {
 
 cmd_win() {
   install_deps
-  build_windows HardpointEditor
-  echo "== build-win/bin/HardpointEditor.exe"
+  build_windows HardpointEditor hardpoints_tool
+  echo "== build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe"
 }
 
 cmd_test() {
@@ -217,6 +323,8 @@ cmd_test() {
   test_reliability
   build_windows
   test_windows
+  make_dist
+  test_dist
 }
 
 case "${1:-}" in
@@ -226,8 +334,9 @@ case "${1:-}" in
   winshot) shift; cmd_winshot "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
   win) shift; cmd_win "$@" ;;
+  dist) shift; cmd_dist "$@" ;;
   *)
-    echo "usage: $0 run|test|shot|winshot|fuzz [SECONDS]|win" >&2
+    echo "usage: $0 run|test|shot|winshot|fuzz [SECONDS]|win|dist" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/argument_path.h"
 #include "cli/command_support.h"
 #include "cli/mesh_file.h"
 #include "cli/table_io.h"
@@ -126,7 +127,8 @@ int ExportCommand(const Request& request, Console console) {
     console.out << text;
     return kExitSuccess;
   }
-  if (std::error_code error = WriteWholeFile(*request.output, text.data(), text.size()))
+  if (std::error_code error =
+          WriteWholeFile(ArgumentPath(*request.output), text.data(), text.size()))
     return FileError(console, *request.output, error.message());
   return kExitSuccess;
 }
@@ -168,7 +170,7 @@ int CopyCommand(const Request& request, Console console) {
     // A file named twice gets the same table once (and is locked once).
     const bool again = std::any_of(paths.begin(), paths.end(), [&](const std::string& earlier) {
       std::error_code error;
-      return std::filesystem::equivalent(earlier, path, error);
+      return std::filesystem::equivalent(ArgumentPath(earlier), ArgumentPath(path), error);
     });
     if (again) continue;
     paths.push_back(path);
@@ -189,7 +191,8 @@ int CopyCommand(const Request& request, Console console) {
     FileError(console, paths[t], targets[t]->Message());
     for (std::size_t done = 0; done < t; ++done) {
       const std::string& bytes = originals[done];
-      if (std::error_code error = WriteWholeFile(paths[done], bytes.data(), bytes.size()))
+      if (std::error_code error =
+              WriteWholeFile(ArgumentPath(paths[done]), bytes.data(), bytes.size()))
         console.err << paths[done] << ": already written, and could not be put back ("
                     << error.message() << ")\n";
     }

@@ -7,6 +7,12 @@
 #include "cli/commands.h"
 #include "cli/view_command.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr const char* kDashNote =
@@ -192,6 +198,8 @@ int main(int argc, char** argv) {
       "several, or a name that already exists).",
       "hardpoints"};
   app.set_version_flag("--version", "hardpoints " HARDPOINTS_VERSION);
+  // The same options everywhere: on Windows "/path" stays a file, not "/option".
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.footer("'hardpoints help COMMAND' shows what a command takes.");
   Request request;
@@ -247,6 +255,13 @@ int main(int argc, char** argv) {
   // Past a file size limit a write then fails and is reported, instead of
   // the signal killing the tool without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef _WIN32
+  // Bytes pass as on Linux (CSV lines already end in CRLF; text mode would
+  // double the CR), and a console shows the UTF-8 names as written.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
 #endif
   Console console{std::cin, std::cout, std::cerr};
   for (const auto& [command, row] : commands) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "cli/argument_path.h"
 #include "cli/commands.h"
 #include "cli/text_file.h"
 #include "editor/save_failure.h"
@@ -29,7 +30,7 @@ MeshFile::MeshFile()
 
 bool MeshFile::Load(const std::string& path, std::istream& in) {
   message.clear();
-  if (path != kStandardStream) return document.Load(path);
+  if (path != kStandardStream) return document.Load(ArgumentPath(path));
   // No mesh is 2 GiB or more, as with files.
   std::optional<std::string> bytes =
       ReadStream(in, std::size_t(std::numeric_limits<std::int32_t>::max()));
@@ -46,7 +47,7 @@ bool MeshFile::Load(const std::string& path, std::istream& in) {
 bool MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
   message.clear();
   if (path != kStandardStream) {
-    if (std::error_code error = lock.Acquire(path, kLockWait)) {
+    if (std::error_code error = lock.Acquire(ArgumentPath(path), kLockWait)) {
       message = error.message();
       return false;
     }
@@ -69,8 +70,8 @@ bool MeshFile::PrepareSave(const std::string& target) {
   toStream = target == kStandardStream;
   if (toStream) return true;
   const IffImage& copy = *document.Writer();
-  if (std::error_code error =
-          replacement.Prepare(target, copy.Buffer(), std::size_t(copy.LevelAt(0).size))) {
+  if (std::error_code error = replacement.Prepare(ArgumentPath(target), copy.Buffer(),
+                                                  std::size_t(copy.LevelAt(0).size))) {
     message = error.message();
     return false;
   }

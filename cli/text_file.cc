@@ -2,8 +2,10 @@
 
 #include <fstream>
 
+#include "cli/argument_path.h"
+
 std::optional<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(ArgumentPath(path), std::ios::binary);
   if (!in) return std::nullopt;
   return ReadStream(in, maxBytes);
 }

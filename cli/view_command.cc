@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/argument_path.h"
 #include "cli/command_support.h"
 #include "cli/mesh_file.h"
 #include "hardpoints/utf.h"
@@ -166,7 +167,7 @@ int ViewCommand(const Request& request, Console console) {
     console.out << svg;
     return kExitSuccess;
   }
-  if (std::error_code error = WriteWholeFile(*request.output, svg.data(), svg.size()))
+  if (std::error_code error = WriteWholeFile(ArgumentPath(*request.output), svg.data(), svg.size()))
     return FileError(console, *request.output, error.message());
   return kExitSuccess;
 }

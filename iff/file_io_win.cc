@@ -86,6 +86,13 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& path, cons
   s.target = path.native();
   if (s.target.empty()) return Error(ERROR_PATH_NOT_FOUND);
   if (s.target.back() == L'\\' || s.target.back() == L'/') return Error(ERROR_DIRECTORY);
+  // Wine's ReplaceFileW fails with ERROR_DIRECTORY on a path without a drive
+  // ("ship.iff", "\\meshes\\ship.iff"): every call gets the full path.
+  if (DWORD n = GetFullPathNameW(s.target.c_str(), 0, nullptr, nullptr)) {
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(s.target.c_str(), n, full.data(), nullptr);
+    if (n > 0 && n < full.size()) s.target.assign(full.data(), n);
+  }
   const DWORD attributes = GetFileAttributesW(s.target.c_str());
   s.exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (s.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Error(ERROR_DIRECTORY);

@@ -85,6 +85,20 @@ TEST(IffFile, WriterWithOpenFormsWritesAConsistentFile) {
             Form("DETA", {WrittenChunk("NAME", Text("abc")), Form("HARD", {})}));
 }
 
+// A command-line tool names files relative to the working folder.
+TEST(IffFile, AFileNamedRelativeToTheWorkingFolderIsReplaced) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  IffImage writer(100);
+  const bool written = writer.WriteToFile("a.iff");
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), Bytes{});
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.iff"});
+}
+
 TEST(IffFile, PathsAreNative) {
   TempDir dir;
   const std::filesystem::path path =

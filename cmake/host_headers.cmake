@@ -1,0 +1,19 @@
+# Debian's header-only CLI11 and nlohmann-json for the Windows cross-build.
+# Their packages describe them for the host only, and /usr/include itself
+# must stay out of a cross-compile (its C library headers would shadow
+# mingw-w64's), so a folder in the build tree holds links to just these two.
+set(HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${HOST_HEADERS})
+foreach(dir CLI nlohmann)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: install libcli11-dev and nlohmann-json3-dev")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${HOST_HEADERS}/${dir} SYMBOLIC)
+endforeach()
+
+foreach(target CLI11::CLI11 nlohmann_json::nlohmann_json)
+  if(NOT TARGET ${target})
+    add_library(${target} INTERFACE IMPORTED)
+    set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${HOST_HEADERS})
+  endif()
+endforeach()
