@@ -586,7 +586,7 @@ TEST(QtUserDialogsTest, FilePicksUseTheFilterAndNoDefaultSuffix) {
                 mode == FileRequest::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
       dialog->reject();
     });
-    EXPECT_FALSE(real.PickFile(&owner, {mode, {"Iff file (*.iff)"}}));
+    EXPECT_FALSE(real.PickFile(&owner, {mode, {"Iff file (*.iff)"}, {}}));
     EXPECT_TRUE(checked);
   }
 }
