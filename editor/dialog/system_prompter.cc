@@ -30,6 +30,21 @@ int SystemPrompter::ShowMessageBox(HWND owner, const std::wstring& text,
   return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
+namespace {
+
+// The dialog's file types, one per filter; the entry type is the one the
+// dialog's own setter takes.
+template <typename Entry>
+void SetFileTypes(IFileDialog& dialog,
+                  HRESULT (STDMETHODCALLTYPE IFileDialog::*set)(UINT, const Entry*),
+                  const std::vector<FileFilter>& filters) {
+  std::vector<Entry> types;
+  for (const FileFilter& f : filters) types.push_back({f.name.c_str(), f.pattern.c_str()});
+  if (!types.empty()) (dialog.*set)(UINT(types.size()), types.data());
+}
+
+}  // namespace
+
 std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& request) {
   ComRef<IFileDialog> dialog;
   const CLSID& type = request.save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
@@ -37,9 +52,7 @@ std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& requ
                               reinterpret_cast<void**>(dialog.Out())))) {
     return std::nullopt;
   }
-  std::vector<COMDLG_FILTERSPEC> specs;
-  for (const FileFilter& f : request.filters) specs.push_back({f.name.c_str(), f.pattern.c_str()});
-  if (!specs.empty()) dialog->SetFileTypes(UINT(specs.size()), specs.data());
+  SetFileTypes(*dialog.Get(), &IFileDialog::SetFileTypes, request.filters);
 
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);

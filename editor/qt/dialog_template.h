@@ -6,20 +6,20 @@
 
 enum class ControlKind { PushButton, DefaultButton, List, Edit, Label };
 
-struct ControlSpec {
+struct ControlLayout {
   int id;
   ControlKind kind;
   const char* text;  // nullptr: none
   int x, y, width, height;
 };
 
-struct DialogSpec {
+struct DialogLayout {
   int width, height;
   const char* caption;
-  std::span<const ControlSpec> controls;  // template order, which is the tab order
+  std::span<const ControlLayout> controls;  // template order, which is the tab order
 };
 
-const DialogSpec& MainDialogSpec();
+const DialogLayout& MainDialogLayout();
 
 // Dialog units to pixels: x in quarters of the font's average character
 // width, y in eighths of its character height (rounded like MulDiv).

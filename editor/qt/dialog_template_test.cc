@@ -20,14 +20,14 @@ TEST(DialogUnitsTest, ConvertLikeMulDiv) {
 }
 
 TEST(DialogTemplateTest, EveryControlOnceWithinTheDialog) {
-  const DialogSpec& spec = MainDialogSpec();
-  EXPECT_EQ(spec.width, 361);
-  EXPECT_EQ(spec.height, 176);
+  const DialogLayout& layout = MainDialogLayout();
+  EXPECT_EQ(layout.width, 361);
+  EXPECT_EQ(layout.height, 176);
   std::set<int> ids;
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlLayout& c : layout.controls) {
     EXPECT_TRUE(ids.insert(c.id).second) << c.id;
-    EXPECT_LE(c.x + c.width, spec.width) << c.id;
-    EXPECT_LE(c.y + c.height, spec.height) << c.id;
+    EXPECT_LE(c.x + c.width, layout.width) << c.id;
+    EXPECT_LE(c.y + c.height, layout.height) << c.id;
   }
   const std::set<int> expected{
       IDC_QUIT,    IDC_HARDPOINT_LIST, IDC_NAME,        IDC_X,          IDC_Y,          IDC_Z,
@@ -36,8 +36,8 @@ TEST(DialogTemplateTest, EveryControlOnceWithinTheDialog) {
       IDC_SAVE,    IDC_UPDATE,         IDC_ADD,         IDC_DELETE,     IDC_SAVE_AS};
   EXPECT_EQ(ids, expected);
   // Quit comes first: it takes the focus when the window opens.
-  EXPECT_EQ(spec.controls.front().id, IDC_QUIT);
-  EXPECT_EQ(spec.controls.front().kind, ControlKind::DefaultButton);
+  EXPECT_EQ(layout.controls.front().id, IDC_QUIT);
+  EXPECT_EQ(layout.controls.front().kind, ControlKind::DefaultButton);
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ QString MainWindow::AppName() {
 }
 
 void MainWindow::Build() {
-  const DialogSpec& spec = MainDialogSpec();
-  setWindowTitle(QString::fromUtf8(spec.caption));
+  const DialogLayout& layout = MainDialogLayout();
+  setWindowTitle(QString::fromUtf8(layout.caption));
   units = MeasureUnits(font());
-  setFixedSize(units.X(spec.width), units.Y(spec.height));
+  setFixedSize(units.X(layout.width), units.Y(layout.height));
 
   QWidget* previous = nullptr;
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlLayout& c : layout.controls) {
     QWidget* widget = nullptr;
     const QString text = c.text ? QString::fromUtf8(c.text) : QString();
     switch (c.kind) {
@@ -117,7 +117,7 @@ QWidget* MainWindow::Control(int id) const {
 QLineEdit* MainWindow::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
 
 void MainWindow::FocusFirstControl() {
-  for (const ControlSpec& c : MainDialogSpec().controls) {
+  for (const ControlLayout& c : MainDialogLayout().controls) {
     QWidget* widget = Control(c.id);
     if (c.kind != ControlKind::Label && widget->isEnabled()) {
       widget->setFocus(Qt::TabFocusReason);

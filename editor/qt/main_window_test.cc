@@ -96,7 +96,7 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, LayoutFollowsTheTemplateWithNothingClipped) {
-  const DialogSpec& spec = MainDialogSpec();
+  const DialogLayout& layout = MainDialogLayout();
   const DialogUnits& u = window->Units();
   ASSERT_GT(u.averageCharWidth, 0);
   ASSERT_GT(u.charHeight, 0);
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheTemplateWithNothingClipped) {
   EXPECT_EQ(window->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   EXPECT_FALSE(window->Control(1008));
 
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlLayout& c : layout.controls) {
     SCOPED_TRACE(c.id);
     QWidget* w = window->Control(c.id);
     ASSERT_TRUE(w);
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheTemplateWithNothingClipped) {
 
 TEST_F(MainWindowTest, TabFollowsTemplateOrder) {
   std::vector<int> expected;
-  for (const ControlSpec& c : MainDialogSpec().controls) {
+  for (const ControlLayout& c : MainDialogLayout().controls) {
     if (c.kind != ControlKind::Label) expected.push_back(c.id);
   }
   window->FocusFirstControl();

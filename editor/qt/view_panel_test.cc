@@ -72,7 +72,7 @@ class ViewPanelTest : public ::testing::Test {
 TEST_F(ViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {
   const QSize templateSize = Window().size();
   std::vector<QRect> controls;
-  for (const ControlSpec& c : MainDialogSpec().controls)
+  for (const ControlLayout& c : MainDialogLayout().controls)
     controls.push_back(Window().Control(c.id)->geometry());
   for (bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "shown" : "hidden");
@@ -82,7 +82,7 @@ TEST_F(ViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {
     EXPECT_EQ(Window().width(), templateSize.width() + (shown ? Panel().width() : 0));
     EXPECT_EQ(Panel().x(), templateSize.width());
     std::size_t k = 0;
-    for (const ControlSpec& c : MainDialogSpec().controls)
+    for (const ControlLayout& c : MainDialogLayout().controls)
       EXPECT_EQ(Window().Control(c.id)->geometry(), controls[k++]) << c.id;
     // The next run starts as this one was left.
     Start();
