@@ -186,13 +186,21 @@ struct FileReplacement::State {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     temporary.clear();
   }
+  // Gives up the rename route before anything was put in place.
+  void Abandon() {
+    RemoveTemporary();
+    file.Reset();
+    route = Route::None;
+  }
   std::error_code CreateTemporary();
+  bool TakeIdentity(const struct stat& old);
+  std::error_code WriteTemporary();
   std::error_code LinkInPlace();
   std::error_code WriteInPlace();
 };
 
-// A file in the target's folder with the new content, flushed, that nobody
-// else can open before it replaces the target.
+// An empty file in the target's folder that nobody else can open before it
+// replaces the target.
 std::error_code FileReplacement::State::CreateTemporary() {
   if (CanLinkUnnamedFiles()) {
     file.Reset(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
@@ -211,8 +219,31 @@ std::error_code FileReplacement::State::CreateTemporary() {
       return LastError();
     }
   }
-  if (route == Route::None) return SystemError(EEXIST);
-  return WriteAllAt(file.Get(), bytes, size, 0);
+  return route == Route::None ? SystemError(EEXIST) : std::error_code();
+}
+
+// The old file's owner, group, mode and extended attributes, or a new file's
+// mode, on the temporary; false (errno set) when any of them cannot be given.
+// Done before the content is written, so a refusal costs no writing.
+bool FileReplacement::State::TakeIdentity(const struct stat& old) {
+  const int fd = file.Get();
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd, 0666 & ~mask) == 0;
+  }
+  struct stat made;
+  if (::fstat(fd, &made) != 0) return false;
+  // Owner first: a change of owner clears set-id bits that fchmod restores.
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return ::fchmod(fd, old.st_mode & 07777) == 0 && CopyAttributes(target, fd);
+}
+
+std::error_code FileReplacement::State::WriteTemporary() {
+  if (std::error_code error = WriteAllAt(file.Get(), bytes, size, 0)) return error;
+  return Sync(file.Get());
 }
 
 // Gives the unnamed temporary file a name and renames that over the target.
@@ -295,49 +326,25 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
   // A rename keeps the file's identity only where it can be copied over.
   const bool othersFileInStickyFolder =
       (folder.st_mode & S_ISVTX) && old.st_uid != ::geteuid() && ::geteuid() != 0;
-  bool byRename = !s.exists || (old.st_nlink == 1 && !folderRefused && !othersFileInStickyFolder);
+  const bool byRename =
+      !s.exists || (old.st_nlink == 1 && !folderRefused && !othersFileInStickyFolder);
   if (byRename) {
     if (std::error_code error = s.CreateTemporary()) {
-      s.RemoveTemporary();
+      s.Abandon();
       // The old file may still be written where a new one cannot be made.
-      if (!s.exists || error.value() == ENOSPC || error.value() == EFBIG ||
-          error.value() == EDQUOT || error.value() == EIO)
+      if (!s.exists || error.value() == ENOSPC || error.value() == EDQUOT || error.value() == EIO)
         return error;
-      s.file.Reset();
-      s.route = Route::None;
-      byRename = false;
-    }
-  }
-  if (byRename) {
-    const int fd = s.file.Get();
-    bool kept = true;
-    if (s.exists) {
-      struct stat made;
-      kept = ::fstat(fd, &made) == 0;
-      // Owner first: a change of owner clears set-id bits that fchmod restores.
-      if (kept && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
-        kept = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-      kept = kept && ::fchmod(fd, old.st_mode & 07777) == 0 && CopyAttributes(s.target, fd);
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      kept = ::fchmod(fd, 0666 & ~mask) == 0;
-    }
-    if (!kept && !s.exists) {
-      const std::error_code error = LastError();
-      s.RemoveTemporary();
-      return error;
-    }
-    if (kept) {
-      if (std::error_code error = Sync(fd)) {
-        s.RemoveTemporary();
+    } else if (s.TakeIdentity(old)) {
+      if (std::error_code error = s.WriteTemporary()) {
+        s.Abandon();
         return error;
       }
       return {};
+    } else {
+      const std::error_code error = LastError();
+      s.Abandon();
+      if (!s.exists) return error;
     }
-    s.RemoveTemporary();
-    s.file.Reset();
-    s.route = Route::None;
   }
   // In place: the file itself must be writable; opening it says so for real.
   s.file.Reset(::open(s.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
