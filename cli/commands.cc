@@ -17,8 +17,6 @@ namespace {
 
 // Import reads a table into memory whole; anything this big is not one.
 constexpr std::size_t kMaxTableBytes = 256u << 20;
-// No mesh loads beyond this.
-constexpr std::size_t kMaxMeshBytes = std::size_t{1} << 31;
 
 bool EndsWith(std::string text, std::string_view suffix) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -177,9 +175,7 @@ int CopyCommand(const Request& request, Console console) {
     targets.push_back(std::make_unique<MeshFile>());
     MeshFile& target = *targets.back();
     if (!target.LoadForEdit(path, console.in)) return FileError(console, path, target.Message());
-    std::optional<std::string> bytes = ReadTextFile(path, kMaxMeshBytes);
-    if (!bytes) return FileError(console, path, ToUtf8(kCannotOpenMessage));
-    originals.push_back(std::move(*bytes));
+    originals.emplace_back(target.LoadedBytes());
     HardpointTable& copy = target.Table();
     copy.Clear();
     for (int i = 0; i < table.Count(); ++i)

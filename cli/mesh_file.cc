@@ -55,6 +55,11 @@ bool MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
   return Load(path, in);
 }
 
+std::string_view MeshFile::LoadedBytes() const {
+  const IffImage& reader = document.Reader();
+  return {reinterpret_cast<const char*>(reader.Buffer()), std::size_t(reader.LevelAt(0).size)};
+}
+
 bool MeshFile::CanSave() {
   message.clear();
   if (document.PrepareCopy()) return true;

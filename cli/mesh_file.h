@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hardpoints/hardpoint_document.h"
@@ -34,6 +35,9 @@ class MeshFile {
   }
   // Whether the file could be saved as it is, and if not, why (Message()).
   bool CanSave();
+
+  // The file's bytes as loaded.
+  std::string_view LoadedBytes() const;
 
   HardpointTable& Table() { return table; }
   const HardpointTable& Table() const { return table; }
