@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/qt/editor_host.h"
+#include "editor/qt/field_test_support.h"
 #include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
@@ -110,13 +111,7 @@ class EditorWindowTest : public ::testing::Test {
   void Click(int id) { QTest::mouseClick(Window().Control(id), Qt::LeftButton); }
   void ClickItem(int row) { ClickRow(List(), row); }
   // Replaces a field's text the way a user does: select all, then type.
-  void Retype(int id, const QString& text) {
-    QLineEdit* edit = Edit(id);
-    edit->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
+  void Retype(int id, const QString& text) { RetypeField(Edit(id), text); }
   QString LoadShip(const QString& name = "ship.iff") {
     const QString path = WriteFile(name, Mesh(kShip));
     dialogs.picks.push_back(path);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "editor/qt/editor_host.h"
+#include "editor/qt/field_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
 
@@ -44,13 +45,7 @@ class ViewPanelTest : public ::testing::Test {
     ASSERT_TRUE(Panel().Shown());
     ASSERT_TRUE(Panel().isVisible());
   }
-  void Retype(int id, const QString& text) {
-    QLineEdit* edit = Edit(id);
-    edit->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-  }
+  void Retype(int id, const QString& text) { RetypeField(Edit(id), text); }
   // Where a click lands on item's marker and on nothing else.
   QPoint MarkerOf(int item) {
     const HardpointView& view = Panel().Model();
