@@ -525,6 +525,20 @@ TEST_F(DropTest, AMeshFileLoadsLikeAPickOtherDropsAreRefused) {
   EXPECT_TRUE(dialogs.files.empty()) << "no file pick";
 }
 
+// A command's list changes show once it returns; a message box on the way
+// sees the list as it is at that moment, not as it was before the command.
+TEST_F(EditorWindowTest, AMessageBoxDuringACommandSeesTheListAsItIs) {
+  LoadShip();
+  dialogs.picks.push_back(WriteFile("broken.iff", "FORM"));
+  dialogs.answers.push_back(QMessageBox::Ok);
+  int shownAtMessage = -1;
+  dialogs.onMessage = [&] { shownAtMessage = ShownCount(List()); };
+  Click(IDC_LOAD);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(shownAtMessage, 0) << "the list was emptied before the file was read";
+  EXPECT_EQ(ShownCount(List()), 0);
+}
+
 // Typed letters choose an item as a click does: its values show, and the
 // arrow keys go on from it.
 TEST_F(EditorWindowTest, TypingInTheListChoosesByName) {

@@ -6,6 +6,7 @@ QMessageBox::StandardButton ScriptedDialogs::Message(QWidget* owner,
                                                      const MessageRequest& request) {
   messages.push_back(request);
   owners.push_back(owner);
+  if (onMessage) onMessage();
   if (answers.empty()) {
     ADD_FAILURE() << "unscripted message box: " << request.text.toStdString();
     return request.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;

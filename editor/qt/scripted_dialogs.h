@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "editor/qt/user_dialogs.h"
@@ -20,4 +21,6 @@ class ScriptedDialogs : public UserDialogs {
   std::vector<MessageRequest> messages;
   std::vector<FileRequest> files;
   std::vector<QWidget*> owners;
+  // Runs as each message box shows, to look at the window behind it.
+  std::function<void()> onMessage;
 };
