@@ -96,9 +96,9 @@ bool Zun_MainFrame::OnInitDialog() {
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {
-    std::wstring name = startFile.substr(startFile.find_last_of(L"\\/") + 1);
+    const std::u16string path = Utf16(startFile);
     ListBatch::Scope batch(listBatch);
-    editor.LoadPicked(FilePick{Utf16(startFile), Utf16(name)});
+    editor.LoadPicked(FilePick{path, std::u16string(LastPathComponent(path))});
     // A loaded file leaves the focus on its list; keep it there.
     if (editor.Table().Count() > 0) return false;
   }
@@ -222,19 +222,20 @@ void Zun_MainFrame::ShowNotice(const std::u16string& text) {
   Ask(text, MB_OK);
 }
 
-std::optional<FilePick> Zun_MainFrame::Pick(bool open, const std::u16string& filter) {
+std::optional<FilePick> Zun_MainFrame::Pick(PickMode mode, const std::u16string& filter) {
   listBatch.Pause();
-  FileDialog dialog(open, Wide(filter), true);
+  FileDialog dialog(mode, Wide(filter), true);
   dialog.SetInitialFolder(pickFolders.StartFolder(editor.FilePath()).wstring());
   if (dialog.DoModal() != IDOK) return std::nullopt;
   pickFolders.Picked(Utf16(dialog.PathName()));
-  return FilePick{Utf16(dialog.PathName()), Utf16(dialog.FileName())};
+  const std::u16string path = Utf16(dialog.PathName());
+  return FilePick{path, std::u16string(LastPathComponent(path))};
 }
 
 std::optional<FilePick> Zun_MainFrame::PickOpenFile(const std::u16string& filter) {
-  return Pick(true, filter);
+  return Pick(PickMode::Open, filter);
 }
 
 std::optional<FilePick> Zun_MainFrame::PickSaveFile(const std::u16string& filter) {
-  return Pick(false, filter);
+  return Pick(PickMode::Save, filter);
 }

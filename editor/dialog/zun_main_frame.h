@@ -10,6 +10,7 @@
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/shortcuts.h"
+#include "editor/file_places.h"
 #include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
@@ -68,7 +69,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   static const MessageMap map;
 
   HWND Control(int id) const;
-  std::optional<FilePick> Pick(bool open, const std::u16string& filter);
+  std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   Editor editor;
   ListControl listControl;

@@ -173,7 +173,6 @@ TEST_F(EditorWindowTest, LoadShowsTheFirstHardpoint) {
 
 TEST_F(EditorWindowTest, LoadsTheExampleShipWithItsUtf8Name) {
   const QString ship = QStringLiteral(EXAMPLES_DIR "/ship.iff");
-  if (!QFile::exists(ship)) GTEST_SKIP() << "no example ship";
   dialogs.picks.push_back(ship);
   Click(IDC_LOAD);
   EXPECT_EQ(Window().windowTitle(), QString("Tevlo Hardpoint Editor : ship.iff"));
