@@ -19,5 +19,6 @@ class ScriptedDialogs : public UserDialogs {
   std::deque<QString> picks;  // an empty path: cancelled
   std::vector<MessageRequest> messages;
   std::vector<FileRequest> files;
-  std::vector<QWidget*> owners;
+  std::vector<QWidget*> owners;      // of the messages, in order
+  std::vector<QWidget*> fileOwners;  // of the file picks
 };
