@@ -2,31 +2,13 @@
 
 #include <commctrl.h>
 
-#include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <iterator>
 
 #include "editor/dialog/win_app.h"
 #include "hardpoints/utf.h"
 
 namespace {
-
-void PutBig32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
-}
-
-// One element: tag, big-endian length, data, pad byte after odd data.
-std::string Element(const char* tag, const std::string& data) {
-  std::string out(tag, 4);
-  PutBig32(out, std::uint32_t(data.size()));
-  out += data;
-  if (data.size() % 2) out.push_back('\0');
-  return out;
-}
-
-std::string Form(const char* type, const std::string& children) {
-  return Element("FORM", std::string(type, 4) + children);
-}
 
 std::function<void()> pendingScript;
 bool scriptRan = false;
@@ -48,33 +30,6 @@ void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 }  // namespace
-
-MeshPoint PointAt(const std::string& name, float x, float y, float z) {
-  return {name, {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z}};
-}
-
-std::string MeshBytes(const std::vector<MeshPoint>& points) {
-  std::string hard;
-  for (const MeshPoint& p : points) {
-    std::string data(48, '\0');
-    std::memcpy(data.data(), p.floats.data(), 48);  // little-endian, as x86 holds them
-    data += p.name;
-    data.push_back('\0');
-    if (data.size() % 2) data.push_back('\0');  // the writer counts the pad in the length
-    hard += Element("HARD", data);
-  }
-  return Form("DETA", Element("INFO", std::string("v1\0\0", 4)) + Form("HARD", hard));
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<MeshPoint> PointsOf(const HardpointTable& table) {
   std::vector<MeshPoint> points;
@@ -148,6 +103,21 @@ FieldSelection DialogTest::Caret(int id) const {
 
 void DialogTest::SetCaret(int id, int start, int end) {
   SendMessageW(Control(id), EM_SETSEL, start, end);
+}
+
+void DialogTest::Key(UINT key, bool control, bool shift) {
+  BYTE saved[256] = {};
+  GetKeyboardState(saved);
+  BYTE held[256];
+  std::copy(std::begin(saved), std::end(saved), std::begin(held));
+  held[VK_CONTROL] = control ? 0x80 : 0;
+  held[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(held);
+  HWND target = GetFocus();
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+  Pump();
+  SetKeyboardState(saved);
 }
 
 void DialogTest::Type(int id, const std::wstring& keys) {

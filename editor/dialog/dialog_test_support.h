@@ -12,21 +12,8 @@
 
 #include "editor/dialog/scripted_prompter.h"
 #include "editor/dialog/zun_main_frame.h"
+#include "editor/host_scenarios.h"
 #include "hardpoints/matrix4.h"
-
-struct MeshPoint {
-  std::string name;  // UTF-8
-  FileFloats floats;
-};
-
-// A hardpoint with the identity orientation at (x, y, z).
-MeshPoint PointAt(const std::string& name, float x, float y, float z);
-// FORM "DETA" { chunk "INFO", FORM "HARD" { one chunk per point } }, as the
-// editor writes it.
-std::string MeshBytes(const std::vector<MeshPoint>& points);
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& path);
 
 // Records of the table, as the mesh builder takes them.
 std::vector<MeshPoint> PointsOf(const HardpointTable& table);
@@ -50,6 +37,9 @@ class DialogTest : public ::testing::Test {
   FieldSelection Caret(int id) const;
 
   void SetCaret(int id, int start, int end);
+  // A key pressed and released where the focus is, with Ctrl and Shift held
+  // as asked, through the modal loop's own dispatch.
+  void Key(UINT key, bool control = false, bool shift = false);
   void Type(int id, const std::wstring& keys);  // WM_CHAR per character
   void Click(int id);                           // BM_CLICK
   int SelectedItem() const;

@@ -19,7 +19,7 @@ QMessageBox::StandardButton ScriptedDialogs::Message(QWidget* owner,
 
 std::optional<QString> ScriptedDialogs::PickFile(QWidget* owner, const FileRequest& request) {
   files.push_back(request);
-  owners.push_back(owner);
+  fileOwners.push_back(owner);
   if (picks.empty()) {
     ADD_FAILURE() << "unscripted file pick";
     return std::nullopt;
