@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/commands.h"
 #include "editor/editor.h"
 #include "hardpoints/utf.h"
 
@@ -221,30 +222,10 @@ bool FakeView::Press(int id) {
     return false;
   }
   if (!editor) return true;
-  switch (id) {
-    case IDC_LOAD:
-      editor->OnLoad();
-      break;
-    case IDC_SAVE:
-      editor->OnSave();
-      break;
-    case IDC_SAVE_AS:
-      editor->OnSaveAs();
-      break;
-    case IDC_UPDATE:
-      editor->OnUpdate();
-      break;
-    case IDC_ADD:
-      editor->OnAdd();
-      break;
-    case IDC_DELETE:
-      editor->OnDelete();
-      break;
-    case IDC_QUIT:
-      return Close();
-    default:
-      Fail("not a button: " + std::to_string(id));
-      return false;
+  if (id == IDC_QUIT) return Close();
+  if (!RunEditorCommand(*editor, id)) {
+    Fail("not a button: " + std::to_string(id));
+    return false;
   }
   return true;
 }

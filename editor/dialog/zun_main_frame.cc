@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <iterator>
 
+#include "editor/commands.h"
 #include "editor/control_ids.h"
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
@@ -24,14 +26,13 @@ int Ask(const std::u16string& text, UINT flags) {
   return app ? app->AppMessageBox(Wide(text), flags) : IDCANCEL;
 }
 
-// Message-map handlers: a command, a field change with its control id, and
-// the list's item-changed notification. Commands and selections may rebuild
-// the list, so each runs as one batch of list changes.
-template <void (Editor::*Command)()>
-LRESULT RunCommand(DialogBase& d, int, LPARAM) {
+// Message-map handlers: a command button, a field change with its control
+// id, and the list's item-changed notification. Commands and selections may
+// rebuild the list, so each runs as one batch of list changes.
+LRESULT Command(DialogBase& d, int id, LPARAM) {
   auto& frame = static_cast<Zun_MainFrame&>(d);
   ListBatch::Scope batch(frame.Batch());
-  (frame.GetEditor().*Command)();
+  RunEditorCommand(frame.GetEditor(), id);
   return 0;
 }
 
@@ -48,10 +49,7 @@ LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
   return 0;
 }
 
-}  // namespace
-
-const MessageMapEntry Zun_MainFrame::entries[] = {
-    {WM_COMMAND, BN_CLICKED, IDC_LOAD, RunCommand<&Editor::OnLoad>},
+constexpr MessageMapEntry kFixedEntries[] = {
     {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
     {WM_COMMAND, EN_CHANGE, IDC_NAME, FieldChanged},
     {WM_COMMAND, EN_CHANGE, IDC_X, FieldChanged},
@@ -60,14 +58,21 @@ const MessageMapEntry Zun_MainFrame::entries[] = {
     {WM_COMMAND, EN_CHANGE, IDC_YAW, FieldChanged},
     {WM_COMMAND, EN_CHANGE, IDC_PITCH, FieldChanged},
     {WM_COMMAND, EN_CHANGE, IDC_ROLL, FieldChanged},
-    {WM_COMMAND, BN_CLICKED, IDC_UPDATE, RunCommand<&Editor::OnUpdate>},
-    {WM_COMMAND, BN_CLICKED, IDC_SAVE, RunCommand<&Editor::OnSave>},
-    {WM_COMMAND, BN_CLICKED, IDC_SAVE_AS, RunCommand<&Editor::OnSaveAs>},
-    {WM_COMMAND, BN_CLICKED, IDC_DELETE, RunCommand<&Editor::OnDelete>},
-    {WM_COMMAND, BN_CLICKED, IDC_ADD, RunCommand<&Editor::OnAdd>},
 };
 
-const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, entries, std::size(entries)};
+// The rows above, then one a command button from the editor's table.
+constexpr auto kEntries = [] {
+  std::array<MessageMapEntry, std::size(kFixedEntries) + std::size(kEditorCommands)> rows{};
+  auto row = std::copy(std::begin(kFixedEntries), std::end(kFixedEntries), rows.begin());
+  for (const EditorCommand& command : kEditorCommands) {
+    *row++ = {WM_COMMAND, BN_CLICKED, command.controlId, Command};
+  }
+  return rows;
+}();
+
+}  // namespace
+
+const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, kEntries.data(), kEntries.size()};
 
 Zun_MainFrame::Zun_MainFrame()
     : DialogBase(IDD_MAINFRAME), editor(*this), shortcuts(kMainShortcuts, kMainShortcutCount) {}

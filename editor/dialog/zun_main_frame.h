@@ -64,7 +64,6 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static const MessageMapEntry entries[];
   static const MessageMap map;
 
   HWND Control(int id) const;
