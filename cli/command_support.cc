@@ -14,14 +14,13 @@ int Usage(Console console, const std::string& message) {
   return kExitUsage;
 }
 
-bool ReadValueOptions(const ValueTexts& texts, std::array<std::optional<float>, 6>& values,
-                      Console console) {
+bool ReadValueOptions(const ValueTexts& texts, GivenValues& values, Console console) {
   for (std::size_t k = 0; k < texts.size(); ++k) {
     if (!texts[k]) continue;
     values[k] = ParseNumberArgument(*texts[k]);
     if (!values[k]) {
       Usage(console,
-            std::string("--") + kValueOptions[k] + " needs a number, not '" + *texts[k] + "'");
+            std::string("--") + kValueFields[k].option + " needs a number, not '" + *texts[k] + "'");
       return false;
     }
   }

@@ -14,10 +14,12 @@ int FileError(Console console, const std::string& path, const std::string& messa
 // "hardpoints: message" on stderr; kExitUsage.
 int Usage(Console console, const std::string& message);
 
-// The six values given on the command line, checked before any file is
-// touched. False after reporting the first bad one.
-bool ReadValueOptions(const ValueTexts& texts, std::array<std::optional<float>, 6>& values,
-                      Console console);
+// The values given on the command line, each one a value option's.
+using GivenValues = std::array<std::optional<float>, EditorValues::kCount>;
+
+// The values given, checked before any file is touched. False after
+// reporting the first bad one.
+bool ReadValueOptions(const ValueTexts& texts, GivenValues& values, Console console);
 // A name the editor's name field could hold; false after reporting.
 bool CheckNewName(const std::string& name, Console console);
 // The editor's message for a name another record has; kExitUsage.

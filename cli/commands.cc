@@ -54,7 +54,7 @@ int ListCommand(const Request& request, Console console) {
 }
 
 int SetCommand(const Request& request, Console console) {
-  std::array<std::optional<float>, 6> given;
+  GivenValues given;
   if (!CheckPick(request, console) || !ReadValueOptions(request.values, given, console))
     return kExitUsage;
   if (request.rename && !CheckNewName(*request.rename, console)) return kExitUsage;
@@ -82,7 +82,7 @@ int SetCommand(const Request& request, Console console) {
 }
 
 int AddCommand(const Request& request, Console console) {
-  std::array<std::optional<float>, 6> given;
+  GivenValues given;
   if (!ReadValueOptions(request.values, given, console)) return kExitUsage;
   if (!CheckNewName(request.name, console)) return kExitUsage;
   MeshFile mesh;

@@ -70,8 +70,10 @@ std::string ReadJsonRow(const Json& item, TableRow& row) {
   }
   auto values = item.find("values");
   if (values == item.end()) return "has neither \"floats\" nor \"values\"";
-  if (!values->is_array() || values->size() != 6) return "\"values\" must list 6 numbers";
-  for (std::size_t k = 0; k < 6; ++k) {
+  constexpr std::size_t kValues = EditorValues::kCount;
+  if (!values->is_array() || values->size() != kValues)
+    return "\"values\" must list " + std::to_string(kValues) + " numbers";
+  for (std::size_t k = 0; k < kValues; ++k) {
     std::optional<float> value = FloatFromJson((*values)[k]);
     if (!value) return "\"values\" holds something that is not a number";
     row.values.At(static_cast<int>(k)) = *value;
@@ -180,18 +182,19 @@ ParsedTable ParseCsvTable(std::string_view text) {
   std::vector<CsvRecord> records;
   std::string error = SplitCsv(text, records);
   if (!error.empty()) return Failure(error);
-  static const std::vector<std::string> header = {"name", "x", "y", "z", "yaw", "pitch", "roll"};
+  const std::vector<std::string> header = CsvHeader();
   if (records.empty() || records[0].fields != header)
-    return Failure("the first line must be name,x,y,z,yaw,pitch,roll");
+    return Failure("the first line must be " + CsvHeaderLine());
   ParsedTable parsed;
   for (std::size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string where = "line " + std::to_string(record.line) + ": ";
-    if (record.fields.size() != 7) return Failure(where + "expected 7 fields");
+    if (record.fields.size() != header.size())
+      return Failure(where + "expected " + std::to_string(header.size()) + " fields");
     TableRow row;
     if (HoldsNul(record.fields[0])) return Failure(where + "the name has a NUL character");
     row.name = ToUtf16(record.fields[0]);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < EditorValues::kCount; ++k) {
       std::optional<float> value = TableValue(record.fields[k + 1]);
       if (!value)
         return Failure(where + header[k + 1] + " is not a number: '" + record.fields[k + 1] + "'");

@@ -7,15 +7,13 @@
 
 #include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/field_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {
 
 bool IsField(int id) {
-  for (const int field : {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) {
-    if (field == id) return true;
-  }
-  return false;
+  return std::find(kFieldIds.begin(), kFieldIds.end(), id) != kFieldIds.end();
 }
 
 const char* KindName(MessageKind kind) {

@@ -12,12 +12,10 @@ namespace {
 // caused by the handler's own writes (from any field) are ignored.
 bool inFieldChange = false;
 
-constexpr int kNumberFields[] = {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
-
 // The index into EditorValues of a number field, -1 for any other id.
 int ValueIndex(int id) {
-  for (int i = 0; i < 6; ++i) {
-    if (kNumberFields[i] == id) return i;
+  for (int i = 0; i < EditorValues::kCount; ++i) {
+    if (kNumberFieldIds[i] == id) return i;
   }
   return -1;
 }
@@ -26,7 +24,9 @@ int ValueIndex(int id) {
 
 void Editor::ShowValues() {
   fillingFields = true;
-  for (int i = 0; i < 6; ++i) view.SetFieldText(kNumberFields[i], FormatValue(values.At(i)));
+  for (int i = 0; i < EditorValues::kCount; ++i) {
+    view.SetFieldText(kNumberFieldIds[i], FormatValue(values.At(i)));
+  }
   view.SetFieldText(IDC_NAME, currentName);
   fillingFields = false;
 }

@@ -11,12 +11,10 @@
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
 #include "editor/dialog/win_app.h"
+#include "editor/field_rules.h"
 
 namespace {
 
-constexpr std::array<int, 13> kControlIds = {
-    IDC_HARDPOINT_LIST, IDC_NAME,   IDC_X,   IDC_Y,      IDC_Z,    IDC_YAW,    IDC_PITCH,
-    IDC_ROLL,           IDC_UPDATE, IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS};
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 std::u16string Utf16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
@@ -49,21 +47,14 @@ LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
   return 0;
 }
 
-constexpr MessageMapEntry kFixedEntries[] = {
-    {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_NAME, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_X, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_Y, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_Z, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_YAW, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_PITCH, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_ROLL, FieldChanged},
-};
-
-// The rows above, then one a command button from the editor's table.
+// The list's row, then one a field and one a command button, from the
+// editor's tables.
 constexpr auto kEntries = [] {
-  std::array<MessageMapEntry, std::size(kFixedEntries) + std::size(kEditorCommands)> rows{};
-  auto row = std::copy(std::begin(kFixedEntries), std::end(kFixedEntries), rows.begin());
+  std::array<MessageMapEntry, 1 + kFieldIds.size() + std::size(kEditorCommands)> rows{{
+      {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
+  }};
+  auto row = rows.begin() + 1;
+  for (const int id : kFieldIds) *row++ = {WM_COMMAND, EN_CHANGE, id, FieldChanged};
   for (const EditorCommand& command : kEditorCommands) {
     *row++ = {WM_COMMAND, BN_CLICKED, command.controlId, Command};
   }
