@@ -250,7 +250,6 @@ void Editor::KeepCurrentInSight() {
 }
 
 const HardpointTable& Editor::Table() const { return *table; }
-const HardpointDocument& Editor::Document() const { return *document; }
 const std::u16string& Editor::FilePath() const { return filePath; }
 const std::u16string& Editor::FileName() const { return fileName; }
 const std::u16string& Editor::CurrentName() const { return currentName; }
