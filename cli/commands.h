@@ -36,9 +36,12 @@ struct ValueField {
   const char* description;
 };
 inline constexpr ValueField kValueFields[] = {
-    {"x", "X", "X position"},          {"y", "Y", "Y position"},
-    {"z", "Z", "Z position"},          {"yaw", "Yaw", "Yaw, degrees"},
-    {"pitch", "Pitch", "Pitch, degrees"}, {"roll", "Roll", "Roll, degrees"},
+    {"x", "X", "X position"},
+    {"y", "Y", "Y position"},
+    {"z", "Z", "Z position"},
+    {"yaw", "Yaw", "Yaw, degrees"},
+    {"pitch", "Pitch", "Pitch, degrees"},
+    {"roll", "Roll", "Roll, degrees"},
 };
 static_assert(std::size(kValueFields) == EditorValues::kCount);
 

@@ -126,8 +126,8 @@ int DiffCommand(const Request& request, Console console) {
     return Usage(console, "A and B cannot both be standard input");
   MeshFile a, b;
   for (auto [mesh, file] : {std::pair{&a, &request.file}, {&b, &request.second}}) {
-    if (!mesh->Load(*file, console.in)) {
-      FileError(console, *file, mesh->Message());
+    if (Status loaded = mesh->Load(*file, console.in); !loaded) {
+      FileError(console, *file, loaded.Error());
       return 2;
     }
   }

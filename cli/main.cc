@@ -32,8 +32,8 @@ void AddPick(CLI::App& command, Request& request) {
 
 void AddValueOptions(CLI::App& command, Request& request) {
   for (std::size_t k = 0; k < std::size(kValueFields); ++k) {
-    command.add_option(std::string("--") + kValueFields[k].option, request.values[k],
-                       kValueFields[k].description)
+    const ValueField& field = kValueFields[k];
+    command.add_option(std::string("--") + field.option, request.values[k], field.description)
         ->option_text("NUMBER");
   }
 }

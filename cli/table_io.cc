@@ -99,7 +99,8 @@ std::string FormatTableText(const HardpointTable& table) {
   constexpr std::size_t kColumns = 2 + EditorValues::kCount;
   std::vector<std::array<std::string, kColumns>> lines;
   lines.push_back({"Index", "Name"});
-  for (std::size_t k = 0; k < std::size(kValueFields); ++k) lines[0][2 + k] = kValueFields[k].heading;
+  for (std::size_t k = 0; k < std::size(kValueFields); ++k)
+    lines[0][2 + k] = kValueFields[k].heading;
   for (int i = 0; i < table.Count(); ++i) {
     const ValueDisplay values = DisplayValues(table, i);
     auto& line = lines.emplace_back();

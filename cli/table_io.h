@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/result.h"
 #include "hardpoints/hardpoint_table.h"
 
 // Aligned columns: index, name, X, Y, Z, Yaw, Pitch, Roll, numbers in the
@@ -47,10 +48,8 @@ struct TableRow {
   EditorValues values;
 };
 
-struct ParsedTable {
-  std::vector<TableRow> rows;
-  std::string error;  // empty on success
-};
+// The rows of a table text, or what is wrong with the text.
+using ParsedTable = Result<std::vector<TableRow>>;
 
 ParsedTable ParseJsonTable(std::string_view text);
 ParsedTable ParseCsvTable(std::string_view text);

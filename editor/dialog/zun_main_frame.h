@@ -8,12 +8,12 @@
 #include <iterator>
 #include <string>
 
+#include "editor/commands.h"
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/shortcuts.h"
 #include "editor/dialog/view_window.h"
-#include "editor/commands.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
 #include "editor/field_rules.h"
