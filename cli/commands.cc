@@ -72,7 +72,7 @@ int SetCommand(const Request& request, Console console) {
     return Duplicate(console, request.file, *request.rename);
   table.SetNameAt(index, name);
   // As Update does: values not given keep what the stored transform reads
-  // back as, and the transform is rebuilt from all six. With no value given
+  // back as, and the transform is rebuilt from all of them. With no value given
   // there is nothing to rebuild, and the stored floats stay as they are.
   if (std::any_of(given->begin(), given->end(), [](const auto& v) { return v.has_value(); })) {
     EditorValues values = table.GetValues(index);

@@ -1,4 +1,4 @@
-// Keystroke filtering of the seven edit fields and the display of the state
+// Keystroke filtering of the edit fields and the display of the state
 // in them.
 #include <cstdint>
 #include <string_view>
