@@ -3,9 +3,12 @@
 // operations with the controls' own messages.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
+#include "editor/commands.h"
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
@@ -14,6 +17,7 @@
 #include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
+#include "editor/field_rules.h"
 #include "editor/file_places.h"
 
 class Zun_MainFrame : public DialogBase, public EditorView {
@@ -65,7 +69,14 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static const MessageMapEntry entries[];
+  // The controls the editor works most: the list, the fields and the
+  // command buttons.
+  static constexpr auto kControlIds = [] {
+    std::array<int, 1 + kFieldIds.size() + std::size(kEditorCommands)> ids{IDC_HARDPOINT_LIST};
+    auto id = std::copy(kFieldIds.begin(), kFieldIds.end(), ids.begin() + 1);
+    for (const EditorCommand& command : kEditorCommands) *id++ = command.controlId;
+    return ids;
+  }();
   static const MessageMap map;
 
   HWND Control(int id) const;
@@ -74,9 +85,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   Editor editor;
   ListControl listControl;
   ListBatch listBatch;
-  // The list, the seven fields and the five command buttons, in kControlIds
-  // order, looked up once the window exists.
-  std::array<HWND, 13> controls{};
+  // The list, the fields and the command buttons, in kControlIds order,
+  // looked up once the window exists.
+  std::array<HWND, kControlIds.size()> controls{};
   std::wstring startFile;
   DialogShortcuts shortcuts;
   PickFolders pickFolders;
