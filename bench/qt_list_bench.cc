@@ -63,6 +63,14 @@ class QtListBench : public QObject {
     }
   }
 
+  // Load a one-hardpoint mesh over the list: mostly the emptying.
+  void LoadSmall_data() { Sizes(); }
+  void LoadSmall() {
+    dialogs.path = QString::fromStdString(MeshOf(1).path);
+    QBENCHMARK_ONCE { Click(IDC_LOAD); }
+    QCOMPARE(List().Count(), 1);
+  }
+
   void Load_data() { Sizes(); }
   void Load() {
     QBENCHMARK { Click(IDC_LOAD); }
