@@ -100,7 +100,7 @@ TEST_F(FlowTest, StartFileIsLoadedWithTheWindow) {
 
 TEST_F(FlowTest, LoadFailureShowsTheDocumentsMessageWithWarningIcon) {
   std::string notDeta("FORM\0\0\0\4MESH", 12);
-  WriteBytes(dir / "other.iff", notDeta);
+  WriteFile(dir / "other.iff", notDeta);
   Run([&] {
     prompts.AnswerMessage(IDOK);
     LoadThroughButton(dir / "other.iff");
@@ -223,7 +223,7 @@ TEST_F(FlowTest, UpdateThenSaveWritesTheTableToTheSameFile) {
   expected[1].name = "right_wing";
   expected[1].floats = frame.GetEditor().Table().FileFloatsAt(1);
   EXPECT_EQ(expected[1].floats[3], 7.5f);
-  EXPECT_EQ(ReadBytes(mesh), MeshBytes(expected));
+  EXPECT_EQ(ReadFile(mesh), MeshBytes(expected));
 }
 
 TEST_F(FlowTest, AddAndDeleteThenSaveAsToANonAsciiPath) {
@@ -265,8 +265,8 @@ TEST_F(FlowTest, AddAndDeleteThenSaveAsToANonAsciiPath) {
   std::vector<MeshPoint> expected = {original[1], original[2], PointAt("top_turret", 1, 12, 3)};
   expected[2].floats = frame.GetEditor().Table().FileFloatsAt(2);
   EXPECT_EQ(expected[2].floats[7], 12.0f);
-  EXPECT_EQ(ReadBytes(target), MeshBytes(expected));
-  EXPECT_EQ(ReadBytes(mesh), MeshBytes(original));  // the loaded file is untouched
+  EXPECT_EQ(ReadFile(target), MeshBytes(expected));
+  EXPECT_EQ(ReadFile(mesh), MeshBytes(original));  // the loaded file is untouched
 }
 
 TEST_F(FlowTest, DuplicateNameOnUpdateShowsTheErrorIcon) {
@@ -314,7 +314,7 @@ TEST_P(BlockedSaveTest, SaysFileIsOpenOrReadOnly) {
   });
   if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
   SetFileAttributesW(mesh.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ReadBytes(mesh), MeshBytes(original));
+  EXPECT_EQ(ReadFile(mesh), MeshBytes(original));
   // Nothing is left behind beside the target.
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.exists();
@@ -375,7 +375,7 @@ TEST_P(UnsavedCloseTest, AsksBeforeDroppingTheEdit) {
     EXPECT_EQ(prompts.messages.size(), 2u);
   });
   EXPECT_EQ(result, GetParam().result);
-  EXPECT_EQ(ReadBytes(mesh), MeshBytes(original));
+  EXPECT_EQ(ReadFile(mesh), MeshBytes(original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnsavedCloseTest, ::testing::ValuesIn(kUnsavedCloses),

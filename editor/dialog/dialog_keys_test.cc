@@ -72,7 +72,7 @@ TEST_F(KeysTest, SavePressedByKeyboardPassesTheFocusOn) {
     ASSERT_EQ(GetFocus(), Control(IDC_SAVE));
     Key(VK_SPACE);
     EXPECT_EQ(PointsOf(frame.GetEditor().Table())[0].floats[3], 8.0f);
-    EXPECT_EQ(ReadBytes(mesh), MeshBytes(PointsOf(frame.GetEditor().Table())));
+    EXPECT_EQ(ReadFile(mesh), MeshBytes(PointsOf(frame.GetEditor().Table())));
     EXPECT_FALSE(Enabled(IDC_SAVE));
     // Update is grey after an update: Add is next.
     EXPECT_EQ(GetFocus(), Control(IDC_ADD));
@@ -88,7 +88,7 @@ TEST_F(KeysTest, SavePressedByKeyboardPassesTheFocusOn) {
 TEST_F(KeysTest, UpdateAndAddKeepTheRecordInSightAndTheKeyboardOnIt) {
   std::vector<MeshPoint> many;
   for (int i = 0; i < 40; ++i) many.push_back(PointAt("p" + std::to_string(100 + i), float(i), 0, 0));
-  WriteBytes(mesh, MeshBytes(many));
+  WriteFile(mesh, MeshBytes(many));
   Run([&] {
     LoadThroughButton(mesh);
     ASSERT_EQ(GetFocus(), Control(IDC_HARDPOINT_LIST));
@@ -135,7 +135,7 @@ TEST_F(KeysTest, ShortcutsPressTheirButtons) {
     EditAndUpdate(L"5");
     Key('S', true);
     EXPECT_FALSE(Enabled(IDC_SAVE));
-    EXPECT_EQ(ReadBytes(mesh), MeshBytes(PointsOf(frame.GetEditor().Table())));
+    EXPECT_EQ(ReadFile(mesh), MeshBytes(PointsOf(frame.GetEditor().Table())));
 
     EditAndUpdate(L"6");
     const std::filesystem::path copy = dir / "copy.iff";
@@ -144,7 +144,7 @@ TEST_F(KeysTest, ShortcutsPressTheirButtons) {
     ASSERT_EQ(prompts.picks.size(), 3u);
     EXPECT_TRUE(prompts.picks[2].save);
     EXPECT_EQ(Title(), L"Tevlo Hardpoint Editor : copy.iff");
-    EXPECT_EQ(ReadBytes(copy), MeshBytes(PointsOf(frame.GetEditor().Table())));
+    EXPECT_EQ(ReadFile(copy), MeshBytes(PointsOf(frame.GetEditor().Table())));
 
     // Delete in a field is the field's own key; in the list it is Delete.
     SetFocus(Control(IDC_NAME));
@@ -168,7 +168,7 @@ TEST_F(KeysTest, ShortcutsPressTheirButtons) {
 TEST_F(KeysTest, PicksStartInTheFolderOfTheCurrentFile) {
   const std::filesystem::path other = dir / "other";
   std::filesystem::create_directories(other);
-  WriteBytes(other / "b.iff", MeshBytes(original));
+  WriteFile(other / "b.iff", MeshBytes(original));
   Run([&] {
     LoadThroughButton(mesh);
     LoadThroughButton(other / "b.iff");
@@ -200,8 +200,8 @@ HDROP DropOf(const std::vector<std::wstring>& paths) {
 
 TEST_F(KeysTest, ADroppedMeshFileLoadsLikeAPick) {
   const std::filesystem::path text = dir / "notes.txt";
-  WriteBytes(text, "x");
-  WriteBytes(dir / "b.IFF", MeshBytes({PointAt("b_only", 0, 0, 0)}));
+  WriteFile(text, "x");
+  WriteFile(dir / "b.IFF", MeshBytes({PointAt("b_only", 0, 0, 0)}));
   Run([&] {
     EXPECT_TRUE(GetWindowLongPtrW(Dialog(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     auto drop = [&](const std::vector<std::wstring>& paths) {

@@ -2,31 +2,11 @@
 
 #include <commctrl.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "editor/dialog/win_app.h"
 #include "hardpoints/utf.h"
+#include "testing/iff_bytes.h"
 
 namespace {
-
-void PutBig32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
-}
-
-// One element: tag, big-endian length, data, pad byte after odd data.
-std::string Element(const char* tag, const std::string& data) {
-  std::string out(tag, 4);
-  PutBig32(out, std::uint32_t(data.size()));
-  out += data;
-  if (data.size() % 2) out.push_back('\0');
-  return out;
-}
-
-std::string Form(const char* type, const std::string& children) {
-  return Element("FORM", std::string(type, 4) + children);
-}
 
 std::function<void()> pendingScript;
 bool scriptRan = false;
@@ -55,25 +35,9 @@ MeshPoint PointAt(const std::string& name, float x, float y, float z) {
 
 std::string MeshBytes(const std::vector<MeshPoint>& points) {
   std::string hard;
-  for (const MeshPoint& p : points) {
-    std::string data(48, '\0');
-    std::memcpy(data.data(), p.floats.data(), 48);  // little-endian, as x86 holds them
-    data += p.name;
-    data.push_back('\0');
-    if (data.size() % 2) data.push_back('\0');  // the writer counts the pad in the length
-    hard += Element("HARD", data);
-  }
-  return Form("DETA", Element("INFO", std::string("v1\0\0", 4)) + Form("HARD", hard));
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const MeshPoint& p : points) hard += test_support::HardpointChunk(p.floats, p.name);
+  return test_support::Form("DETA", test_support::Chunk("INFO", std::string("v1\0\0", 4)) +
+                                        test_support::Form("HARD", hard));
 }
 
 std::vector<MeshPoint> PointsOf(const HardpointTable& table) {
@@ -89,19 +53,12 @@ void DialogTest::SetUp() {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   WinApp::Current()->SetPrompter(&prompts);
-  dir = std::filesystem::temp_directory_path() /
-        ("hardpoint_dialog_test_" + std::to_string(GetCurrentProcessId()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
 }
 
 void DialogTest::TearDown() {
   WinApp::Current()->SetPrompter(nullptr);
   EXPECT_TRUE(prompts.AllAnswered()) << "scripted answers left over";
   EXPECT_EQ(prompts.unscripted, 0) << "questions asked that the script did not expect";
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 INT_PTR DialogTest::Run(const std::function<void()>& script) {

@@ -13,6 +13,7 @@
 #include "editor/dialog/scripted_prompter.h"
 #include "editor/dialog/zun_main_frame.h"
 #include "hardpoints/matrix4.h"
+#include "testing/scratch_dir.h"
 
 struct MeshPoint {
   std::string name;  // UTF-8
@@ -25,8 +26,8 @@ MeshPoint PointAt(const std::string& name, float x, float y, float z);
 // editor writes it.
 std::string MeshBytes(const std::vector<MeshPoint>& points);
 
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& path);
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // Records of the table, as the mesh builder takes them.
 std::vector<MeshPoint> PointsOf(const HardpointTable& table);
@@ -61,7 +62,8 @@ class DialogTest : public ::testing::Test {
 
   Zun_MainFrame frame;
   ScriptedPrompter prompts;
-  std::filesystem::path dir;  // a fresh folder per test
+  test_support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.Path();  // a fresh folder per test
 };
 
 // With a mesh of three hardpoints written to dir/ship.iff.
@@ -72,7 +74,7 @@ class ShipDialogTest : public DialogTest {
     original = {PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
                 PointAt("tail", 0, 0, -10)};
     mesh = dir / "ship.iff";
-    WriteBytes(mesh, MeshBytes(original));
+    WriteFile(mesh, MeshBytes(original));
   }
 
   std::vector<MeshPoint> original;

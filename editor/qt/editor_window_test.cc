@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
+#include "testing/iff_bytes.h"
 
 namespace {
 
@@ -32,41 +32,12 @@ struct Point {
   float x, y, z;
 };
 
-QByteArray BigEndian32(quint32 v) {
-  QByteArray b(4, 0);
-  for (int i = 0; i < 4; ++i) b[i] = char(v >> (24 - 8 * i));
-  return b;
-}
-
-QByteArray Element(const char* id, const QByteArray& data) {
-  QByteArray e = QByteArray(id, 4) + BigEndian32(quint32(data.size())) + data;
-  if (data.size() % 2) e.append('\0');
-  return e;
-}
-
-// A hardpoint chunk as the editor writes it: twelve little-endian floats of
-// an unrotated transform, the name, its NUL, and a pad when the name's
-// length is even.
-QByteArray HardpointChunk(const Point& p) {
-  const float f[12] = {1, 0, 0, p.x, 0, 1, 0, p.y, 0, 0, 1, p.z};
-  QByteArray data;
-  for (float v : f) {
-    quint32 bits;
-    std::memcpy(&bits, &v, 4);
-    for (int i = 0; i < 4; ++i) data.append(char(bits >> (8 * i)));
-  }
-  data.append(p.name.c_str(), qsizetype(p.name.size()));
-  data.append('\0');
-  if (p.name.size() % 2 == 0) data.append('\0');
-  return Element("HARD", data);
-}
-
-// FORM "DETA" holding an info chunk and FORM "HARD".
+// FORM "DETA" holding an info chunk and FORM "HARD", as the editor writes it.
 QByteArray Mesh(const std::vector<Point>& points) {
-  QByteArray hard("HARD");
-  for (const Point& p : points) hard += HardpointChunk(p);
-  const QByteArray deta = QByteArray("DETA") + Element("INFO", "v1.0") + Element("FORM", hard);
-  return Element("FORM", deta);
+  std::vector<test_support::Point> records;
+  for (const Point& p : points) records.push_back({p.name, test_support::At(p.x, p.y, p.z)});
+  return QByteArray::fromStdString(test_support::Form(
+      "DETA", test_support::Chunk("INFO", "v1.0") + test_support::HardForm(records)));
 }
 
 const std::vector<Point> kShip = {
