@@ -231,8 +231,9 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
     EXPECT_EQ(RunTool({"add", file, "n", "--roll", bad}).status, 2) << bad;
     EXPECT_EQ(ReadFile(file), original);
   }
-  // Under a comma locale the point is still the decimal point, and the
-  // editor's rule stores a magnitude below 0.0001 as 0.
+  // The editor's rule stores a magnitude below 0.0001 as 0. The tool keeps
+  // the C locale, so LC_ALL matters only if it ever takes the user's; the
+  // commands under a German locale are tested in process (locale_test.cc).
   ToolRun run =
       RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"}, InLocale("de_DE.UTF-8"));
   EXPECT_EQ(run.status, 0) << run.err;
