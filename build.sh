@@ -15,38 +15,41 @@ ROOT=$PWD
 PACKAGES=(
   cmake ninja-build g++ libgtest-dev libgmock-dev locales
   sox netpbm
+  python3  # remakes the Windows icon, which a test compares with the checked-in one
+  # A virtual X server: the Linux editor's smoke test and the Windows tests.
+  xvfb xauth
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
-  # platforms), and a virtual X server for the smoke test.
-  qt6-base-dev xvfb xauth xdotool
+  # platforms).
+  qt6-base-dev xdotool
   libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
-  # Windows editor: mingw-w64 cross compiler and resource compiler; Wine and a
-  # virtual X server run its tests.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth
+  # Windows editor: mingw-w64 cross compiler and resource compiler; Wine runs
+  # its tests.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
   # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
   # the Windows zip, and the package's check with lintian.
   dpkg-dev file zip unzip lintian
 )
+# The screenshots' extra.
+SHOT_PACKAGES=(imagemagick)
 
+# Installs PACKAGES and the given ones, whichever are missing.
 install_deps() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+  local sudo="" missing=()
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
     echo "== installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
   fi
   # Number text must not follow the locale: tests run under a comma-decimal one.
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
     $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
     $sudo locale-gen
@@ -72,10 +75,12 @@ build_windows() {
   cmake --build build-win ${1:+--target "$@"}
 }
 
-# Wine with a prefix inside build-win. The prefix runs programs in a virtual
-# desktop, so windows need no window manager to show.
+# Wine with a prefix inside build-win, set as the tests there run it. The
+# prefix runs programs in a virtual desktop, so windows need no window manager
+# to show.
 prepare_wine() {
-  export WINEPREFIX=$ROOT/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # shellcheck source=cmake/wine_env.sh
+  . "$ROOT/cmake/wine_env.sh" "$ROOT/build-win"
   if [ ! -f "$WINEPREFIX/.prepared" ]; then
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
@@ -266,9 +271,7 @@ cmd_run() {
 
 # A screenshot of the editor's window with an example loaded, for the README.
 cmd_shot() {
-  install_deps
-  local PACKAGES=(imagemagick)
-  install_deps
+  install_deps "${SHOT_PACKAGES[@]}"
   build_linux
   local mesh
   mesh=examples/ship.iff
@@ -291,9 +294,7 @@ cmd_shot() {
 
 # The Windows editor with its hardpoint view under Wine, for the README.
 cmd_winshot() {
-  install_deps
-  local PACKAGES=(imagemagick)
-  install_deps
+  install_deps "${SHOT_PACKAGES[@]}"
   build_windows HardpointEditor
   mkdir -p docs
   prepare_wine

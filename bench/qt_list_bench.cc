@@ -1,8 +1,9 @@
-// The Qt editor's commands on lists of 1k, 10k and 100k hardpoints, through
-// the real window on the offscreen platform: each click, then the events it
-// leaves behind (the list's layout and paint). Every command rebuilds the
-// whole list, so each should cost about ten times more per tenfold list.
-//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench [FUNCTION[:1k|10k|100k]]
+// The Qt editor's commands on lists of 1k, 10k and 100k hardpoints and the
+// largest mesh a file holds, through the real window on the offscreen
+// platform: each click, then the events it leaves behind (the list's layout
+// and paint). Every command rebuilds the whole list, so each should cost
+// about ten times more per tenfold list.
+//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench [FUNCTION[:1k|10k|100k|largest]]
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -50,6 +51,18 @@ class QtListBench : public QObject {
   }
   void cleanup() { host.reset(); }
 
+  // What a user waits for on opening a mesh: a new window, and the Load
+  // that fills its empty list. The commands below each cost no more.
+  void Open_data() { Sizes(); }
+  void Open() {
+    host.reset();
+    QBENCHMARK_ONCE {
+      host = std::make_unique<EditorHost>(dialogs);
+      host->Window().show();
+      Click(IDC_LOAD);
+    }
+  }
+
   void Load_data() { Sizes(); }
   void Load() {
     QBENCHMARK { Click(IDC_LOAD); }
@@ -96,6 +109,7 @@ class QtListBench : public QObject {
     QTest::newRow("1k") << 1'000;
     QTest::newRow("10k") << 10'000;
     QTest::newRow("100k") << 100'000;
+    QTest::newRow("largest") << bench::kLargestMesh;
   }
   ListWidget& List() { return host->Window().List(); }
   QLineEdit* Field(int id) { return qobject_cast<QLineEdit*>(host->Window().Control(id)); }

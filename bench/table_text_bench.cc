@@ -43,7 +43,7 @@ void ParseJsonOfTheLargestTable(benchmark::State& state) {
   const std::string json = FormatJson("big.iff", Table());
   for (auto _ : state) {
     ParsedTable parsed = ParseJsonTable(json);
-    if (parsed.rows.size() != std::size_t(kHardpoints)) state.SkipWithError("rows lost");
+    if (!parsed || parsed->size() != std::size_t(kHardpoints)) state.SkipWithError("rows lost");
     benchmark::DoNotOptimize(parsed);
   }
   state.SetBytesProcessed(std::int64_t(state.iterations() * json.size()));

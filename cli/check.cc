@@ -25,7 +25,7 @@ struct FileReport {
 
 // Rows 0-2 of the orientation should be unit length and at right angles,
 // and keep handedness.
-std::string RotationProblem(const Matrix4& t) {
+Status CheckRotation(const Matrix4& t) {
   double rows[3][3];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) rows[r][c] = t.m[r][c];
@@ -34,26 +34,27 @@ std::string RotationProblem(const Matrix4& t) {
     for (int b = a; b < 3; ++b) {
       const double dot = rows[a][0] * rows[b][0] + rows[a][1] * rows[b][1] + rows[a][2] * rows[b][2];
       if (std::fabs(dot - (a == b ? 1.0 : 0.0)) > kOrthonormalTolerance)
-        return "the rotation is not orthonormal (within 1e-4)";
+        return Failure{"the rotation is not orthonormal (within 1e-4)"};
     }
   }
   const double determinant = rows[0][0] * (rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1]) -
                              rows[0][1] * (rows[1][0] * rows[2][2] - rows[1][2] * rows[2][0]) +
                              rows[0][2] * (rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0]);
-  if (determinant < 0) return "the rotation is a reflection (determinant -1)";
-  return "";
+  if (determinant < 0) return Failure{"the rotation is a reflection (determinant -1)"};
+  return Done{};
 }
 
 FileReport Check(const std::string& file, Console console) {
   FileReport report{file, -1, {}};
   MeshFile mesh;
-  if (!mesh.Load(file, console.in)) {
-    report.problems.push_back({-1, "", mesh.Message()});
+  if (Status loaded = mesh.Load(file, console.in); !loaded) {
+    report.problems.push_back({-1, "", loaded.Error()});
     return report;
   }
   const HardpointTable& table = mesh.Table();
   report.count = table.Count();
-  if (!mesh.CanSave()) report.problems.push_back({-1, "", mesh.Message()});
+  if (Status savable = mesh.CanSave(); !savable)
+    report.problems.push_back({-1, "", savable.Error()});
   std::map<std::u16string, int> firstWithName;
   for (int i = 0; i < table.Count(); ++i) {
     const std::u16string name = table.NameAt(i);
@@ -74,8 +75,8 @@ FileReport Check(const std::string& file, Console console) {
     }
     if (!nonFinite.empty()) {
       add("NaN or infinite floats:" + nonFinite);
-    } else if (std::string rotation = RotationProblem(table.TransformAt(i)); !rotation.empty()) {
-      add(rotation);
+    } else if (Status rotation = CheckRotation(table.TransformAt(i)); !rotation) {
+      add(rotation.Error());
     }
   }
   return report;

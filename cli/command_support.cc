@@ -14,64 +14,56 @@ int Usage(Console console, const std::string& message) {
   return kExitUsage;
 }
 
-bool ReadValueOptions(const ValueTexts& texts, std::array<std::optional<float>, 6>& values,
-                      Console console) {
-  for (std::size_t k = 0; k < texts.size(); ++k) {
-    if (!texts[k]) continue;
-    values[k] = ParseNumberArgument(*texts[k]);
-    if (!values[k]) {
-      Usage(console,
-            std::string("--") + kValueOptions[k] + " needs a number, not '" + *texts[k] + "'");
-      return false;
-    }
-  }
-  return true;
-}
-
-bool CheckNewName(const std::string& name, Console console) {
-  if (IsNameText(ToUtf16(name))) return true;
-  Usage(console, "name '" + name + "' may hold only letters A-Z and a-z, digits, '_', '-' and '#'");
-  return false;
-}
-
-int Duplicate(Console console, const std::string& file, const std::string& name) {
-  console.err << file << ": " << ToUtf8(AlreadyExistsMessage(ToUtf16(name))) << '\n';
+int Refused(Console console, const std::string& file, const std::string& message) {
+  console.err << file << ": " << message << '\n';
   return kExitUsage;
 }
 
-bool CheckPick(const Request& request, Console console) {
-  if (request.index && !request.name.empty()) {
-    Usage(console, "give NAME or --index, not both");
-    return false;
+Result<GivenValues> ReadValueOptions(const ValueTexts& texts) {
+  GivenValues values;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (!texts[k]) continue;
+    values[k] = ParseNumberArgument(*texts[k]);
+    if (!values[k])
+      return Failure{std::string("--") + kValueFields[k].option + " needs a number, not '" +
+                     *texts[k] + "'"};
   }
-  if (!request.index && request.name.empty()) {
-    Usage(console, "give the hardpoint's NAME, or --index N");
-    return false;
-  }
-  return true;
+  return values;
 }
 
-int PickOne(const MeshFile& mesh, const Request& request, Console console) {
+Status CheckNewName(const std::string& name) {
+  if (IsNameText(ToUtf16(name))) return Done{};
+  return Failure{"name '" + name + "' may hold only letters A-Z and a-z, digits, '_', '-' and '#'"};
+}
+
+int Duplicate(Console console, const std::string& file, const std::string& name) {
+  return Refused(console, file, ToUtf8(AlreadyExistsMessage(ToUtf16(name))));
+}
+
+Status CheckPick(const Request& request) {
+  if (request.index && !request.name.empty()) return Failure{"give NAME or --index, not both"};
+  if (!request.index && request.name.empty())
+    return Failure{"give the hardpoint's NAME, or --index N"};
+  return Done{};
+}
+
+Result<int> PickOne(const MeshFile& mesh, const Request& request) {
   const int count = mesh.Table().Count();
   if (request.index) {
     if (*request.index >= 0 && *request.index < count) return *request.index;
-    console.err << request.file << ": no hardpoint has index " << *request.index << " (there are "
-                << count << ")\n";
-    return -1;
+    return Failure{"no hardpoint has index " + std::to_string(*request.index) + " (there are " +
+                   std::to_string(count) + ")"};
   }
   std::vector<int> found = FindNamed(mesh.Table(), ToUtf16(request.name));
   if (found.size() == 1) return found[0];
-  if (found.empty()) {
-    console.err << request.file << ": no hardpoint is named '" << request.name << "'\n";
-  } else {
-    console.err << request.file << ": " << found.size() << " hardpoints are named '" << request.name
-                << "'; the name must pick one (or give --index)\n";
-  }
-  return -1;
+  if (found.empty()) return Failure{"no hardpoint is named '" + request.name + "'"};
+  return Failure{std::to_string(found.size()) + " hardpoints are named '" + request.name +
+                 "'; the name must pick one (or give --index)"};
 }
 
 int SaveMesh(MeshFile& mesh, const Request& request, Console console) {
   const std::string& target = request.output ? *request.output : request.file;
-  if (!mesh.Save(target, console.out)) return FileError(console, target, mesh.Message());
+  if (Status saved = mesh.Save(target, console.out); !saved)
+    return FileError(console, target, saved.Error());
   return kExitSuccess;
 }

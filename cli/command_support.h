@@ -8,25 +8,31 @@
 
 #include "cli/commands.h"
 #include "cli/mesh_file.h"
+#include "cli/result.h"
 
 // "PATH: message" on stderr; kExitFileError.
 int FileError(Console console, const std::string& path, const std::string& message);
 // "hardpoints: message" on stderr; kExitUsage.
 int Usage(Console console, const std::string& message);
+// "FILE: message" on stderr for a request FILE's table refuses (a name or
+// index that picks nothing, a name already taken); kExitUsage.
+int Refused(Console console, const std::string& file, const std::string& message);
 
-// The six values given on the command line, checked before any file is
-// touched. False after reporting the first bad one.
-bool ReadValueOptions(const ValueTexts& texts, std::array<std::optional<float>, 6>& values,
-                      Console console);
-// A name the editor's name field could hold; false after reporting.
-bool CheckNewName(const std::string& name, Console console);
+// The values given on the command line, each one a value option's.
+using GivenValues = std::array<std::optional<float>, EditorValues::kCount>;
+
+// The values given, checked before any file is touched; a failure names the
+// first bad one.
+Result<GivenValues> ReadValueOptions(const ValueTexts& texts);
+// A name the editor's name field could hold.
+Status CheckNewName(const std::string& name);
 // The editor's message for a name another record has; kExitUsage.
 int Duplicate(Console console, const std::string& file, const std::string& name);
 
-// The record NAME or --index picks, or -1 after reporting none or several.
-int PickOne(const MeshFile& mesh, const Request& request, Console console);
-// NAME or --index, exactly one; false after reporting.
-bool CheckPick(const Request& request, Console console);
+// The record NAME or --index picks; a failure when none or several do.
+Result<int> PickOne(const MeshFile& mesh, const Request& request);
+// NAME or --index, exactly one.
+Status CheckPick(const Request& request);
 
 // Saves to -o when given, else back to the file ("-": standard output).
 int SaveMesh(MeshFile& mesh, const Request& request, Console console);

@@ -33,8 +33,8 @@ int ListCommand(const Request& request, Console console) {
   bool first = true;  // the first listing that is shown
   for (const std::string& file : request.files) {
     MeshFile mesh;
-    if (!mesh.Load(file, console.in)) {
-      status = FileError(console, file, mesh.Message());
+    if (Status loaded = mesh.Load(file, console.in); !loaded) {
+      status = FileError(console, file, loaded.Error());
       continue;
     }
     if (request.format == "json") {
@@ -54,27 +54,30 @@ int ListCommand(const Request& request, Console console) {
 }
 
 int SetCommand(const Request& request, Console console) {
-  std::array<std::optional<float>, 6> given;
-  if (!CheckPick(request, console) || !ReadValueOptions(request.values, given, console))
-    return kExitUsage;
-  if (request.rename && !CheckNewName(*request.rename, console)) return kExitUsage;
+  if (Status pick = CheckPick(request); !pick) return Usage(console, pick.Error());
+  const Result<GivenValues> given = ReadValueOptions(request.values);
+  if (!given) return Usage(console, given.Error());
+  if (request.rename) {
+    if (Status fit = CheckNewName(*request.rename); !fit) return Usage(console, fit.Error());
+  }
   MeshFile mesh;
-  if (!mesh.LoadForEdit(request.file, console.in))
-    return FileError(console, request.file, mesh.Message());
+  if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   HardpointTable& table = mesh.Table();
-  const int index = PickOne(mesh, request, console);
-  if (index < 0) return kExitUsage;
+  const Result<int> picked = PickOne(mesh, request);
+  if (!picked) return Refused(console, request.file, picked.Error());
+  const int index = *picked;
   std::u16string name = request.rename ? ToUtf16(*request.rename) : table.NameAt(index);
   if (name != table.NameAt(index) && table.ContainsName(name))
     return Duplicate(console, request.file, *request.rename);
   table.SetNameAt(index, name);
   // As Update does: values not given keep what the stored transform reads
-  // back as, and the transform is rebuilt from all six. With no value given
+  // back as, and the transform is rebuilt from all of them. With no value given
   // there is nothing to rebuild, and the stored floats stay as they are.
-  if (std::any_of(given.begin(), given.end(), [](const auto& v) { return v.has_value(); })) {
+  if (std::any_of(given->begin(), given->end(), [](const auto& v) { return v.has_value(); })) {
     EditorValues values = table.GetValues(index);
-    for (std::size_t k = 0; k < given.size(); ++k) {
-      if (given[k]) values.At(int(k)) = *given[k];
+    for (std::size_t k = 0; k < given->size(); ++k) {
+      if ((*given)[k]) values.At(int(k)) = *(*given)[k];
     }
     table.UpdateFromValues(index, values);
   }
@@ -82,28 +85,28 @@ int SetCommand(const Request& request, Console console) {
 }
 
 int AddCommand(const Request& request, Console console) {
-  std::array<std::optional<float>, 6> given;
-  if (!ReadValueOptions(request.values, given, console)) return kExitUsage;
-  if (!CheckNewName(request.name, console)) return kExitUsage;
+  const Result<GivenValues> given = ReadValueOptions(request.values);
+  if (!given) return Usage(console, given.Error());
+  if (Status fit = CheckNewName(request.name); !fit) return Usage(console, fit.Error());
   MeshFile mesh;
-  if (!mesh.LoadForEdit(request.file, console.in))
-    return FileError(console, request.file, mesh.Message());
+  if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   std::u16string name = ToUtf16(request.name);
   if (mesh.Table().ContainsName(name)) return Duplicate(console, request.file, request.name);
   EditorValues values;
-  for (std::size_t k = 0; k < given.size(); ++k) values.At(int(k)) = given[k].value_or(0.0f);
+  for (std::size_t k = 0; k < given->size(); ++k) values.At(int(k)) = (*given)[k].value_or(0.0f);
   mesh.Table().AddFromValues(name, values);
   return SaveMesh(mesh, request, console);
 }
 
 int RemoveCommand(const Request& request, Console console) {
-  if (!CheckPick(request, console)) return kExitUsage;
+  if (Status pick = CheckPick(request); !pick) return Usage(console, pick.Error());
   MeshFile mesh;
-  if (!mesh.LoadForEdit(request.file, console.in))
-    return FileError(console, request.file, mesh.Message());
-  const int index = PickOne(mesh, request, console);
-  if (index < 0) return kExitUsage;
-  mesh.Table().RemoveAt(index);
+  if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
+  const Result<int> picked = PickOne(mesh, request);
+  if (!picked) return Refused(console, request.file, picked.Error());
+  mesh.Table().RemoveAt(*picked);
   return SaveMesh(mesh, request, console);
 }
 
@@ -118,7 +121,8 @@ int ExportCommand(const Request& request, Console console) {
                                 "'; name it .json or .csv, or give --format");
   }
   MeshFile mesh;
-  if (!mesh.Load(request.file, console.in)) return FileError(console, request.file, mesh.Message());
+  if (Status loaded = mesh.Load(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   std::string text =
       format == "csv" ? FormatCsv(mesh.Table()) : FormatJson(request.file, mesh.Table());
   if (!toFile) {
@@ -135,27 +139,27 @@ int ImportCommand(const Request& request, Console console) {
   if (request.file == kStandardStream && request.table == kStandardStream)
     return Usage(console, "FILE and TABLE cannot both be standard input");
   MeshFile mesh;
-  if (!mesh.LoadForEdit(request.file, console.in))
-    return FileError(console, request.file, mesh.Message());
-  std::optional<std::string> text = request.table == kStandardStream
-                                        ? ReadStream(console.in, kMaxTableBytes)
-                                        : ReadTextFile(request.table, kMaxTableBytes);
-  if (!text) return FileError(console, request.table, ToUtf8(kCannotOpenMessage));
+  if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
+  const Result<std::string> text = request.table == kStandardStream
+                                       ? ReadStream(console.in, kMaxTableBytes)
+                                       : ReadTextFile(request.table, kMaxTableBytes);
+  if (!text) return FileError(console, request.table, text.Error());
   bool json = EndsWith(request.table, ".json");
   if (!json && !EndsWith(request.table, ".csv")) {
     std::size_t first = text->find_first_not_of(" \t\r\n");
     json = first != std::string::npos && (*text)[first] == '{';
   }
-  ParsedTable parsed = json ? ParseJsonTable(*text) : ParseCsvTable(*text);
-  if (!parsed.error.empty()) return FileError(console, request.table, parsed.error);
-  ReplaceTable(mesh.Table(), parsed.rows);
+  const ParsedTable parsed = json ? ParseJsonTable(*text) : ParseCsvTable(*text);
+  if (!parsed) return FileError(console, request.table, parsed.Error());
+  ReplaceTable(mesh.Table(), *parsed);
   return SaveMesh(mesh, request, console);
 }
 
 int CopyCommand(const Request& request, Console console) {
   MeshFile source;
-  if (!source.Load(request.file, console.in))
-    return FileError(console, request.file, source.Message());
+  if (Status loaded = source.Load(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   const HardpointTable& table = source.Table();
   // Every target is read, and its complete new file made ready, before any is
   // replaced; the old bytes are kept to put back those already replaced when a
@@ -174,17 +178,20 @@ int CopyCommand(const Request& request, Console console) {
     paths.push_back(path);
     targets.push_back(std::make_unique<MeshFile>());
     MeshFile& target = *targets.back();
-    if (!target.LoadForEdit(path, console.in)) return FileError(console, path, target.Message());
+    if (Status loaded = target.LoadForEdit(path, console.in); !loaded)
+      return FileError(console, path, loaded.Error());
     originals.emplace_back(target.LoadedBytes());
     HardpointTable& copy = target.Table();
     copy.Clear();
     for (int i = 0; i < table.Count(); ++i)
       copy.AddFromFile(table.NameAt(i), table.FileFloatsAt(i));
-    if (!target.PrepareSave(path)) return FileError(console, path, target.Message());
+    if (Status prepared = target.PrepareSave(path); !prepared)
+      return FileError(console, path, prepared.Error());
   }
   for (std::size_t t = 0; t < targets.size(); ++t) {
-    if (targets[t]->CommitSave(console.out)) continue;
-    FileError(console, paths[t], targets[t]->Message());
+    const Status committed = targets[t]->CommitSave(console.out);
+    if (committed) continue;
+    FileError(console, paths[t], committed.Error());
     for (std::size_t done = 0; done < t; ++done) {
       const std::string& bytes = originals[done];
       if (std::error_code error =
@@ -199,7 +206,7 @@ int CopyCommand(const Request& request, Console console) {
 
 int RewriteCommand(const Request& request, Console console) {
   MeshFile mesh;
-  if (!mesh.LoadForEdit(request.file, console.in))
-    return FileError(console, request.file, mesh.Message());
+  if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   return SaveMesh(mesh, request, console);
 }

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "hardpoints/orientation.h"
 
 enum ExitStatus : int {
   kExitSuccess = 0,
@@ -25,9 +28,25 @@ struct Console {
 // "-" as a file reads standard input, as an output writes standard output.
 inline constexpr const char* kStandardStream = "-";
 
-// X, Y, Z, Yaw, Pitch, Roll: option names and the texts given, if any.
-inline constexpr std::array<const char*, 6> kValueOptions = {"x", "y", "z", "yaw", "pitch", "roll"};
-using ValueTexts = std::array<std::optional<std::string>, 6>;
+// The values of a hardpoint in EditorValues order: the option name (also the
+// CSV column), the listing's column heading, and the option's help.
+struct ValueField {
+  const char* option;
+  const char* heading;
+  const char* description;
+};
+inline constexpr ValueField kValueFields[] = {
+    {"x", "X", "X position"},
+    {"y", "Y", "Y position"},
+    {"z", "Z", "Z position"},
+    {"yaw", "Yaw", "Yaw, degrees"},
+    {"pitch", "Pitch", "Pitch, degrees"},
+    {"roll", "Roll", "Roll, degrees"},
+};
+static_assert(std::size(kValueFields) == EditorValues::kCount);
+
+// The value options' texts as given, if any.
+using ValueTexts = std::array<std::optional<std::string>, EditorValues::kCount>;
 
 struct Request {
   std::string file;

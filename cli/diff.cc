@@ -15,7 +15,7 @@ struct Side {
 
 struct Change {
   Side a, b;
-  std::array<std::string, 6> valuesA, valuesB;
+  ValueDisplay valuesA, valuesB;
   std::vector<int> floats;  // which of f0..f11 differ, bit for bit
 };
 
@@ -64,10 +64,10 @@ Differences Compare(const HardpointTable& a, const HardpointTable& b) {
   return d;
 }
 
-std::string Values(const std::array<std::string, 6>& values) {
+std::string Values(const ValueDisplay& values) {
   std::string text;
   for (std::size_t k = 0; k < values.size(); ++k)
-    text += (k > 0 ? "  " : "") + std::string(kValueOptions[k]) + ' ' + values[k];
+    text += (k > 0 ? "  " : "") + std::string(kValueFields[k].option) + ' ' + values[k];
   return text;
 }
 
@@ -96,7 +96,7 @@ std::string JsonSides(const std::vector<Side>& sides) {
   return out + "]";
 }
 
-std::string JsonValues(const std::array<std::string, 6>& values) {
+std::string JsonValues(const ValueDisplay& values) {
   std::string out = "[";
   for (std::size_t k = 0; k < values.size(); ++k) out += (k > 0 ? ", \"" : "\"") + values[k] + '"';
   return out + "]";
@@ -126,8 +126,8 @@ int DiffCommand(const Request& request, Console console) {
     return Usage(console, "A and B cannot both be standard input");
   MeshFile a, b;
   for (auto [mesh, file] : {std::pair{&a, &request.file}, {&b, &request.second}}) {
-    if (!mesh->Load(*file, console.in)) {
-      FileError(console, *file, mesh->Message());
+    if (Status loaded = mesh->Load(*file, console.in); !loaded) {
+      FileError(console, *file, loaded.Error());
       return 2;
     }
   }

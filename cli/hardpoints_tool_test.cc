@@ -533,7 +533,6 @@ TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
 // gives exactly what a plain load and save gives.
 TEST_F(ToolTest, ExamplesRoundTrip) {
   const std::string ship = std::string(HARDPOINTS_EXAMPLES) + "/ship.iff";
-  if (!fs::exists(ship)) GTEST_SKIP() << "no examples in this tree";
   for (const char* name : {"ship.iff", "empty_hard.iff"}) {
     SCOPED_TRACE(name);
     const std::string example = std::string(HARDPOINTS_EXAMPLES) + "/" + name;

@@ -31,10 +31,9 @@ void AddPick(CLI::App& command, Request& request) {
 }
 
 void AddValueOptions(CLI::App& command, Request& request) {
-  static constexpr const char* kWhat[6] = {"X position",   "Y position",     "Z position",
-                                           "Yaw, degrees", "Pitch, degrees", "Roll, degrees"};
-  for (std::size_t k = 0; k < kValueOptions.size(); ++k) {
-    command.add_option(std::string("--") + kValueOptions[k], request.values[k], kWhat[k])
+  for (std::size_t k = 0; k < std::size(kValueFields); ++k) {
+    const ValueField& field = kValueFields[k];
+    command.add_option(std::string("--") + field.option, request.values[k], field.description)
         ->option_text("NUMBER");
   }
 }

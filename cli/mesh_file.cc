@@ -28,12 +28,16 @@ std::string WithThousands(std::int64_t value) {
 MeshFile::MeshFile()
     : document(table, [this](const std::u16string& text) { message = ToUtf8(text); }) {}
 
-bool MeshFile::Load(const std::string& path, std::istream& in) {
+Status MeshFile::DocumentOutcome(bool ok) const {
+  if (ok) return Done{};
+  return Failure{message};
+}
+
+Status MeshFile::Load(const std::string& path, std::istream& in) {
   message.clear();
-  if (path != kStandardStream) return document.Load(ArgumentPath(path));
+  if (path != kStandardStream) return DocumentOutcome(document.Load(ArgumentPath(path)));
   // No mesh is 2 GiB or more, as with files.
-  std::optional<std::string> bytes =
-      ReadStream(in, std::size_t(std::numeric_limits<std::int32_t>::max()));
+  Result<std::string> bytes = ReadStream(in, std::size_t(std::numeric_limits<std::int32_t>::max()));
   std::unique_ptr<std::uint8_t[]> buffer;
   std::int32_t size = 0;
   if (bytes) {
@@ -41,16 +45,13 @@ bool MeshFile::Load(const std::string& path, std::istream& in) {
     buffer.reset(new (std::nothrow) std::uint8_t[bytes->empty() ? 1 : bytes->size()]);
     if (buffer) std::memcpy(buffer.get(), bytes->data(), bytes->size());
   }
-  return document.LoadFromMemory(std::move(buffer), size, path);
+  return DocumentOutcome(document.LoadFromMemory(std::move(buffer), size, path));
 }
 
-bool MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
-  message.clear();
+Status MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
   if (path != kStandardStream) {
-    if (std::error_code error = lock.Acquire(ArgumentPath(path), kLockWait)) {
-      message = error.message();
-      return false;
-    }
+    if (std::error_code error = lock.Acquire(ArgumentPath(path), kLockWait))
+      return Failure{error.message()};
   }
   return Load(path, in);
 }
@@ -60,43 +61,35 @@ std::string_view MeshFile::LoadedBytes() const {
   return {reinterpret_cast<const char*>(reader.Buffer()), std::size_t(reader.LevelAt(0).size)};
 }
 
-bool MeshFile::CanSave() {
-  message.clear();
-  if (document.PrepareCopy()) return true;
-  message = ToUtf8(SaveFailureMessage(document.LastSaveError()));
+Status MeshFile::CanSave() {
+  if (document.PrepareCopy()) return Done{};
+  std::string why = ToUtf8(SaveFailureMessage(document.LastSaveError()));
   if (document.LastSaveError() == SaveError::TooLarge)
-    message += " (" + WithThousands(document.CopySize()) + " bytes; the limit is " +
-               WithThousands(HardpointDocument::kWriterCapacity) + ")";
-  return false;
+    why += " (" + WithThousands(document.CopySize()) + " bytes; the limit is " +
+           WithThousands(HardpointDocument::kWriterCapacity) + ")";
+  return Failure{why};
 }
 
-bool MeshFile::PrepareSave(const std::string& target) {
-  if (!CanSave()) return false;
+Status MeshFile::PrepareSave(const std::string& target) {
+  if (Status can = CanSave(); !can) return can;
   toStream = target == kStandardStream;
-  if (toStream) return true;
+  if (toStream) return Done{};
   const IffImage& copy = *document.Writer();
   if (std::error_code error = replacement.Prepare(ArgumentPath(target), copy.Buffer(),
-                                                  std::size_t(copy.LevelAt(0).size))) {
-    message = error.message();
-    return false;
-  }
-  return true;
+                                                  std::size_t(copy.LevelAt(0).size)))
+    return Failure{error.message()};
+  return Done{};
 }
 
-bool MeshFile::CommitSave(std::ostream& out) {
-  message.clear();
+Status MeshFile::CommitSave(std::ostream& out) {
   if (toStream) {
     const IffImage& copy = *document.Writer();
     out.write(reinterpret_cast<const char*>(copy.Buffer()), copy.LevelAt(0).size);
-    if (out.flush()) return true;
-    message = "cannot write to standard output";
-    return false;
+    if (out.flush()) return Done{};
+    return Failure{"cannot write to standard output"};
   }
-  if (std::error_code error = replacement.Commit()) {
-    message = error.message();
-    return false;
-  }
-  return true;
+  if (std::error_code error = replacement.Commit()) return Failure{error.message()};
+  return Done{};
 }
 
 std::vector<int> FindNamed(const HardpointTable& table, const std::u16string& name) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/result.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
 #include "iff/file_io.h"
@@ -20,32 +21,35 @@ class MeshFile {
   MeshFile& operator=(const MeshFile&) = delete;
 
   // path is the argument as given, bytes kept as they are; "-" reads the
-  // mesh from in. On failure, Message() holds the document's own message.
-  bool Load(const std::string& path, std::istream& in);
+  // mesh from in. A failure carries the document's own message.
+  Status Load(const std::string& path, std::istream& in);
   // Load for a command that writes the file back: the file stays locked
   // against other such commands until this object is gone. Waits a few
   // seconds for a lock another process holds.
-  bool LoadForEdit(const std::string& path, std::istream& in);
+  Status LoadForEdit(const std::string& path, std::istream& in);
   // Save in two steps: the complete new file made ready, then put in place
-  // ("-": written to out). On failure Message() says why.
-  bool PrepareSave(const std::string& target);
-  bool CommitSave(std::ostream& out);
-  bool Save(const std::string& target, std::ostream& out) {
-    return PrepareSave(target) && CommitSave(out);
+  // ("-": written to out).
+  Status PrepareSave(const std::string& target);
+  Status CommitSave(std::ostream& out);
+  Status Save(const std::string& target, std::ostream& out) {
+    if (Status prepared = PrepareSave(target); !prepared) return prepared;
+    return CommitSave(out);
   }
-  // Whether the file could be saved as it is, and if not, why (Message()).
-  bool CanSave();
+  // Whether the file could be saved as it is, and if not, why.
+  Status CanSave();
 
   // The file's bytes as loaded.
   std::string_view LoadedBytes() const;
 
   HardpointTable& Table() { return table; }
   const HardpointTable& Table() const { return table; }
-  const std::string& Message() const { return message; }
 
  private:
+  // The outcome of a document step, with the message it gave on failure.
+  Status DocumentOutcome(bool ok) const;
+
   HardpointTable table;
-  std::string message;
+  std::string message;  // the document's last
   HardpointDocument document;
   FileLock lock;
   FileReplacement replacement;

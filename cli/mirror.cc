@@ -31,13 +31,13 @@ int MirrorCommand(const Request& request, Console console) {
     if (!request.name.empty() || request.index || !request.as.empty())
       return Usage(console, "--all takes no NAME, --index or --as");
   } else {
-    if (!CheckPick(request, console)) return kExitUsage;
+    if (Status pick = CheckPick(request); !pick) return Usage(console, pick.Error());
     if (request.as.empty()) return Usage(console, "give the new hardpoint's name with --as NEW");
-    if (!CheckNewName(request.as, console)) return kExitUsage;
+    if (Status fit = CheckNewName(request.as); !fit) return Usage(console, fit.Error());
   }
   MeshFile mesh;
-  if (!mesh.LoadForEdit(request.file, console.in))
-    return FileError(console, request.file, mesh.Message());
+  if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   HardpointTable& table = mesh.Table();
   std::vector<std::pair<int, std::string>> mirrors;
   if (request.all) {
@@ -46,19 +46,17 @@ int MirrorCommand(const Request& request, Console console) {
       if (name.find(*request.match) == std::string::npos) continue;
       mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
     }
-    if (mirrors.empty()) {
-      console.err << request.file << ": no hardpoint name holds '" << *request.match << "'\n";
-      return kExitUsage;
-    }
+    if (mirrors.empty())
+      return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
   } else {
-    const int index = PickOne(mesh, request, console);
-    if (index < 0) return kExitUsage;
-    mirrors.emplace_back(index, request.as);
+    const Result<int> picked = PickOne(mesh, request);
+    if (!picked) return Refused(console, request.file, picked.Error());
+    mirrors.emplace_back(*picked, request.as);
   }
   // Every new name is checked before anything is added.
   std::map<std::string, int> fresh;
   for (const auto& [index, name] : mirrors) {
-    if (!CheckNewName(name, console)) return kExitUsage;
+    if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
     if (table.ContainsName(ToUtf16(name)) || !fresh.emplace(name, index).second)
       return Duplicate(console, request.file, name);
   }

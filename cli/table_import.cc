@@ -14,8 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-ParsedTable Failure(std::string message) { return ParsedTable{{}, std::move(message)}; }
-
 std::optional<float> FloatFromHex(const std::string& text) {
   if (text.size() != 8) return std::nullopt;
   std::uint32_t bits = 0;
@@ -48,35 +46,40 @@ std::optional<float> FloatFromJson(const Json& value) {
   return std::nullopt;
 }
 
-// Reads one row into row; returns an error message, empty when it is sound.
-std::string ReadJsonRow(const Json& item, TableRow& row) {
-  if (!item.is_object()) return "is not an object";
+// One hardpoint's object; a failure says what is wrong with it.
+Result<TableRow> ReadJsonRow(const Json& item) {
+  if (!item.is_object()) return Failure{"is not an object"};
   auto name = item.find("name");
-  if (name == item.end() || !name->is_string()) return "has no \"name\" text";
-  if (HoldsNul(name->get_ref<const std::string&>())) return "has a NUL character in its name";
+  if (name == item.end() || !name->is_string()) return Failure{"has no \"name\" text"};
+  if (HoldsNul(name->get_ref<const std::string&>()))
+    return Failure{"has a NUL character in its name"};
+  TableRow row;
   row.name = ToUtf16(name->get_ref<const std::string&>());
   if (auto floats = item.find("floats"); floats != item.end()) {
-    if (!floats->is_array() || floats->size() != 12) return "\"floats\" must list 12 floats";
+    if (!floats->is_array() || floats->size() != 12)
+      return Failure{"\"floats\" must list 12 floats"};
     FileFloats read{};
     for (std::size_t k = 0; k < 12; ++k) {
       const Json& word = (*floats)[k];
       std::optional<float> value;
       if (word.is_string()) value = FloatFromHex(word.get_ref<const std::string&>());
-      if (!value) return "\"floats\" must be 8 hex digits each";
+      if (!value) return Failure{"\"floats\" must be 8 hex digits each"};
       read[k] = *value;
     }
     row.floats = read;
-    return "";
+    return row;
   }
   auto values = item.find("values");
-  if (values == item.end()) return "has neither \"floats\" nor \"values\"";
-  if (!values->is_array() || values->size() != 6) return "\"values\" must list 6 numbers";
-  for (std::size_t k = 0; k < 6; ++k) {
+  if (values == item.end()) return Failure{"has neither \"floats\" nor \"values\""};
+  constexpr std::size_t kValues = EditorValues::kCount;
+  if (!values->is_array() || values->size() != kValues)
+    return Failure{"\"values\" must list " + std::to_string(kValues) + " numbers"};
+  for (std::size_t k = 0; k < kValues; ++k) {
     std::optional<float> value = FloatFromJson((*values)[k]);
-    if (!value) return "\"values\" holds something that is not a number";
+    if (!value) return Failure{"\"values\" holds something that is not a number"};
     row.values.At(static_cast<int>(k)) = *value;
   }
-  return "";
+  return row;
 }
 
 // RFC 4180 records with the line each starts on; lines with nothing on them
@@ -86,7 +89,8 @@ struct CsvRecord {
   std::vector<std::string> fields;
 };
 
-std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
+Result<std::vector<CsvRecord>> SplitCsv(std::string_view text) {
+  std::vector<CsvRecord> records;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t i = 0;
   int line = 1;
@@ -100,7 +104,8 @@ std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
       if (i < text.size() && text[i] == '"') {
         ++i;
         while (true) {
-          if (i >= text.size()) return "line " + std::to_string(record.line) + ": unclosed quote";
+          if (i >= text.size())
+            return Failure{"line " + std::to_string(record.line) + ": unclosed quote"};
           if (text[i] == '"') {
             if (i + 1 < text.size() && text[i + 1] == '"') {
               field += '"';
@@ -114,10 +119,11 @@ std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
           field += text[i++];
         }
         if (!lineEnd(i) && text[i] != ',')
-          return "line " + std::to_string(line) + ": text after a closing quote";
+          return Failure{"line " + std::to_string(line) + ": text after a closing quote"};
       } else {
         while (!lineEnd(i) && text[i] != ',') {
-          if (text[i] == '"') return "line " + std::to_string(line) + ": quote inside a field";
+          if (text[i] == '"')
+            return Failure{"line " + std::to_string(line) + ": quote inside a field"};
           field += text[i++];
         }
       }
@@ -135,7 +141,7 @@ std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
     bool blank = record.fields.size() == 1 && record.fields[0].empty();
     if (!blank) records.push_back(std::move(record));
   }
-  return "";
+  return records;
 }
 
 }  // namespace
@@ -143,7 +149,7 @@ std::string SplitCsv(std::string_view text, std::vector<CsvRecord>& records) {
 ParsedTable ParseJsonTable(std::string_view text) {
   // Each hardpoint is read into a row as soon as its object is complete and
   // then dropped, so a large table never exists as a whole JSON tree.
-  ParsedTable parsed;
+  std::vector<TableRow> rows;
   std::string rowError;
   bool inList = false;  // inside the top-level "hardpoints" array
   const auto take = [&](int depth, Json::parse_event_t event, Json& value) {
@@ -157,47 +163,47 @@ ParsedTable ParseJsonTable(std::string_view text) {
                        event == Json::parse_event_t::value;
     if (!whole) return true;
     if (rowError.empty()) {
-      TableRow row;
-      const std::size_t r = parsed.rows.size();
-      if (std::string error = ReadJsonRow(value, row); !error.empty()) {
-        rowError = "hardpoint " + std::to_string(r) + " " + error;
+      Result<TableRow> row = ReadJsonRow(value);
+      if (!row) {
+        rowError = "hardpoint " + std::to_string(rows.size()) + " " + row.Error();
       } else {
-        parsed.rows.push_back(std::move(row));
+        rows.push_back(std::move(*row));
       }
     }
     return false;  // drop it from the tree
   };
   Json document = Json::parse(text.begin(), text.end(), take, false);
-  if (document.is_discarded()) return Failure("not valid JSON");
-  if (!document.is_object()) return Failure("not a JSON object");
+  if (document.is_discarded()) return Failure{"not valid JSON"};
+  if (!document.is_object()) return Failure{"not a JSON object"};
   auto list = document.find("hardpoints");
-  if (list == document.end() || !list->is_array()) return Failure("no \"hardpoints\" list");
-  if (!rowError.empty()) return Failure(rowError);
-  return parsed;
+  if (list == document.end() || !list->is_array()) return Failure{"no \"hardpoints\" list"};
+  if (!rowError.empty()) return Failure{rowError};
+  return rows;
 }
 
 ParsedTable ParseCsvTable(std::string_view text) {
-  std::vector<CsvRecord> records;
-  std::string error = SplitCsv(text, records);
-  if (!error.empty()) return Failure(error);
-  static const std::vector<std::string> header = {"name", "x", "y", "z", "yaw", "pitch", "roll"};
+  const Result<std::vector<CsvRecord>> split = SplitCsv(text);
+  if (!split) return Failure{split.Error()};
+  const std::vector<CsvRecord>& records = *split;
+  const std::vector<std::string> header = CsvHeader();
   if (records.empty() || records[0].fields != header)
-    return Failure("the first line must be name,x,y,z,yaw,pitch,roll");
-  ParsedTable parsed;
+    return Failure{"the first line must be " + CsvHeaderLine()};
+  std::vector<TableRow> rows;
   for (std::size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string where = "line " + std::to_string(record.line) + ": ";
-    if (record.fields.size() != 7) return Failure(where + "expected 7 fields");
+    if (record.fields.size() != header.size())
+      return Failure{where + "expected " + std::to_string(header.size()) + " fields"};
     TableRow row;
-    if (HoldsNul(record.fields[0])) return Failure(where + "the name has a NUL character");
+    if (HoldsNul(record.fields[0])) return Failure{where + "the name has a NUL character"};
     row.name = ToUtf16(record.fields[0]);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < EditorValues::kCount; ++k) {
       std::optional<float> value = TableValue(record.fields[k + 1]);
       if (!value)
-        return Failure(where + header[k + 1] + " is not a number: '" + record.fields[k + 1] + "'");
+        return Failure{where + header[k + 1] + " is not a number: '" + record.fields[k + 1] + "'"};
       row.values.At(k) = *value;
     }
-    parsed.rows.push_back(std::move(row));
+    rows.push_back(std::move(row));
   }
-  return parsed;
+  return rows;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
+#include "cli/commands.h"
 #include "cli/number_arg.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
@@ -43,11 +44,23 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i) {
+ValueDisplay DisplayValues(const HardpointTable& table, int i) {
   EditorValues values = table.GetValues(i);
-  std::array<std::string, 6> texts;
-  for (int k = 0; k < 6; ++k) texts[k] = Display(values.At(k));
+  ValueDisplay texts;
+  for (int k = 0; k < EditorValues::kCount; ++k) texts[k] = Display(values.At(k));
   return texts;
+}
+
+std::vector<std::string> CsvHeader() {
+  std::vector<std::string> header = {"name"};
+  for (const ValueField& field : kValueFields) header.emplace_back(field.option);
+  return header;
+}
+
+std::string CsvHeaderLine() {
+  std::string line;
+  for (const std::string& column : CsvHeader()) line += (line.empty() ? "" : ",") + column;
+  return line;
 }
 
 // Names and paths may hold bytes that are not UTF-8; they are shown with
@@ -82,22 +95,27 @@ std::string EscapeControls(std::string_view utf8) {
 }
 
 std::string FormatTableText(const HardpointTable& table) {
-  std::vector<std::array<std::string, 8>> lines;
-  lines.push_back({"Index", "Name", "X", "Y", "Z", "Yaw", "Pitch", "Roll"});
+  // Index and name, then the values.
+  constexpr std::size_t kColumns = 2 + EditorValues::kCount;
+  std::vector<std::array<std::string, kColumns>> lines;
+  lines.push_back({"Index", "Name"});
+  for (std::size_t k = 0; k < std::size(kValueFields); ++k)
+    lines[0][2 + k] = kValueFields[k].heading;
   for (int i = 0; i < table.Count(); ++i) {
-    std::array<std::string, 6> values = DisplayValues(table, i);
-    lines.push_back({std::to_string(i), EscapeControls(ToUtf8(table.NameAt(i))), values[0],
-                     values[1], values[2],
-                     values[3], values[4], values[5]});
+    const ValueDisplay values = DisplayValues(table, i);
+    auto& line = lines.emplace_back();
+    line[0] = std::to_string(i);
+    line[1] = EscapeControls(ToUtf8(table.NameAt(i)));
+    std::copy(values.begin(), values.end(), line.begin() + 2);
   }
-  std::array<std::size_t, 8> widths{};
+  std::array<std::size_t, kColumns> widths{};
   for (const auto& line : lines) {
-    for (int c = 0; c < 8; ++c) widths[c] = std::max(widths[c], TextWidth(line[c]));
+    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], TextWidth(line[c]));
   }
   std::string out;
   for (const auto& line : lines) {
     std::string text;
-    for (int c = 0; c < 8; ++c) {
+    for (std::size_t c = 0; c < kColumns; ++c) {
       if (c > 0) text += "  ";
       text += Padded(line[c], widths[c], c != 1);
     }
@@ -180,7 +198,7 @@ void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& t
     PutJsonString(w, ToUtf8(table.NameAt(i)));
     w.Put(", \"values\": [");
     const EditorValues values = table.GetValues(i);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < EditorValues::kCount; ++k) {
       w.Put(k > 0 ? ", \"" : "\"");
       w.Put(std::string_view(number, FormatValueTo(number, number + sizeof number, values.At(k))));
       w.Put('"');
@@ -208,7 +226,7 @@ std::string FormatJson(std::string_view path, const HardpointTable& table) {
 
 std::string FormatCsv(const HardpointTable& table, std::optional<std::string_view> file) {
   const std::string fileField = file ? CsvField(std::string(*file)) + ',' : "";
-  std::string out = (file ? "file," : "") + std::string("name,x,y,z,yaw,pitch,roll\r\n");
+  std::string out = (file ? "file," : "") + CsvHeaderLine() + "\r\n";
   for (int i = 0; i < table.Count(); ++i) {
     out += fileField + CsvField(ToUtf8(table.NameAt(i)));
     for (const std::string& value : DisplayValues(table, i)) out += ',' + value;

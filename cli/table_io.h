@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/result.h"
 #include "hardpoints/hardpoint_table.h"
 
 // Aligned columns: index, name, X, Y, Z, Yaw, Pitch, Roll, numbers in the
@@ -26,15 +27,20 @@ void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& t
 // A JSON string for text that should be UTF-8; bytes that are not become
 // U+FFFD.
 std::string JsonText(std::string_view text);
-// The six values of record i as the editor shows them.
-std::array<std::string, 6> DisplayValues(const HardpointTable& table, int i);
+// The values of record i as the editor shows them.
+using ValueDisplay = std::array<std::string, EditorValues::kCount>;
+ValueDisplay DisplayValues(const HardpointTable& table, int i);
+// The CSV header's fields: "name", then the value options (x,y,z,yaw,pitch,roll).
+std::vector<std::string> CsvHeader();
+// The same as one line of text, without its line end.
+std::string CsvHeaderLine();
 // Header "name,x,y,z,yaw,pitch,roll", RFC 4180 quoting and line ends. With a
 // file, a leading "file" column holds it on every row (listings of several
 // files).
 std::string FormatCsv(const HardpointTable& table,
                       std::optional<std::string_view> file = std::nullopt);
 
-// One row read back: raw floats when the text carries them, otherwise the six
+// One row read back: raw floats when the text carries them, otherwise the
 // values, which go through the orientation conversion.
 struct TableRow {
   std::u16string name;
@@ -42,10 +48,8 @@ struct TableRow {
   EditorValues values;
 };
 
-struct ParsedTable {
-  std::vector<TableRow> rows;
-  std::string error;  // empty on success
-};
+// The rows of a table text, or what is wrong with the text.
+using ParsedTable = Result<std::vector<TableRow>>;
 
 ParsedTable ParseJsonTable(std::string_view text);
 ParsedTable ParseCsvTable(std::string_view text);

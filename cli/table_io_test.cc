@@ -24,25 +24,25 @@ TEST(CsvTest, AwkwardNamesSurviveTheRoundTrip) {
   EXPECT_NE(csv.find("\r\n\"a,b\","), std::string::npos);
   EXPECT_NE(csv.find("\r\n\"say \"\"hi\"\"\","), std::string::npos);
   ParsedTable parsed = ParseCsvTable(csv);
-  ASSERT_EQ(parsed.error, "");
-  ASSERT_EQ(parsed.rows.size(), 5u);
+  ASSERT_TRUE(parsed) << parsed.Error();
+  ASSERT_EQ(parsed->size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(parsed.rows[i].name, table.NameAt(i));
-    EXPECT_FALSE(parsed.rows[i].floats.has_value());
+    EXPECT_EQ((*parsed)[i].name, table.NameAt(i));
+    EXPECT_FALSE((*parsed)[i].floats.has_value());
     EditorValues shown = table.GetValues(i);
     // The display form has seven digits, so the values come back close.
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(parsed.rows[i].values.At(k), shown.At(k), 1e-4);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR((*parsed)[i].values.At(k), shown.At(k), 1e-4);
   }
 }
 
 TEST(CsvTest, AcceptsLineFeedsBomBlankLinesAndNoFinalNewline) {
   ParsedTable parsed = ParseCsvTable(
       "\xEF\xBB\xBFname,x,y,z,yaw,pitch,roll\n\nA,1,2,3,4,5,6\n\nB,-1,.5,0,0,0,1e+07");
-  ASSERT_EQ(parsed.error, "");
-  ASSERT_EQ(parsed.rows.size(), 2u);
-  EXPECT_EQ(parsed.rows[1].name, u"B");
-  EXPECT_EQ(parsed.rows[1].values.y, 0.5f);
-  EXPECT_EQ(parsed.rows[1].values.roll, 1e7f);
+  ASSERT_TRUE(parsed) << parsed.Error();
+  ASSERT_EQ(parsed->size(), 2u);
+  EXPECT_EQ((*parsed)[1].name, u"B");
+  EXPECT_EQ((*parsed)[1].values.y, 0.5f);
+  EXPECT_EQ((*parsed)[1].values.roll, 1e7f);
 }
 
 struct BadText {
@@ -66,8 +66,9 @@ TEST(CsvTest, RefusesMalformedTables) {
   };
   for (const BadText& c : cases) {
     ParsedTable parsed = ParseCsvTable(c.text);
-    EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.text << " gave " << parsed.error;
-    EXPECT_TRUE(parsed.rows.empty());
+    EXPECT_FALSE(parsed) << c.text;
+    EXPECT_NE(parsed.Error().find(c.error), std::string::npos)
+        << c.text << " gave " << parsed.Error();
   }
 }
 
@@ -80,9 +81,9 @@ TEST(JsonTest, FloatsComeBackBitForBit) {
   odd[3] = std::bit_cast<float>(0x00000001u);  // the smallest subnormal
   table.AddFromFile(u"odd", odd);
   ParsedTable parsed = ParseJsonTable(FormatJson("x.iff", table));
-  ASSERT_EQ(parsed.error, "");
+  ASSERT_TRUE(parsed) << parsed.Error();
   HardpointTable back;
-  ReplaceTable(back, parsed.rows);
+  ReplaceTable(back, *parsed);
   ASSERT_EQ(back.Count(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(back.NameAt(i), table.NameAt(i));
@@ -96,13 +97,13 @@ TEST(JsonTest, FloatsComeBackBitForBit) {
 TEST(JsonTest, RowsWithOnlyValuesGoThroughTheConversion) {
   ParsedTable parsed = ParseJsonTable(
       R"({"hardpoints": [{"name": "n", "values": ["1", 2, "3.5", "10", "20", "0.00005"]}]})");
-  ASSERT_EQ(parsed.error, "");
-  ASSERT_EQ(parsed.rows.size(), 1u);
-  EXPECT_FALSE(parsed.rows[0].floats.has_value());
-  EXPECT_EQ(parsed.rows[0].values.y, 2.0f);
-  EXPECT_EQ(parsed.rows[0].values.roll, 0.0f);
+  ASSERT_TRUE(parsed) << parsed.Error();
+  ASSERT_EQ(parsed->size(), 1u);
+  EXPECT_FALSE((*parsed)[0].floats.has_value());
+  EXPECT_EQ((*parsed)[0].values.y, 2.0f);
+  EXPECT_EQ((*parsed)[0].values.roll, 0.0f);
   HardpointTable table;
-  ReplaceTable(table, parsed.rows);
+  ReplaceTable(table, *parsed);
   HardpointTable expected;
   expected.AddFromValues(u"n", EditorValues{1, 2, 3.5f, 10, 20, 0});
   for (int k = 0; k < 12; ++k) {
@@ -138,8 +139,9 @@ TEST(JsonTest, RefusesMalformedTables) {
   };
   for (const BadText& c : cases) {
     ParsedTable parsed = ParseJsonTable(c.text);
-    EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.text << " gave " << parsed.error;
-    EXPECT_TRUE(parsed.rows.empty());
+    EXPECT_FALSE(parsed) << c.text;
+    EXPECT_NE(parsed.Error().find(c.error), std::string::npos)
+        << c.text << " gave " << parsed.Error();
   }
 }
 
@@ -161,15 +163,14 @@ TEST(TruncatedTableTest, EveryPrefixFailsCleanlyOrReadsFewerRows) {
   for (std::size_t n = 0; n < json.size(); ++n) {
     // Only the final line feed may go; anything more leaves the JSON open.
     ParsedTable parsed = ParseJsonTable(std::string_view(json).substr(0, n));
-    EXPECT_EQ(parsed.error.empty(), n == json.size() - 1) << n;
+    EXPECT_EQ(bool(parsed), n == json.size() - 1) << n;
   }
   const std::string csv = FormatCsv(table);
   for (std::size_t n = 0; n < csv.size(); ++n) {
     ParsedTable parsed = ParseCsvTable(std::string_view(csv).substr(0, n));
-    if (parsed.error.empty())
-      EXPECT_LE(parsed.rows.size(), 3u) << n;
-    else
-      EXPECT_TRUE(parsed.rows.empty()) << n;
+    if (parsed) {
+      EXPECT_LE(parsed->size(), 3u) << n;
+    }
   }
 }
 

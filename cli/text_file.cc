@@ -3,20 +3,29 @@
 #include <fstream>
 
 #include "cli/argument_path.h"
+#include "hardpoints/hardpoint_document.h"
+#include "hardpoints/utf.h"
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+// The document's own words for a file that cannot be read.
+Failure CannotOpen() { return Failure{ToUtf8(kCannotOpenMessage)}; }
+
+}  // namespace
+
+Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
   std::ifstream in(ArgumentPath(path), std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return CannotOpen();
   return ReadStream(in, maxBytes);
 }
 
-std::optional<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
+Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
   std::string content;
   char block[65536];
   while (in.read(block, sizeof block) || in.gcount() > 0) {
     content.append(block, static_cast<std::size_t>(in.gcount()));
-    if (content.size() > maxBytes) return std::nullopt;
+    if (content.size() > maxBytes) return CannotOpen();
   }
-  if (in.bad()) return std::nullopt;
+  if (in.bad()) return CannotOpen();
   return content;
 }

@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <istream>
-#include <optional>
 #include <string>
 
-// The file's bytes, or nullopt when it cannot be read or is larger than
+#include "cli/result.h"
+
+// The file's bytes; a failure when it cannot be read or is larger than
 // maxBytes.
-std::optional<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes);
+Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes);
 // The same for a whole stream (standard input).
-std::optional<std::string> ReadStream(std::istream& in, std::size_t maxBytes);
+Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes);

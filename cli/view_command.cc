@@ -154,11 +154,13 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
 
 int ViewCommand(const Request& request, Console console) {
   MeshFile mesh;
-  if (!mesh.Load(request.file, console.in)) return FileError(console, request.file, mesh.Message());
+  if (Status loaded = mesh.Load(request.file, console.in); !loaded)
+    return FileError(console, request.file, loaded.Error());
   int current = -1;
   if (!request.name.empty() || request.index) {
-    current = PickOne(mesh, request, console);
-    if (current < 0) return kExitUsage;
+    const Result<int> picked = PickOne(mesh, request);
+    if (!picked) return Refused(console, request.file, picked.Error());
+    current = *picked;
   }
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);

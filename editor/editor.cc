@@ -15,8 +15,6 @@ const std::u16string kApplyQuestion =
 const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kDeleteQuestion = u"Are you sure?";
 
-constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
-
 }  // namespace
 
 Editor::Editor(EditorView& view)
@@ -30,16 +28,14 @@ Editor::~Editor() = default;
 
 void Editor::ResetEditor() {
   view.SetTitle(appTitle);
-  for (const int id : kFields) view.EnableControl(id, false);
+  for (const int id : kFieldIds) view.EnableControl(id, false);
   for (const int id : {IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS, IDC_UPDATE}) {
     view.EnableControl(id, false);
   }
   saveEnabled = false;
   fillingFields = true;
   view.SetFieldText(IDC_NAME, u"");
-  for (const int id : {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) {
-    view.SetFieldText(id, u"0");
-  }
+  for (const int id : kNumberFieldIds) view.SetFieldText(id, u"0");
   hardpointChanged = false;
   fillingFields = false;
   // The state matches the fields, so Add on a file without hardpoints stores
@@ -50,7 +46,7 @@ void Editor::ResetEditor() {
 }
 
 void Editor::EnableEditing() {
-  for (const int id : kFields) view.EnableControl(id, true);
+  for (const int id : kFieldIds) view.EnableControl(id, true);
   view.EnableControl(IDC_ADD, true);
   view.EnableControl(IDC_DELETE, true);
   EnableSave(false);
@@ -254,7 +250,6 @@ void Editor::KeepCurrentInSight() {
 }
 
 const HardpointTable& Editor::Table() const { return *table; }
-const HardpointDocument& Editor::Document() const { return *document; }
 const std::u16string& Editor::FilePath() const { return filePath; }
 const std::u16string& Editor::FileName() const { return fileName; }
 const std::u16string& Editor::CurrentName() const { return currentName; }

@@ -47,7 +47,6 @@ class Editor {
 
   // State, for hosts and tests.
   const HardpointTable& Table() const;
-  const HardpointDocument& Document() const;
   const std::u16string& FilePath() const;
   const std::u16string& FileName() const;
   const std::u16string& CurrentName() const;

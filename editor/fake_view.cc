@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/commands.h"
 #include "editor/editor.h"
+#include "editor/field_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {
 
 bool IsField(int id) {
-  for (const int field : {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) {
-    if (field == id) return true;
-  }
-  return false;
+  return std::find(kFieldIds.begin(), kFieldIds.end(), id) != kFieldIds.end();
 }
 
 const char* KindName(MessageKind kind) {
@@ -221,30 +220,10 @@ bool FakeView::Press(int id) {
     return false;
   }
   if (!editor) return true;
-  switch (id) {
-    case IDC_LOAD:
-      editor->OnLoad();
-      break;
-    case IDC_SAVE:
-      editor->OnSave();
-      break;
-    case IDC_SAVE_AS:
-      editor->OnSaveAs();
-      break;
-    case IDC_UPDATE:
-      editor->OnUpdate();
-      break;
-    case IDC_ADD:
-      editor->OnAdd();
-      break;
-    case IDC_DELETE:
-      editor->OnDelete();
-      break;
-    case IDC_QUIT:
-      return Close();
-    default:
-      Fail("not a button: " + std::to_string(id));
-      return false;
+  if (id == IDC_QUIT) return Close();
+  if (!RunEditorCommand(*editor, id)) {
+    Fail("not a button: " + std::to_string(id));
+    return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
-// Keystroke filtering of the seven edit fields and the display of the state
+// Keystroke filtering of the edit fields and the display of the state
 // in them.
 #include <cstdint>
+#include <string_view>
 
 #include "editor/editor.h"
 #include "editor/field_rules.h"
@@ -12,21 +13,40 @@ namespace {
 // caused by the handler's own writes (from any field) are ignored.
 bool inFieldChange = false;
 
-constexpr int kNumberFields[] = {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
-
 // The index into EditorValues of a number field, -1 for any other id.
 int ValueIndex(int id) {
-  for (int i = 0; i < 6; ++i) {
-    if (kNumberFields[i] == id) return i;
+  for (int i = 0; i < EditorValues::kCount; ++i) {
+    if (kNumberFieldIds[i] == id) return i;
   }
   return -1;
 }
+
+// What a number field's text must not hold, each a rule of its own.
+bool HoldsOtherCharacters(std::u16string_view text) {
+  return text.find_first_not_of(kNumberCharacters) != std::u16string_view::npos;
+}
+
+bool HoldsInnerMinus(std::u16string_view text) {
+  const auto minus = text.rfind(u'-');
+  return minus != std::u16string_view::npos && minus != 0;
+}
+
+bool HoldsSecondPoint(std::u16string_view text) {
+  const auto point = text.find(u'.');
+  return point != std::u16string_view::npos &&
+         text.find(u'.', point + 1) != std::u16string_view::npos;
+}
+
+constexpr bool (*kNumberRules[])(std::u16string_view) = {HoldsOtherCharacters, HoldsInnerMinus,
+                                                         HoldsSecondPoint};
 
 }  // namespace
 
 void Editor::ShowValues() {
   fillingFields = true;
-  for (int i = 0; i < 6; ++i) view.SetFieldText(kNumberFields[i], FormatValue(values.At(i)));
+  for (int i = 0; i < EditorValues::kCount; ++i) {
+    view.SetFieldText(kNumberFieldIds[i], FormatValue(values.At(i)));
+  }
   view.SetFieldText(IDC_NAME, currentName);
   fillingFields = false;
 }
@@ -56,19 +76,8 @@ void Editor::OnFieldChanged(int id) {
     bool accepted = true;
     std::uint16_t caret = start;
     // Each broken rule counts: a paste breaking two moves the caret back two.
-    if (text.find_first_not_of(kNumberCharacters) != std::u16string::npos) {
-      ShowValues();
-      accepted = false;
-      --caret;
-    }
-    const auto minus = text.rfind(u'-');
-    if (minus != std::u16string::npos && minus != 0) {
-      ShowValues();
-      accepted = false;
-      --caret;
-    }
-    const auto point = text.find(u'.');
-    if (point != std::u16string::npos && text.find(u'.', point + 1) != std::u16string::npos) {
+    for (const auto breaks : kNumberRules) {
+      if (!breaks(text)) continue;
       ShowValues();
       accepted = false;
       --caret;
@@ -80,7 +89,7 @@ void Editor::OnFieldChanged(int id) {
       const float x = SnapTiny(parsed);
       const bool becameZero = x == 0 && parsed != 0;
       values.At(valueIndex) = x;
-      if (point != std::u16string::npos) {
+      if (text.find(u'.') != std::u16string::npos) {
         if (x != 0 && x > -1 && x < 1) {
           // The display form of a pure fraction ("0.5" for ".5"): keep the
           // caret behind the digit just typed.

@@ -8,6 +8,13 @@ std::filesystem::path FolderOf(const std::u16string& file) {
   return file.empty() ? std::filesystem::path() : PathFromUtf16(file).parent_path();
 }
 
+template <class Char>
+std::basic_string_view<Char> LastComponent(std::basic_string_view<Char> path) {
+  size_t start = path.size();
+  while (start > 0 && path[start - 1] != Char('/') && path[start - 1] != Char('\\')) --start;
+  return path.substr(start);
+}
+
 }  // namespace
 
 std::filesystem::path PickFolders::StartFolder(const std::u16string& currentFile) const {
@@ -31,3 +38,21 @@ bool IsMeshFileName(const std::u16string& path) {
   }
   return true;
 }
+
+std::vector<FilterEntry> FilterEntries(std::u16string_view filter) {
+  std::vector<std::u16string_view> parts;
+  for (size_t from = 0;;) {
+    const size_t bar = filter.find(u'|', from);
+    parts.push_back(filter.substr(from, bar == filter.npos ? filter.npos : bar - from));
+    if (bar == filter.npos) break;
+    from = bar + 1;
+  }
+  std::vector<FilterEntry> entries;
+  for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) {
+    entries.push_back({std::u16string(parts[i]), std::u16string(parts[i + 1])});
+  }
+  return entries;
+}
+
+std::u16string_view LastPathComponent(std::u16string_view path) { return LastComponent(path); }
+std::wstring_view LastPathComponent(std::wstring_view path) { return LastComponent(path); }

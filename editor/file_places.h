@@ -1,9 +1,14 @@
-// Where the file picks start, and which dropped files the editor takes: one
-// rule for both hosts.
+// File picks and file names as both hosts take them: where a pick starts,
+// its filter, the name in a path, and which dropped files the editor takes.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
+
+// A pick of a file to open, or of one to save to.
+enum class PickMode { Open, Save };
 
 // Remembers the folder of the last file picked in this run.
 class PickFolders {
@@ -19,3 +24,17 @@ class PickFolders {
 
 // A mesh file by its name: the .iff extension, in any case.
 bool IsMeshFileName(const std::u16string& path);
+
+// One entry of a pick's filter: its name and its ';'-separated patterns.
+struct FilterEntry {
+  std::u16string name;
+  std::u16string patterns;
+};
+
+// The editor's filter "Name|patterns|Name|patterns||" entry by entry; an
+// empty name ends it, as the closing "||" does.
+std::vector<FilterEntry> FilterEntries(std::u16string_view filter);
+
+// What follows a path's last '/' or '\': the whole path when it has none.
+std::u16string_view LastPathComponent(std::u16string_view path);
+std::wstring_view LastPathComponent(std::wstring_view path);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "hardpoints/utf.h"
 
 namespace {
@@ -31,6 +34,46 @@ TEST(MeshFileNameTest, TheExtensionInAnyCase) {
                        Case{u"shipiff", false}, Case{u"iff", false}, Case{u"", false},
                        Case{u"/a.iff/readme", false}}) {
     EXPECT_EQ(IsMeshFileName(c.path), c.mesh) << ToUtf8(c.path);
+  }
+}
+
+TEST(FilterEntriesTest, NamesWithTheirPatterns) {
+  struct Case {
+    const char16_t* filter;
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+  };
+  const Case cases[] = {
+      {u"Iff file (*.iff)|*.iff||", {{u"Iff file (*.iff)", u"*.iff"}}},
+      {u"Meshes|*.iff;*.msh||", {{u"Meshes", u"*.iff;*.msh"}}},
+      {u"A|*.a|B|*.b||", {{u"A", u"*.a"}, {u"B", u"*.b"}}},
+      {u"A|*.a||B|*.b||", {{u"A", u"*.a"}}},  // nothing after the end
+      {u"A|*.a", {{u"A", u"*.a"}}},           // unterminated
+      {u"", {}},
+      {u"||", {}},
+      {u"|*.iff||", {}},
+      {u"Dangling", {}},
+      {u"Dangling|", {{u"Dangling", u""}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::u16string, std::u16string>> got;
+    for (const FilterEntry& e : FilterEntries(c.filter)) got.emplace_back(e.name, e.patterns);
+    EXPECT_EQ(got, c.entries) << ToUtf8(c.filter);
+  }
+}
+
+TEST(LastPathComponentTest, AfterEitherSlash) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* last;
+  };
+  for (const Case c : {Case{u"/data/ships/Fighter One.iff", u"Fighter One.iff"},
+                       Case{u"C:\\Ships\\b.iff", u"b.iff"}, Case{u"C:\\mixed/dir\\c.iff", u"c.iff"},
+                       Case{u"d:/x/y.iff", u"y.iff"}, Case{u"plain.iff", u"plain.iff"},
+                       Case{u"/trailing/", u""}, Case{u"", u""}}) {
+    EXPECT_EQ(LastPathComponent(std::u16string_view(c.path)), c.last) << ToUtf8(c.path);
+    const std::wstring wide(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+    EXPECT_EQ(LastPathComponent(std::wstring_view(wide)),
+              std::wstring(c.last, c.last + std::char_traits<char16_t>::length(c.last)));
   }
 }
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kNumberFields[6] = {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
-constexpr int kFields[7] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
 
 // Mostly characters the filters care about, sometimes any code unit.
 constexpr char16_t kPalette[] = {u'-', u'.', u'0', u'1', u'2', u'3', u'4', u'5',   u'6',
@@ -73,15 +71,15 @@ bool SameValue(float a, float b) {
 }
 
 int NumberIndex(int id) {
-  for (int k = 0; k < 6; ++k) {
-    if (kNumberFields[k] == id) return k;
+  for (int k = 0; k < EditorValues::kCount; ++k) {
+    if (kNumberFieldIds[k] == id) return k;
   }
   return -1;
 }
 
 void CheckShowsState(FakeView& view, const Editor& editor) {
-  for (int k = 0; k < 6; ++k) {
-    FUZZ_CHECK(view.Text(kNumberFields[k]) == FormatValue(editor.Values().At(k)));
+  for (int k = 0; k < EditorValues::kCount; ++k) {
+    FUZZ_CHECK(view.Text(kNumberFieldIds[k]) == FormatValue(editor.Values().At(k)));
   }
   FUZZ_CHECK(view.Text(IDC_NAME) == editor.CurrentName());
 }
@@ -106,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(editor.Table().Count() == 1 && view.Enabled(IDC_X));
 
   for (int steps = 0; steps < 64 && input.remaining_bytes() > 0; ++steps) {
-    const int id = kFields[input.ConsumeIntegralInRange(0, 6)];
+    const int id = kFieldIds[input.ConsumeIntegralInRange(0, int(kFieldIds.size()) - 1)];
     const int action = input.ConsumeIntegralInRange(0, 3);
     std::u16string text;
     const int length = input.ConsumeIntegralInRange(0, 8);
@@ -135,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EditorValues& after = editor.Values();
     const int k = NumberIndex(id);
     const bool accepted = k < 0 ? IsNameText(proposed) : AcceptedNumber(proposed);
-    for (int j = 0; j < 6; ++j) {
+    for (int j = 0; j < EditorValues::kCount; ++j) {
       const float expected = (accepted && j == k) ? ExpectedValue(proposed) : before.At(j);
       FUZZ_CHECK(SameValue(after.At(j), expected));
       FUZZ_CHECK(after.At(j) == 0 || std::fabs(after.At(j)) >= 0.0001f);

@@ -1,5 +1,6 @@
 #include "hardpoints/hardpoint_document.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,7 @@ constexpr std::int32_t kFloatBytes = 48;
 
 // The twelve floats are the file's only little-endian values; assembling them
 // from bytes keeps the bit patterns on any host.
-float FloatFromLittleEndian(const std::array<std::uint8_t, 4>& b) {
+float FloatFromLittleEndian(const std::uint8_t* b) {
   return std::bit_cast<float>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
                               std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
 }
@@ -110,11 +111,13 @@ bool ReadHardpoints(IffImage& reader, std::vector<std::pair<std::u16string, File
     if (!reader.OpenChunk()) return false;
     const bool whole = reader.ChunkLength() >= kFloatBytes;
     FileFloats floats{};
-    if (whole) {
-      for (float& f : floats) f = FloatFromLittleEndian(reader.ReadWord());
+    std::array<std::uint8_t, kFloatBytes> raw;
+    bool read = whole && reader.ReadBytes(raw.data(), kFloatBytes);
+    if (read) {
+      for (std::size_t k = 0; k < floats.size(); ++k) floats[k] = FloatFromLittleEndian(&raw[4 * k]);
       data.resize(std::size_t(reader.RemainingBytes()));
+      read = reader.ReadBytes(data.data(), std::int32_t(data.size()));
     }
-    const bool read = whole && reader.ReadBytes(data.data(), std::int32_t(data.size()));
     reader.CloseChunk();
     if (!read) return false;
     const std::size_t nul = data.find('\0');
@@ -154,6 +157,7 @@ bool HardpointDocument::ReadTable() {
   if (!reader->FindForm(kHardTag)) return Fail(kNoHardFormMessage);
   std::vector<std::pair<std::u16string, FileFloats>> loaded;
   if (!ReadHardpoints(*reader, loaded)) return Fail(kInvalidHardpointMessage);
+  table.Reserve(int(loaded.size()));
   for (const auto& [name, floats] : loaded) table.AddFromFile(name, floats);
   return true;
 }
@@ -161,6 +165,9 @@ bool HardpointDocument::ReadTable() {
 bool HardpointDocument::PrepareCopy() {
   writer.reset();  // one writer buffer at a time
   writer = std::make_unique<IffImage>(kWriterCapacity);
+  // A save is mostly the size of the file it came from; failing to reserve
+  // only leaves the writer to grow as it goes.
+  writer->Reserve(reader->Held());
   reader->Rewind();
   std::vector<std::uint8_t> scratch;
   if (!CopyLevel(*reader, *writer, table, scratch)) {

@@ -29,6 +29,10 @@ bool HardpointTable::ContainsName(const std::u16string& name) const {
                      [&](const HardpointRecord& r) { return r.name == name; });
 }
 
+void HardpointTable::Reserve(int count) {
+  if (count > 0) records.reserve(records.size() + std::size_t(count));
+}
+
 int HardpointTable::AddFromFile(const std::u16string& name, const FileFloats& floats) {
   return AddRecord(name, TransformFromFileFloats(floats));
 }

@@ -22,6 +22,8 @@ class HardpointTable {
   const Matrix4& TransformAt(int i) const;
   FileFloats FileFloatsAt(int i) const;
   bool ContainsName(const std::u16string& name) const;  // exact, case-sensitive
+  // Room for `count` more records at once, before adding a file's worth.
+  void Reserve(int count);
   int AddFromFile(const std::u16string& name, const FileFloats& floats);
   int AddRecord(const std::u16string& name, const Matrix4& transform);
   void SetTransformAt(int i, const Matrix4& transform);

@@ -32,7 +32,7 @@ float Snap(float v) { return (-kSnapLimit < v && v < kSnapLimit) ? 0.0f : v; }
 }  // namespace
 
 float& EditorValues::At(int i) {
-  assert(i >= 0 && i < 6);
+  assert(i >= 0 && i < kCount);
   switch (i) {
     case 0:
       return x;
@@ -99,6 +99,6 @@ EditorValues ValuesFromTransform(const Matrix4& transform) {
   v.yaw = yaw * kRadToDeg;
   v.pitch = pitch * kRadToDeg;
   v.roll = roll * kRadToDeg;
-  for (int i = 0; i < 6; ++i) v.At(i) = Snap(v.At(i));
+  for (int i = 0; i < EditorValues::kCount; ++i) v.At(i) = Snap(v.At(i));
   return v;
 }

@@ -8,8 +8,9 @@
 // X, Y, Z in mesh units; Yaw, Pitch, Roll in degrees.
 struct EditorValues {
   float x = 0, y = 0, z = 0, yaw = 0, pitch = 0, roll = 0;
+  static constexpr int kCount = 6;
 
-  // 0..5 in the order above.
+  // 0..kCount-1 in the order above.
   float& At(int i);
   float At(int i) const;
 };

@@ -100,6 +100,10 @@ class IffImage {
   // count or with no chunk begun last in the current level, and a write for
   // which the buffer cannot grow (memory exhausted). A refusal sets
   // Overflowed() and every later write is refused too.
+  // Room for about `bytes` (at most the capacity) at once, for a writer that
+  // knows roughly how much it will write: the buffer then need not grow step
+  // by step. Changes nothing written; false when the memory is not there.
+  bool Reserve(std::int32_t bytes);
   bool PushForm(IffTag type);  // false when refused
   void BeginChunk(IffTag id);
   void AppendData(const void* data, std::int32_t count);
@@ -136,6 +140,7 @@ class IffImage {
   // Whether count bytes written at offset stay within the capacity, and the
   // buffer then holds them; false when they do not fit or it cannot grow.
   bool MakeRoom(std::int64_t offset, std::int64_t count);
+  bool Grow(std::int64_t bytes);
 
   std::unique_ptr<std::uint8_t[]> buffer;
   std::int32_t held = 0;  // bytes in buffer

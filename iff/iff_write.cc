@@ -17,10 +17,19 @@ bool IffImage::MakeRoom(std::int64_t offset, std::int64_t count) {
   // Writes go at or before the end of the root, which grows by count.
   const std::int64_t end = std::max(offset + count, std::int64_t(levels[0].size) + count);
   if (end <= held) return true;
-  // Doubling keeps the copying linear in the bytes written; zero-filled, as
-  // a buffer of the whole capacity would be.
-  const std::int64_t grown =
-      std::min<std::int64_t>(capacity, std::max({end, std::int64_t(held) * 2, kFirstBuffer}));
+  // Doubling keeps the copying linear in the bytes written.
+  return Grow(std::min<std::int64_t>(capacity,
+                                     std::max({end, std::int64_t(held) * 2, kFirstBuffer})));
+}
+
+bool IffImage::Reserve(std::int32_t bytes) {
+  const std::int64_t wanted = std::min<std::int64_t>(capacity, bytes);
+  return wanted <= held || Grow(wanted);
+}
+
+// A buffer of `grown` bytes holding what was written, zero-filled beyond it as
+// a buffer of the whole capacity would be.
+bool IffImage::Grow(std::int64_t grown) {
   std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[std::size_t(grown)]());
   if (!bigger) return false;
   if (held > 0) std::memcpy(bigger.get(), buffer.get(), std::size_t(held));

@@ -1,15 +1,190 @@
-// Loading, editing and saving through the real controls: typed keys, button
-// clicks and list selections, with the bytes on disk checked.
+// The shared user scenarios on the real dialog, driven by real control
+// messages inside its modal run; then what only this host has: the list's
+// redraw, the pick request's details, a start file, a state message
+// selecting, saves the file system refuses.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <vector>
 
 #include "editor/dialog/dialog_test_support.h"
-#include "hardpoints/hardpoint_document.h"
+#include "editor/dialog/win_app.h"
 
 namespace {
+
+std::u16string U16(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+UINT VirtualKey(Key key) {
+  switch (key) {
+    case Key::Up: return VK_UP;
+    case Key::Down: return VK_DOWN;
+    case Key::Home: return VK_HOME;
+    case Key::End: return VK_END;
+    case Key::Enter: return VK_RETURN;
+    case Key::Escape: return VK_ESCAPE;
+    case Key::Delete: return VK_DELETE;
+    case Key::Space: return VK_SPACE;
+    case Key::Tab: return VK_TAB;
+    case Key::O: return 'O';
+    case Key::S: return 'S';
+  }
+  return 0;
+}
+
+// A drop as the shell delivers it: a DROPFILES block of wide, NUL-separated
+// paths.
+HDROP DropOf(const std::vector<std::filesystem::path>& paths) {
+  std::wstring list;
+  for (const auto& p : paths) list += p.wstring() + L'\0';
+  list += L'\0';
+  const size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+  files->pFiles = sizeof(DROPFILES);
+  files->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// The real dialog inside its modal run, worked with real control messages.
+class WinHost : public HostDriver {
+ public:
+  explicit WinHost(DialogTest& test) : t(test) {}
+
+  // What the modal run must end with: IDOK for Quit and Enter, IDCANCEL for
+  // Escape and the close box; -2 while a scenario leaves the window open.
+  INT_PTR closedWith = -2;
+
+  std::filesystem::path Folder() override { return t.dir; }
+  std::u16string ProgramName() override { return U16(WinApp::Current()->AppName()); }
+
+  void AnswerMessage(Reply reply) override {
+    t.prompts.AnswerMessage(reply == Reply::Yes ? IDYES : reply == Reply::No ? IDNO : IDOK);
+  }
+  void AnswerPick(const std::optional<std::filesystem::path>& path) override {
+    t.prompts.AnswerPick(path ? std::optional<std::wstring>(path->wstring()) : std::nullopt);
+  }
+
+  void Click(int id) override {
+    t.Click(id);
+    Closing(id == IDOK ? IDOK : -2);
+  }
+  void ClickRow(int row) override { t.ClickListItem(row); }
+  void PressKey(int id, Key key, bool control, bool shift) override {
+    SetFocus(t.Control(id));
+    t.Key(VirtualKey(key), control, shift);
+    Closing(key == Key::Enter ? IDOK : key == Key::Escape ? IDCANCEL : -2);
+  }
+  void SetCaret(int id, int start, int end) override { t.SetCaret(id, start, end); }
+  void Type(int id, const std::u16string& keys) override {
+    t.Type(id, std::wstring(keys.begin(), keys.end()));
+  }
+  // Child controls pass a drop on to the window, which takes it.
+  void Drop(int, const std::vector<std::filesystem::path>& paths) override {
+    PostMessageW(t.Dialog(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
+    t.Pump();
+  }
+  void CloseBox() override {
+    SendMessageW(t.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    t.Pump();
+    Closing(IDCANCEL);
+  }
+
+  std::u16string Title() override { return U16(t.Title()); }
+  std::u16string Text(int id) override { return U16(t.Text(id)); }
+  FieldSelection Caret(int id) override { return t.Caret(id); }
+  bool Enabled(int id) override { return t.Enabled(id); }
+  int FocusedControl() override {
+    HWND focus = GetFocus();
+    return focus && GetParent(focus) == t.Dialog() ? GetDlgCtrlID(focus) : 0;
+  }
+  bool IsOpen() override { return IsWindowVisible(t.Dialog()) != FALSE; }
+  std::vector<std::u16string> Rows() override {
+    std::vector<std::u16string> rows;
+    const int count = int(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) rows.push_back(U16(t.ItemText(i)));
+    return rows;
+  }
+  std::vector<int> SelectedRows() override {
+    std::vector<int> rows;
+    for (int i = -1; (i = NextItem(i, LVNI_SELECTED)) >= 0;) rows.push_back(i);
+    return rows;
+  }
+  int FocusedRow() override { return NextItem(-1, LVNI_FOCUSED); }
+  int SelectionMark() override { return int(SendMessageW(List(), LVM_GETSELECTIONMARK, 0, 0)); }
+  // Whether the whole row shows inside the list's client area.
+  bool RowInSight(int row) override {
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    if (!SendMessageW(List(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect))) return false;
+    RECT client{};
+    GetClientRect(List(), &client);
+    return rect.top >= client.top && rect.bottom <= client.bottom;
+  }
+  std::vector<HostMessage> Messages() override {
+    std::vector<HostMessage> shown;
+    for (const ShownMessage& m : t.prompts.messages) {
+      shown.push_back({U16(m.text), U16(m.caption), IconOf(m.flags), ButtonsOf(m.flags),
+                       m.owner == t.Dialog()});
+    }
+    return shown;
+  }
+  std::vector<HostPick> Picks() override {
+    std::vector<HostPick> picks;
+    for (const FilePickRequest& r : t.prompts.picks) {
+      HostPick pick{r.save, {}, r.initialFolder};
+      for (const FileFilter& f : r.filters) pick.filterNames.push_back(U16(f.name));
+      picks.push_back(pick);
+    }
+    return picks;
+  }
+  const Editor& Logic() override { return t.frame.GetEditor(); }
+
+ private:
+  HWND List() const { return t.Control(IDC_HARDPOINT_LIST); }
+  int NextItem(int after, UINT flags) const {
+    return int(SendMessageW(List(), LVM_GETNEXTITEM, WPARAM(after), flags));
+  }
+  void Closing(INT_PTR result) {
+    if (closedWith == -2 && !IsOpen()) closedWith = result;
+  }
+  // Flags beyond one icon and one button set are a different box.
+  static MessageIcon IconOf(UINT flags) {
+    if (flags & ~UINT(MB_ICONMASK | MB_TYPEMASK)) return MessageIcon::Other;
+    switch (flags & MB_ICONMASK) {
+      case MB_ICONWARNING: return MessageIcon::Warning;
+      case MB_ICONERROR: return MessageIcon::Error;
+      case MB_ICONQUESTION: return MessageIcon::Question;
+      default: return MessageIcon::Other;
+    }
+  }
+  static MessageButtons ButtonsOf(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+      case MB_OK: return MessageButtons::Ok;
+      case MB_YESNO: return MessageButtons::YesNo;
+      default: return MessageButtons::Other;
+    }
+  }
+
+  DialogTest& t;
+};
+
+class ScenarioTest : public DialogTest, public ::testing::WithParamInterface<HostScenario> {};
+
+TEST_P(ScenarioTest, Runs) {
+  WinHost host(*this);
+  const INT_PTR result = Run([&] { GetParam().run(host); });
+  EXPECT_EQ(result, host.closedWith);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ScenarioTest, ::testing::ValuesIn(HostScenarios()),
+                         [](const auto& info) { return info.param.name; });
 
 const std::wstring kCaption = L"dialog_test";
 
@@ -55,33 +230,26 @@ TEST_F(FlowTest, CommandsRedrawTheListOnceWhenTheyReturn) {
   });
 }
 
-TEST_F(FlowTest, LoadShowsTheFirstHardpoint) {
+// What the shared scenarios see of a file pick, and the rest of the request.
+TEST_F(FlowTest, PicksAskForIffFilesOwnedByTheWindowAndConfirmOverwrites) {
   Run([&] {
     LoadThroughButton(mesh);
-    ASSERT_EQ(prompts.picks.size(), 1u);
-    const FilePickRequest& pick = prompts.picks[0];
-    EXPECT_FALSE(pick.save);
-    ASSERT_EQ(pick.filters.size(), 1u);
-    EXPECT_EQ(pick.filters[0].name, L"Iff file (*.iff)");
-    EXPECT_EQ(pick.filters[0].pattern, L"*.iff");
-    EXPECT_EQ(pick.defaultExtension, L"");
-    EXPECT_TRUE(pick.overwritePrompt);
-    EXPECT_EQ(pick.owner, Dialog());
-
-    EXPECT_EQ(Title(), L"Tevlo Hardpoint Editor : ship.iff");
-    ASSERT_EQ(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(ItemText(0), L"nose_gun");
-    EXPECT_EQ(ItemText(1), L"left_wing");
-    EXPECT_EQ(ItemText(2), L"tail");
-    EXPECT_EQ(SelectedItem(), 0);
-    EXPECT_EQ(GetFocus(), Control(IDC_HARDPOINT_LIST));
-    EXPECT_EQ(Text(IDC_NAME), L"nose_gun");
-    EXPECT_EQ(Text(IDC_X), L"1");
-    EXPECT_EQ(Text(IDC_Y), L"2");
-    EXPECT_EQ(Text(IDC_Z), L"3");
-    EXPECT_EQ(Text(IDC_YAW), L"0");
-    for (int id : {IDC_NAME, IDC_X, IDC_ROLL, IDC_ADD, IDC_DELETE}) EXPECT_TRUE(Enabled(id)) << id;
-    for (int id : {IDC_UPDATE, IDC_SAVE, IDC_SAVE_AS}) EXPECT_FALSE(Enabled(id)) << id;
+    prompts.AnswerPick(std::nullopt);
+    SetCaret(IDC_X, 0, -1);
+    Type(IDC_X, L"7");
+    Click(IDC_UPDATE);
+    Click(IDC_SAVE_AS);
+    ASSERT_EQ(prompts.picks.size(), 2u);
+    for (const FilePickRequest& pick : prompts.picks) {
+      ASSERT_EQ(pick.filters.size(), 1u);
+      EXPECT_EQ(pick.filters[0].name, L"Iff file (*.iff)");
+      EXPECT_EQ(pick.filters[0].pattern, L"*.iff");
+      EXPECT_EQ(pick.defaultExtension, L"");
+      EXPECT_TRUE(pick.overwritePrompt);
+      EXPECT_EQ(pick.owner, Dialog());
+    }
+    EXPECT_FALSE(prompts.picks[0].save);
+    EXPECT_TRUE(prompts.picks[1].save);
   });
 }
 
@@ -98,190 +266,26 @@ TEST_F(FlowTest, StartFileIsLoadedWithTheWindow) {
   });
 }
 
-TEST_F(FlowTest, LoadFailureShowsTheDocumentsMessageWithWarningIcon) {
-  std::string notDeta("FORM\0\0\0\4MESH", 12);
-  WriteFile(dir / "other.iff", notDeta);
+// Selected by the list's own state message, as another program could: the
+// same question, once, on the real list's notifications.
+class SetItemStateQuestionTest : public FlowTest, public ::testing::WithParamInterface<Reply> {};
+
+TEST_P(SetItemStateQuestionTest, AsksOnceThenShowsTheNewEntry) {
+  WinHost host(*this);
   Run([&] {
-    prompts.AnswerMessage(IDOK);
-    LoadThroughButton(dir / "other.iff");
-    ExpectMessage(0, L"File is not a DETA mesh", MB_OK | MB_ICONWARNING);
-    EXPECT_EQ(Title(), L"Tevlo Hardpoint Editor");
-    EXPECT_FALSE(Enabled(IDC_NAME));
+    AsksOnceBeforeSelectingAnother(host, GetParam(), [&] {
+      LVITEMW item{};
+      item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_SETITEMSTATE, 1,
+                   reinterpret_cast<LPARAM>(&item));
+    });
   });
 }
 
-TEST_F(FlowTest, NumberFilterKeepsTheCaretOnTheRealEdit) {
-  Run([&] {
-    LoadThroughButton(mesh);
-    // A letter after "1" vanishes and the caret goes back behind the 1.
-    SetCaret(IDC_X, 1, 1);
-    Type(IDC_X, L"a");
-    EXPECT_EQ(Text(IDC_X), L"1");
-    EXPECT_EQ(Caret(IDC_X).start, 1);
-    EXPECT_EQ(Caret(IDC_X).end, 1);
-    EXPECT_TRUE(Enabled(IDC_UPDATE));
-    EXPECT_EQ(GetFocus(), Control(IDC_X));
-    // A point, then 5, over the whole text: 0.5 with the caret behind the 5.
-    SetCaret(IDC_Y, 0, -1);
-    Type(IDC_Y, L".");
-    EXPECT_EQ(Text(IDC_Y), L".");
-    Type(IDC_Y, L"5");
-    EXPECT_EQ(Text(IDC_Y), L"0.5");
-    EXPECT_EQ(Caret(IDC_Y).start, 3);
-    EXPECT_EQ(Caret(IDC_Y).end, 3);
-    // A minus sign inside the number is refused.
-    SetCaret(IDC_Z, 1, 1);
-    Type(IDC_Z, L"-");
-    EXPECT_EQ(Text(IDC_Z), L"3");
-    EXPECT_EQ(Caret(IDC_Z).start, 1);
-    // A space in the name is refused; a letter is taken.
-    SetCaret(IDC_NAME, 4, 4);
-    Type(IDC_NAME, L" ");
-    EXPECT_EQ(Text(IDC_NAME), L"nose_gun");
-    EXPECT_EQ(Caret(IDC_NAME).start, 4);
-    SetCaret(IDC_NAME, 8, 8);
-    Type(IDC_NAME, L"2");
-    EXPECT_EQ(Text(IDC_NAME), L"nose_gun2");
-    EXPECT_EQ(frame.GetEditor().CurrentName(), u"nose_gun2");
-    EXPECT_EQ(frame.GetEditor().Values().y, 0.5f);
-  });
-}
-
-// Selecting another entry with an unapplied edit asks once, on the real
-// list's notifications, whichever way the entry is selected.
-struct SelectWay {
-  const char* name;
-  void (*selectSecond)(DialogTest& t);
-};
-
-const SelectWay kSelectWays[] = {
-    {"Click", [](DialogTest& t) { t.ClickListItem(1); }},
-    {"SetItemState",
-     [](DialogTest& t) {
-       LVITEMW item{};
-       item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-       SendMessageW(t.Control(IDC_HARDPOINT_LIST), LVM_SETITEMSTATE, 1,
-                    reinterpret_cast<LPARAM>(&item));
-     }},
-    {"ArrowKey",
-     [](DialogTest& t) {
-       SetFocus(t.Control(IDC_HARDPOINT_LIST));
-       SendMessageW(t.Control(IDC_HARDPOINT_LIST), WM_KEYDOWN, VK_DOWN, 0);
-     }},
-};
-
-class SelectionQuestionTest : public FlowTest,
-                              public ::testing::WithParamInterface<std::tuple<SelectWay, int>> {};
-
-TEST_P(SelectionQuestionTest, AsksOnceThenShowsTheNewEntry) {
-  const auto [way, answer] = GetParam();
-  Run([&] {
-    LoadThroughButton(mesh);
-    SetCaret(IDC_X, 0, -1);
-    Type(IDC_X, L"8");
-    prompts.AnswerMessage(answer);
-    way.selectSecond(*this);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    ExpectMessage(0, L"Hardpoint has changed.\nDo you want to update it?",
-                  MB_YESNO | MB_ICONQUESTION);
-    // Yes rebuilds the list inside the first notification; the list then
-    // goes on selecting the new entry.
-    EXPECT_TRUE(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMSTATE, 1, LVIS_SELECTED));
-    EXPECT_EQ(Text(IDC_NAME), L"left_wing");
-    EXPECT_EQ(Text(IDC_X), L"-4.5");
-    EXPECT_EQ(Text(IDC_Z), L"0.25");
-    EXPECT_EQ(frame.GetEditor().Table().GetValues(0).x, answer == IDYES ? 8.0f : 1.0f);
-    EXPECT_FALSE(Enabled(IDC_UPDATE));
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, SelectionQuestionTest,
-                         ::testing::Combine(::testing::ValuesIn(kSelectWays),
-                                            ::testing::Values(IDYES, IDNO)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == IDYES ? "Yes" : "No");
+INSTANTIATE_TEST_SUITE_P(Replies, SetItemStateQuestionTest,
+                         ::testing::Values(Reply::Yes, Reply::No), [](const auto& info) {
+                           return std::string(info.param == Reply::Yes ? "Yes" : "No");
                          });
-
-TEST_F(FlowTest, UpdateThenSaveWritesTheTableToTheSameFile) {
-  Run([&] {
-    LoadThroughButton(mesh);
-    ClickListItem(1);
-    SetCaret(IDC_NAME, 0, -1);
-    Type(IDC_NAME, L"right_wing");
-    SetCaret(IDC_X, 0, -1);
-    Type(IDC_X, L"7.5");
-    Click(IDC_UPDATE);
-    EXPECT_EQ(ItemText(1), L"right_wing");
-    EXPECT_EQ(SelectedItem(), 1);
-    EXPECT_EQ(Text(IDC_X), L"7.5");
-    EXPECT_TRUE(Enabled(IDC_SAVE));
-    Click(IDC_SAVE);
-    EXPECT_FALSE(Enabled(IDC_SAVE));
-  });
-  std::vector<MeshPoint> expected = original;
-  expected[1].name = "right_wing";
-  expected[1].floats = frame.GetEditor().Table().FileFloatsAt(1);
-  EXPECT_EQ(expected[1].floats[3], 7.5f);
-  EXPECT_EQ(ReadFile(mesh), MeshBytes(expected));
-}
-
-TEST_F(FlowTest, AddAndDeleteThenSaveAsToANonAsciiPath) {
-  const std::filesystem::path folder = dir / L"Ünïcødé Ordner ✓";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path target = folder / L"Schiff ß.iff";
-  Run([&] {
-    LoadThroughButton(mesh);
-    SetCaret(IDC_NAME, 0, -1);
-    Type(IDC_NAME, L"top_turret");
-    SetCaret(IDC_Y, 0, -1);
-    Type(IDC_Y, L"12");
-    Click(IDC_ADD);
-    ASSERT_EQ(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMCOUNT, 0, 0), 4);
-    EXPECT_EQ(ItemText(3), L"top_turret");
-    EXPECT_EQ(SelectedItem(), 3);
-    EXPECT_EQ(Text(IDC_Y), L"12");
-
-    ClickListItem(0);
-    prompts.AnswerMessage(IDYES);
-    Click(IDC_DELETE);
-    ExpectMessage(0, L"Are you sure?", MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(ItemText(0), L"left_wing");
-
-    prompts.AnswerPick(target.wstring());
-    Click(IDC_SAVE_AS);
-    ASSERT_EQ(prompts.picks.size(), 2u);
-    EXPECT_TRUE(prompts.picks[1].save);
-    EXPECT_TRUE(prompts.picks[1].overwritePrompt);
-    EXPECT_EQ(prompts.picks[1].defaultExtension, L"");
-    EXPECT_EQ(Title(), L"Tevlo Hardpoint Editor : Schiff ß.iff");
-    EXPECT_FALSE(Enabled(IDC_SAVE_AS));
-
-    // Loading it back through the same wide path gives the same list.
-    LoadThroughButton(target);
-    ASSERT_EQ(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(ItemText(2), L"top_turret");
-  });
-  std::vector<MeshPoint> expected = {original[1], original[2], PointAt("top_turret", 1, 12, 3)};
-  expected[2].floats = frame.GetEditor().Table().FileFloatsAt(2);
-  EXPECT_EQ(expected[2].floats[7], 12.0f);
-  EXPECT_EQ(ReadFile(target), MeshBytes(expected));
-  EXPECT_EQ(ReadFile(mesh), MeshBytes(original));  // the loaded file is untouched
-}
-
-TEST_F(FlowTest, DuplicateNameOnUpdateShowsTheErrorIcon) {
-  Run([&] {
-    LoadThroughButton(mesh);
-    SetCaret(IDC_NAME, 0, -1);
-    Type(IDC_NAME, L"tail");
-    prompts.AnswerMessage(IDOK);
-    Click(IDC_UPDATE);
-    ExpectMessage(0, L"Hardpoint 'tail' already exists", MB_OK | MB_ICONERROR);
-    EXPECT_EQ(ItemText(0), L"nose_gun");
-    EXPECT_EQ(Text(IDC_NAME), L"tail");
-    EXPECT_FALSE(Enabled(IDC_UPDATE));
-  });
-}
 
 // A target that cannot be written: the save fails with the editor's notice,
 // the Save As pick follows, and the file on disk keeps its old bytes.
@@ -314,7 +318,7 @@ TEST_P(BlockedSaveTest, SaysFileIsOpenOrReadOnly) {
   });
   if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
   SetFileAttributesW(mesh.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ReadFile(mesh), MeshBytes(original));
+  EXPECT_EQ(ReadBytes(mesh), MeshBytes(original));
   // Nothing is left behind beside the target.
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.exists();
@@ -324,61 +328,6 @@ TEST_P(BlockedSaveTest, SaysFileIsOpenOrReadOnly) {
 INSTANTIATE_TEST_SUITE_P(Targets, BlockedSaveTest,
                          ::testing::Values(BlockedCase{"ReadOnly", true},
                                            BlockedCase{"HeldOpen", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace
-
-namespace {
-
-// Closing with unsaved work asks first; No keeps the window open.
-struct UnsavedCloseCase {
-  const char* name;
-  void (*close)(DialogTest& t);
-  INT_PTR result;
-};
-
-const UnsavedCloseCase kUnsavedCloses[] = {
-    {"QuitButton", [](DialogTest& t) { t.Click(IDOK); }, IDOK},
-    {"EnterInField",
-     [](DialogTest& t) {
-       PostMessageW(t.Control(IDC_X), WM_KEYDOWN, VK_RETURN, 0);
-       t.Pump();
-     },
-     IDOK},
-    {"EscapeKey",
-     [](DialogTest& t) {
-       PostMessageW(t.Control(IDC_X), WM_KEYDOWN, VK_ESCAPE, 0);
-       t.Pump();
-     },
-     IDCANCEL},
-    {"CloseBox",
-     [](DialogTest& t) {
-       SendMessageW(t.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-       t.Pump();
-     },
-     IDCANCEL},
-};
-
-class UnsavedCloseTest : public FlowTest, public ::testing::WithParamInterface<UnsavedCloseCase> {};
-
-TEST_P(UnsavedCloseTest, AsksBeforeDroppingTheEdit) {
-  const INT_PTR result = Run([&] {
-    LoadThroughButton(mesh);
-    SetCaret(IDC_X, 0, -1);
-    Type(IDC_X, L"8");
-    prompts.AnswerMessage(IDNO);
-    GetParam().close(*this);
-    ExpectMessage(0, L"There are unsaved changes.\nDiscard them?", MB_YESNO | MB_ICONQUESTION);
-    EXPECT_TRUE(IsWindowVisible(Dialog()));
-    prompts.AnswerMessage(IDYES);
-    GetParam().close(*this);
-    EXPECT_EQ(prompts.messages.size(), 2u);
-  });
-  EXPECT_EQ(result, GetParam().result);
-  EXPECT_EQ(ReadFile(mesh), MeshBytes(original));
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, UnsavedCloseTest, ::testing::ValuesIn(kUnsavedCloses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The main window at start and how it closes, on the real controls.
+// The main window at start and the application around it, on the real
+// controls.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -8,24 +9,13 @@
 
 namespace {
 
-constexpr int kFields[] = {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
-constexpr int kCommands[] = {IDC_UPDATE, IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS};
-
 using StartTest = DialogTest;
 
-TEST_F(StartTest, ShowsTheEmptyEditorWithFocusOnQuit) {
+// The rest of the window at start is a shared scenario.
+TEST_F(StartTest, HasNoMinimiseOrMaximiseBoxAndTakesDroppedFiles) {
   Run([&] {
-    EXPECT_TRUE(IsWindowVisible(Dialog()));
-    EXPECT_EQ(Title(), L"Tevlo Hardpoint Editor");
-    for (int id : kFields) EXPECT_FALSE(Enabled(id)) << id;
-    for (int id : kCommands) EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(Enabled(IDC_HARDPOINT_LIST));
-    EXPECT_TRUE(Enabled(IDC_LOAD));
-    EXPECT_TRUE(Enabled(IDOK));
-    EXPECT_EQ(Text(IDC_NAME), L"");
-    for (int id : {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) EXPECT_EQ(Text(id), L"0");
-    EXPECT_EQ(GetFocus(), Control(IDOK));
     EXPECT_FALSE(GetWindowLongPtrW(Dialog(), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(GetWindowLongPtrW(Dialog(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   });
 }
 
@@ -53,43 +43,6 @@ TEST_F(StartTest, SetsTheSmallIconOnly) {
     EXPECT_EQ(SendMessageW(Dialog(), WM_GETICON, ICON_BIG, 0), 0);
   });
 }
-
-// Every way of closing an untouched window ends the modal run at once.
-struct CloseCase {
-  const char* name;
-  std::function<void(DialogTest&)> close;
-  INT_PTR result;
-};
-
-class CloseTest : public DialogTest, public ::testing::WithParamInterface<CloseCase> {};
-
-TEST_P(CloseTest, EndsTheRunWithoutAQuestion) {
-  EXPECT_EQ(Run([&] { GetParam().close(*this); }), GetParam().result);
-  EXPECT_TRUE(prompts.messages.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, CloseTest,
-    ::testing::Values(CloseCase{"QuitButton", [](DialogTest& t) { t.Click(IDOK); }, IDOK},
-                      CloseCase{"EnterKey",
-                                [](DialogTest& t) {
-                                  PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
-                                  t.Pump();
-                                },
-                                IDOK},
-                      CloseCase{"EscapeKey",
-                                [](DialogTest& t) {
-                                  PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
-                                  t.Pump();
-                                },
-                                IDCANCEL},
-                      CloseCase{"CloseBox",
-                                [](DialogTest& t) {
-                                  SendMessageW(t.frame.Hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
-                                  t.Pump();
-                                },
-                                IDCANCEL}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // The application's start step runs the window modally and asks for no
 // message loop of its own.

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "editor/dialog/win_app.h"
 #include "hardpoints/utf.h"
-#include "testing/iff_bytes.h"
 
 namespace {
 
@@ -28,17 +30,6 @@ void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 }  // namespace
-
-MeshPoint PointAt(const std::string& name, float x, float y, float z) {
-  return {name, {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z}};
-}
-
-std::string MeshBytes(const std::vector<MeshPoint>& points) {
-  std::string hard;
-  for (const MeshPoint& p : points) hard += test_support::HardpointChunk(p.floats, p.name);
-  return test_support::Form("DETA", test_support::Chunk("INFO", std::string("v1\0\0", 4)) +
-                                        test_support::Form("HARD", hard));
-}
 
 std::vector<MeshPoint> PointsOf(const HardpointTable& table) {
   std::vector<MeshPoint> points;
@@ -105,6 +96,21 @@ FieldSelection DialogTest::Caret(int id) const {
 
 void DialogTest::SetCaret(int id, int start, int end) {
   SendMessageW(Control(id), EM_SETSEL, start, end);
+}
+
+void DialogTest::Key(UINT key, bool control, bool shift) {
+  BYTE saved[256] = {};
+  GetKeyboardState(saved);
+  BYTE held[256];
+  std::copy(std::begin(saved), std::end(saved), std::begin(held));
+  held[VK_CONTROL] = control ? 0x80 : 0;
+  held[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(held);
+  HWND target = GetFocus();
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+  Pump();
+  SetKeyboardState(saved);
 }
 
 void DialogTest::Type(int id, const std::wstring& keys) {

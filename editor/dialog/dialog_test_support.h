@@ -12,22 +12,9 @@
 
 #include "editor/dialog/scripted_prompter.h"
 #include "editor/dialog/zun_main_frame.h"
+#include "editor/host_scenarios.h"
 #include "hardpoints/matrix4.h"
 #include "testing/scratch_dir.h"
-
-struct MeshPoint {
-  std::string name;  // UTF-8
-  FileFloats floats;
-};
-
-// A hardpoint with the identity orientation at (x, y, z).
-MeshPoint PointAt(const std::string& name, float x, float y, float z);
-// FORM "DETA" { chunk "INFO", FORM "HARD" { one chunk per point } }, as the
-// editor writes it.
-std::string MeshBytes(const std::vector<MeshPoint>& points);
-
-using test_support::ReadFile;
-using test_support::WriteFile;
 
 // Records of the table, as the mesh builder takes them.
 std::vector<MeshPoint> PointsOf(const HardpointTable& table);
@@ -51,6 +38,9 @@ class DialogTest : public ::testing::Test {
   FieldSelection Caret(int id) const;
 
   void SetCaret(int id, int start, int end);
+  // A key pressed and released where the focus is, with Ctrl and Shift held
+  // as asked, through the modal loop's own dispatch.
+  void Key(UINT key, bool control = false, bool shift = false);
   void Type(int id, const std::wstring& keys);  // WM_CHAR per character
   void Click(int id);                           // BM_CLICK
   int SelectedItem() const;
@@ -74,7 +64,7 @@ class ShipDialogTest : public DialogTest {
     original = {PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
                 PointAt("tail", 0, 0, -10)};
     mesh = dir / "ship.iff";
-    WriteFile(mesh, MeshBytes(original));
+    WriteBytes(mesh, MeshBytes(original));
   }
 
   std::vector<MeshPoint> original;

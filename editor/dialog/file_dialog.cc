@@ -5,30 +5,25 @@
 
 namespace {
 
-// "A|a|B|b||" -> {A, a}, {B, b}; stops at the first empty name.
 std::vector<FileFilter> SplitFilter(const std::wstring& filter) {
-  std::vector<std::wstring> parts;
-  size_t from = 0;
-  for (size_t bar; (bar = filter.find(L'|', from)) != std::wstring::npos; from = bar + 1) {
-    parts.push_back(filter.substr(from, bar - from));
-  }
   std::vector<FileFilter> filters;
-  for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) {
-    filters.push_back({parts[i], parts[i + 1]});
+  for (const FilterEntry& e : FilterEntries(std::u16string(filter.begin(), filter.end()))) {
+    filters.push_back({std::wstring(e.name.begin(), e.name.end()),
+                       std::wstring(e.patterns.begin(), e.patterns.end())});
   }
   return filters;
 }
 
 }  // namespace
 
-FileDialog::FileDialog(bool open, const std::wstring& filter, bool overwritePrompt)
-    : open(open), filter(filter), overwritePrompt(overwritePrompt) {}
+FileDialog::FileDialog(PickMode mode, const std::wstring& filter, bool overwritePrompt)
+    : mode(mode), filter(filter), overwritePrompt(overwritePrompt) {}
 
 INT_PTR FileDialog::DoModal() {
   WinApp* app = WinApp::Current();
   if (!app) return IDCANCEL;
   FilePickRequest request;
-  request.save = !open;
+  request.save = mode == PickMode::Save;
   request.filters = SplitFilter(filter);
   request.overwritePrompt = overwritePrompt;
   request.initialFolder = initialFolder;
@@ -38,8 +33,4 @@ INT_PTR FileDialog::DoModal() {
   if (!path || path->empty()) return IDCANCEL;
   pathName = *path;
   return IDOK;
-}
-
-std::wstring FileDialog::FileName() const {
-  return pathName.substr(pathName.find_last_of(L"\\/") + 1);
 }

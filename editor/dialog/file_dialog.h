@@ -7,19 +7,20 @@
 
 #include <string>
 
+#include "editor/file_places.h"
+
 class FileDialog {
  public:
-  FileDialog(bool open, const std::wstring& filter, bool overwritePrompt);
+  FileDialog(PickMode mode, const std::wstring& filter, bool overwritePrompt);
 
   // IDOK when a file was chosen, IDCANCEL otherwise.
   // Where the pick starts; empty for the platform's choice.
   void SetInitialFolder(const std::wstring& folder) { initialFolder = folder; }
   INT_PTR DoModal();
   const std::wstring& PathName() const { return pathName; }
-  std::wstring FileName() const;  // last component of PathName
 
  private:
-  bool open;
+  PickMode mode;
   std::wstring filter;
   bool overwritePrompt;
   std::wstring initialFolder;

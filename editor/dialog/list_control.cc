@@ -32,26 +32,6 @@ bool ListControl::SetItemState(int item, UINT state, UINT mask) {
   return SendMessageW(hwnd, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&lv)) != 0;
 }
 
-UINT ListControl::GetItemState(int item, UINT mask) const {
-  return UINT(SendMessageW(hwnd, LVM_GETITEMSTATE, item, mask));
-}
-
-std::wstring ListControl::GetItemText(int item) const {
-  // The control copies at most cchTextMax - 1 characters: grow until it fits.
-  for (int size = 64;; size *= 2) {
-    std::wstring text(size, L'\0');
-    LVITEMW lv{};
-    lv.iSubItem = 0;
-    lv.pszText = text.data();
-    lv.cchTextMax = size;
-    int n = int(SendMessageW(hwnd, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lv)));
-    if (n < size - 1 || size >= (1 << 20)) {
-      text.resize(n);
-      return text;
-    }
-  }
-}
-
 bool ListControl::EnsureVisible(int item, bool partialOk) {
   return SendMessageW(hwnd, LVM_ENSUREVISIBLE, item, partialOk) != 0;
 }

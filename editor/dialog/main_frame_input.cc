@@ -24,5 +24,5 @@ std::optional<FilePick> DroppedMeshFile(HDROP drop) {
   path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
   const std::u16string full(path.begin(), path.end());
   if (!IsMeshFileName(full)) return std::nullopt;
-  return FilePick{full, full.substr(full.find_last_of(u"\\/") + 1)};
+  return FilePick{full, std::u16string(LastPathComponent(full))};
 }

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "editor/dialog/dialog_base.h"
+#include "editor/file_places.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::wstring ExecutableBaseName() {
     }
     path.resize(path.size() * 2);
   }
-  std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);  // npos + 1 == 0
+  std::wstring name(LastPathComponent(std::wstring_view(path)));
   size_t dot = name.find_last_of(L'.');
   if (dot != std::wstring::npos && dot > 0) name.resize(dot);
   return name;

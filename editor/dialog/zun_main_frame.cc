@@ -3,18 +3,18 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <iterator>
 
+#include "editor/commands.h"
 #include "editor/control_ids.h"
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
 #include "editor/dialog/win_app.h"
+#include "editor/field_rules.h"
 
 namespace {
 
-constexpr std::array<int, 13> kControlIds = {
-    IDC_HARDPOINT_LIST, IDC_NAME,   IDC_X,   IDC_Y,      IDC_Z,    IDC_YAW,    IDC_PITCH,
-    IDC_ROLL,           IDC_UPDATE, IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS};
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 std::u16string Utf16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
@@ -24,14 +24,13 @@ int Ask(const std::u16string& text, UINT flags) {
   return app ? app->AppMessageBox(Wide(text), flags) : IDCANCEL;
 }
 
-// Message-map handlers: a command, a field change with its control id, and
-// the list's item-changed notification. Commands and selections may rebuild
-// the list, so each runs as one batch of list changes.
-template <void (Editor::*Command)()>
-LRESULT RunCommand(DialogBase& d, int, LPARAM) {
+// Message-map handlers: a command button, a field change with its control
+// id, and the list's item-changed notification. Commands and selections may
+// rebuild the list, so each runs as one batch of list changes.
+LRESULT Command(DialogBase& d, int id, LPARAM) {
   auto& frame = static_cast<Zun_MainFrame&>(d);
   ListBatch::Scope batch(frame.Batch());
-  (frame.GetEditor().*Command)();
+  RunEditorCommand(frame.GetEditor(), id);
   return 0;
 }
 
@@ -48,26 +47,23 @@ LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
   return 0;
 }
 
+// The list's row, then one a field and one a command button, from the
+// editor's tables.
+constexpr auto kEntries = [] {
+  std::array<MessageMapEntry, 1 + kFieldIds.size() + std::size(kEditorCommands)> rows{{
+      {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
+  }};
+  auto row = rows.begin() + 1;
+  for (const int id : kFieldIds) *row++ = {WM_COMMAND, EN_CHANGE, id, FieldChanged};
+  for (const EditorCommand& command : kEditorCommands) {
+    *row++ = {WM_COMMAND, BN_CLICKED, command.controlId, Command};
+  }
+  return rows;
+}();
+
 }  // namespace
 
-const MessageMapEntry Zun_MainFrame::entries[] = {
-    {WM_COMMAND, BN_CLICKED, IDC_LOAD, RunCommand<&Editor::OnLoad>},
-    {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_NAME, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_X, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_Y, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_Z, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_YAW, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_PITCH, FieldChanged},
-    {WM_COMMAND, EN_CHANGE, IDC_ROLL, FieldChanged},
-    {WM_COMMAND, BN_CLICKED, IDC_UPDATE, RunCommand<&Editor::OnUpdate>},
-    {WM_COMMAND, BN_CLICKED, IDC_SAVE, RunCommand<&Editor::OnSave>},
-    {WM_COMMAND, BN_CLICKED, IDC_SAVE_AS, RunCommand<&Editor::OnSaveAs>},
-    {WM_COMMAND, BN_CLICKED, IDC_DELETE, RunCommand<&Editor::OnDelete>},
-    {WM_COMMAND, BN_CLICKED, IDC_ADD, RunCommand<&Editor::OnAdd>},
-};
-
-const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, entries, std::size(entries)};
+const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, kEntries.data(), kEntries.size()};
 
 Zun_MainFrame::Zun_MainFrame()
     : DialogBase(IDD_MAINFRAME), editor(*this), shortcuts(kMainShortcuts, kMainShortcutCount) {}
@@ -96,9 +92,9 @@ bool Zun_MainFrame::OnInitDialog() {
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {
-    std::wstring name = startFile.substr(startFile.find_last_of(L"\\/") + 1);
+    const std::u16string path = Utf16(startFile);
     ListBatch::Scope batch(listBatch);
-    editor.LoadPicked(FilePick{Utf16(startFile), Utf16(name)});
+    editor.LoadPicked(FilePick{path, std::u16string(LastPathComponent(path))});
     // A loaded file leaves the focus on its list; keep it there.
     if (editor.Table().Count() > 0) return false;
   }
@@ -222,19 +218,20 @@ void Zun_MainFrame::ShowNotice(const std::u16string& text) {
   Ask(text, MB_OK);
 }
 
-std::optional<FilePick> Zun_MainFrame::Pick(bool open, const std::u16string& filter) {
+std::optional<FilePick> Zun_MainFrame::Pick(PickMode mode, const std::u16string& filter) {
   listBatch.Pause();
-  FileDialog dialog(open, Wide(filter), true);
+  FileDialog dialog(mode, Wide(filter), true);
   dialog.SetInitialFolder(pickFolders.StartFolder(editor.FilePath()).wstring());
   if (dialog.DoModal() != IDOK) return std::nullopt;
   pickFolders.Picked(Utf16(dialog.PathName()));
-  return FilePick{Utf16(dialog.PathName()), Utf16(dialog.FileName())};
+  const std::u16string path = Utf16(dialog.PathName());
+  return FilePick{path, std::u16string(LastPathComponent(path))};
 }
 
 std::optional<FilePick> Zun_MainFrame::PickOpenFile(const std::u16string& filter) {
-  return Pick(true, filter);
+  return Pick(PickMode::Open, filter);
 }
 
 std::optional<FilePick> Zun_MainFrame::PickSaveFile(const std::u16string& filter) {
-  return Pick(false, filter);
+  return Pick(PickMode::Save, filter);
 }

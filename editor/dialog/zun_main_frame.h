@@ -3,16 +3,21 @@
 // operations with the controls' own messages.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
+#include "editor/commands.h"
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/shortcuts.h"
+#include "editor/file_places.h"
 #include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
+#include "editor/field_rules.h"
 #include "editor/file_places.h"
 
 class Zun_MainFrame : public DialogBase, public EditorView {
@@ -64,18 +69,25 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static const MessageMapEntry entries[];
+  // The controls the editor works most: the list, the fields and the
+  // command buttons.
+  static constexpr auto kControlIds = [] {
+    std::array<int, 1 + kFieldIds.size() + std::size(kEditorCommands)> ids{IDC_HARDPOINT_LIST};
+    auto id = std::copy(kFieldIds.begin(), kFieldIds.end(), ids.begin() + 1);
+    for (const EditorCommand& command : kEditorCommands) *id++ = command.controlId;
+    return ids;
+  }();
   static const MessageMap map;
 
   HWND Control(int id) const;
-  std::optional<FilePick> Pick(bool open, const std::u16string& filter);
+  std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   Editor editor;
   ListControl listControl;
   ListBatch listBatch;
-  // The list, the seven fields and the five command buttons, in kControlIds
-  // order, looked up once the window exists.
-  std::array<HWND, 13> controls{};
+  // The list, the fields and the command buttons, in kControlIds order,
+  // looked up once the window exists.
+  std::array<HWND, kControlIds.size()> controls{};
   std::wstring startFile;
   DialogShortcuts shortcuts;
   PickFolders pickFolders;

@@ -12,6 +12,11 @@ void BusyCursor::Changing(int count) {
 }
 
 void BusyCursor::Pause() {
+  if (catchUp) catchUp();
+  RestoreCursor();
+}
+
+void BusyCursor::RestoreCursor() {
   if (!shown) return;
   QGuiApplication::restoreOverrideCursor();
   shown = false;

@@ -4,18 +4,26 @@
 // handlers and its list changes.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 class BusyCursor {
  public:
   BusyCursor() = default;
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
-  ~BusyCursor() { Pause(); }
+  ~BusyCursor() { RestoreCursor(); }
 
   // Before each list change; count is the list's length at that moment.
   void Changing(int count);
-  // Before a message box or file pick: the user's cursor is back until the
-  // next change.
+  // Before a message box or file pick, and when the outermost handler
+  // returns: the list catches up with its changes and the user's cursor is
+  // back until the next change.
   void Pause();
+  // Whether a handler is running, so the list may hold back its changes.
+  bool InHandler() const { return depth > 0; }
+  // What brings the list up to date before the user sees it again.
+  void SetCatchUp(std::function<void()> catchUp) { this->catchUp = std::move(catchUp); }
 
   // Marks one handler run; handlers nest through synchronous notifications.
   class Scope {
@@ -32,6 +40,9 @@ class BusyCursor {
   };
 
  private:
+  void RestoreCursor();
+
   int depth = 0;
   bool shown = false;
+  std::function<void()> catchUp;
 };

@@ -1,5 +1,6 @@
-// The main window's layout in dialog units, as the Windows build's resource
-// script has it, and the conversion to pixels from the dialog font.
+// The main window's layout in dialog units, made at build time from the
+// Windows build's resource script, and the conversion to pixels from the
+// dialog font.
 #pragma once
 
 #include <span>

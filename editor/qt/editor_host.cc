@@ -1,5 +1,6 @@
 #include "editor/qt/editor_host.h"
 
+#include "editor/commands.h"
 #include "editor/qt/file_drop.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/shortcuts.h"
@@ -38,28 +39,7 @@ void EditorHost::ListItemChanged(int item, unsigned newState, unsigned oldState)
 }
 
 void EditorHost::Command(int id) {
-  switch (id) {
-    case IDC_LOAD:
-      editor.OnLoad();
-      break;
-    case IDC_SAVE:
-      editor.OnSave();
-      break;
-    case IDC_UPDATE:
-      editor.OnUpdate();
-      break;
-    case IDC_ADD:
-      editor.OnAdd();
-      break;
-    case IDC_DELETE:
-      editor.OnDelete();
-      break;
-    case IDC_SAVE_AS:
-      editor.OnSaveAs();
-      break;
-    default:
-      break;
-  }
+  RunEditorCommand(editor, id);
   view.Refresh();
 }
 

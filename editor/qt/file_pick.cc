@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "editor/file_places.h"
+
 QStringList QtNameFilters(const std::u16string& filter) {
-  const QStringList parts = QString::fromStdU16String(filter).split(u'|');
   QStringList result;
-  // An empty description ends the list, as "||" does.
-  for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2) {
-    const QString& description = parts[i];
-    QString patterns = parts[i + 1];
+  for (const FilterEntry& entry : FilterEntries(filter)) {
+    const QString description = QString::fromStdU16String(entry.name);
+    QString patterns = QString::fromStdU16String(entry.patterns);
     patterns.replace(u';', u' ');
     // Qt reads the patterns from the text's last parentheses: keep a
     // description that already shows them as it is.

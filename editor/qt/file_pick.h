@@ -6,8 +6,8 @@
 
 #include "editor/editor_view.h"
 
-// The editor gives filters as "Description|pattern;pattern|...|" pairs; Qt's
-// file dialog wants one "Description (pattern pattern)" per entry.
+// Qt's file dialog wants one "Description (pattern pattern)" per entry of the
+// editor's filter.
 QStringList QtNameFilters(const std::u16string& filter);
 
 // A chosen path as the editor takes it: the absolute path and its last

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kColumnWidth = 120;
@@ -50,6 +51,7 @@ ListWidget::ListWidget(QWidget* parent)
       }),
       rows(new ListRows(listModel, this)) {
   setModel(rows);
+  busy.SetCatchUp([this] { CatchUp(); });
   // Every row has the height of the first: laying out and scrolling a long
   // list then need no look at each item.
   setUniformItemSizes(true);
@@ -75,6 +77,10 @@ void ListWidget::SetNotify(ListModel::Notify n) { notify = std::move(n); }
 void ListWidget::InsertItem(int i, const std::u16string& text) {
   const int before = listModel.Count();
   busy.Changing(before);
+  if (HoldBackRows()) {
+    listModel.Insert(i, text);
+    return;
+  }
   listModel.Insert(i, text);
   if (rows->rowCount() == before && listModel.Count() == before + 1) {
     rows->Inserted(std::clamp(i, 0, before));
@@ -85,6 +91,10 @@ void ListWidget::InsertItem(int i, const std::u16string& text) {
 void ListWidget::DeleteItem(int i) {
   const int before = listModel.Count();
   busy.Changing(before);
+  if (HoldBackRows()) {
+    listModel.Delete(i);
+    return;
+  }
   listModel.Delete(i);
   if (i >= 0 && i < before && rows->rowCount() == before && listModel.Count() == before - 1) {
     // The view would otherwise move its current row, and select it, itself.
@@ -109,7 +119,29 @@ void ListWidget::FocusItem(int i) {
 }
 
 void ListWidget::EnsureVisible(int i) {
+  if (rowsBehind) {
+    pendingVisible = i;
+    return;
+  }
   if (i >= 0 && i < rows->rowCount()) scrollTo(rows->index(i), QAbstractItemView::EnsureVisible);
+}
+
+// Each row announced on its own costs the view a few microseconds, and every
+// command empties and refills the whole list: inside a handler the rows only
+// follow the model once, when the handler returns or before a message box or
+// file pick shows the window to the user.
+bool ListWidget::HoldBackRows() {
+  if (busy.InHandler()) rowsBehind = true;
+  return rowsBehind;
+}
+
+void ListWidget::CatchUp() {
+  if (!rowsBehind) return;
+  rowsBehind = false;
+  rows->Reset();
+  ShowModel();
+  const int visible = std::exchange(pendingVisible, -1);
+  EnsureVisible(visible);
 }
 
 QRect ListWidget::visualRect(const QModelIndex& index) const {
@@ -125,7 +157,7 @@ void ListWidget::OnModelChanged(int item, unsigned newState, unsigned oldState) 
 }
 
 void ListWidget::ShowItemState(int i) {
-  if (i < 0 || i >= rows->rowCount() || i >= listModel.Count()) return;
+  if (rowsBehind || i < 0 || i >= rows->rowCount() || i >= listModel.Count()) return;
   const QModelIndex index = rows->index(i);
   const unsigned state = listModel.StateAt(i);
   selectionModel()->select(
@@ -139,10 +171,12 @@ void ListWidget::ShowItemState(int i) {
 
 // Brings the view's selection and current row in line with the model, which
 // also changes some states silently (a deleted item's focus passes on).
-// Every insert and delete is announced as it happens, so the rows stay in
-// step; should the counts ever differ (a report's handler changed the list
-// halfway through an operation), the rows start over from the model.
+// Outside a handler every insert and delete is announced as it happens, so
+// the rows stay in step; should the counts ever differ (a report's handler
+// changed the list halfway through an operation), the rows start over from
+// the model.
 void ListWidget::ShowModel() {
+  if (rowsBehind) return;
   if (rows->rowCount() != listModel.Count()) rows->Reset();
   const int selected = listModel.SelectedItem();
   const QModelIndexList shown = selectionModel()->selectedRows();

@@ -14,8 +14,9 @@
 #include "editor/list_model.h"
 #include "editor/qt/busy_cursor.h"
 
-// The list model's items as rows of a Qt item model. Each insert and delete
-// is announced as one row, so the view keeps its rows and shifts the rest.
+// The list model's items as rows of a Qt item model. Outside a handler each
+// insert and delete is announced as one row, so the view keeps its rows and
+// shifts the rest; a handler's changes are shown at once when it returns.
 class ListRows : public QAbstractListModel {
  public:
   ListRows(const ListModel& list, QObject* parent);
@@ -73,6 +74,9 @@ class ListWidget : public QListView {
   void OnModelChanged(int item, unsigned newState, unsigned oldState);
   void ShowItemState(int i);
   void ShowModel();
+  // Whether this list change leaves the rows to catch up later.
+  bool HoldBackRows();
+  void CatchUp();
   int RowsPerPage() const;
   // A user's choice of item i by click, key or typed name.
   void UserChoose(int i, bool scroll);
@@ -83,6 +87,10 @@ class ListWidget : public QListView {
   ListRows* rows;
   ListModel::Notify notify;
   BusyCursor busy;
+  // The rows have not followed the model's changes yet; pendingVisible is
+  // the item to scroll to once they have.
+  bool rowsBehind = false;
+  int pendingVisible = -1;
   QString typedPrefix;
   QElapsedTimer sinceTyped;
 };

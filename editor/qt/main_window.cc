@@ -223,10 +223,10 @@ void MainWindow::ShowNotice(const std::u16string& text) {
   dialogs.Message(this, {AppName(), Q(text), QMessageBox::Warning, QMessageBox::Ok});
 }
 
-std::optional<FilePick> MainWindow::Pick(const std::u16string& filter, bool save) {
+std::optional<FilePick> MainWindow::Pick(PickMode mode, const std::u16string& filter) {
   list->Busy().Pause();
   FileRequest request;
-  request.mode = save ? FileRequest::Save : FileRequest::Open;
+  request.mode = mode;
   request.nameFilters = QtNameFilters(filter);
   const auto path = dialogs.PickFile(this, request);
   if (!path || path->isEmpty()) return std::nullopt;
@@ -234,11 +234,11 @@ std::optional<FilePick> MainWindow::Pick(const std::u16string& filter, bool save
 }
 
 std::optional<FilePick> MainWindow::PickOpenFile(const std::u16string& filter) {
-  return Pick(filter, false);
+  return Pick(PickMode::Open, filter);
 }
 
 std::optional<FilePick> MainWindow::PickSaveFile(const std::u16string& filter) {
-  return Pick(filter, true);
+  return Pick(PickMode::Save, filter);
 }
 
 // Quit, Enter (Quit is the default button), Esc and the close box all end

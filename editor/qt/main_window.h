@@ -6,6 +6,7 @@
 #include <map>
 
 #include "editor/editor_view.h"
+#include "editor/file_places.h"
 #include "editor/qt/dialog_template.h"
 
 class QLineEdit;
@@ -60,7 +61,7 @@ class MainWindow : public QDialog, public EditorView {
   void Build();
   QLineEdit* Edit(int id) const;
   void ReportField(int id);
-  std::optional<FilePick> Pick(const std::u16string& filter, bool save);
+  std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   UserDialogs& dialogs;
   ViewEvents* events = nullptr;

@@ -6,6 +6,7 @@ QMessageBox::StandardButton ScriptedDialogs::Message(QWidget* owner,
                                                      const MessageRequest& request) {
   messages.push_back(request);
   owners.push_back(owner);
+  if (onMessage) onMessage();
   if (answers.empty()) {
     ADD_FAILURE() << "unscripted message box: " << request.text.toStdString();
     return request.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
@@ -18,7 +19,7 @@ QMessageBox::StandardButton ScriptedDialogs::Message(QWidget* owner,
 
 std::optional<QString> ScriptedDialogs::PickFile(QWidget* owner, const FileRequest& request) {
   files.push_back(request);
-  owners.push_back(owner);
+  fileOwners.push_back(owner);
   if (picks.empty()) {
     ADD_FAILURE() << "unscripted file pick";
     return std::nullopt;

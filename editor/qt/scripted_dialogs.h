@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "editor/qt/user_dialogs.h"
@@ -19,5 +20,8 @@ class ScriptedDialogs : public UserDialogs {
   std::deque<QString> picks;  // an empty path: cancelled
   std::vector<MessageRequest> messages;
   std::vector<FileRequest> files;
-  std::vector<QWidget*> owners;
+  std::vector<QWidget*> owners;      // of the messages, in order
+  std::vector<QWidget*> fileOwners;  // of the file picks
+  // Runs as each message box shows, to look at the window behind it.
+  std::function<void()> onMessage;
 };

@@ -28,16 +28,7 @@ for args in "--bogus" "a.iff b.iff"; do
 done
 
 mesh=$examples/ship.iff
-[ -f "$mesh" ] || mesh=$( (find "$examples" -maxdepth 1 -name "*.iff" 2>/dev/null || true) | sort | head -n 1)
-if [ -z "$mesh" ]; then
-  # FORM "DETA" holding FORM "HARD" with one hardpoint "gun" at X = 1.5.
-  mesh=$work/smoke.iff
-  printf 'FORM\0\0\0\x4cDETAFORM\0\0\0\x40HARDHARD\0\0\0\x34' >"$mesh"
-  printf '\0\0\x80\x3f\0\0\0\0\0\0\0\0\0\0\xc0\x3f' >>"$mesh"
-  printf '\0\0\0\0\0\0\x80\x3f\0\0\0\0\0\0\0\0' >>"$mesh"
-  printf '\0\0\0\0\0\0\0\0\0\0\x80\x3f\0\0\0\0' >>"$mesh"
-  printf 'gun\0' >>"$mesh"
-fi
+[ -f "$mesh" ] || fail "no $mesh"
 title="Tevlo Hardpoint Editor : $(basename "$mesh")"
 
 cat >"$work/run.sh" <<'INNER'

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "editor/file_places.h"
+
 class QWidget;
 
 struct MessageRequest {
@@ -17,7 +19,8 @@ struct MessageRequest {
 };
 
 struct FileRequest {
-  enum Mode { Open, Save } mode = Open;
+  using enum PickMode;
+  PickMode mode = Open;
   QStringList nameFilters;
   QString folder;  // where the pick starts; empty: the working folder
 };

@@ -1,0 +1,108 @@
+# Writes the Qt window's control table from the Windows resource script, so
+# the two hosts share one layout. The script is the source: a control the Qt
+# host could not show as written (class, style or statement it has no
+# equivalent for) stops the build instead of being dropped.
+#
+#   cmake -DRC=hardpoint_editor.rc -DOUT=main_dialog_layout.inc -P dialog_layout.cmake
+
+if(NOT RC OR NOT OUT)
+  message(FATAL_ERROR "usage: cmake -DRC=<file.rc> -DOUT=<file.inc> -P dialog_layout.cmake")
+endif()
+
+# Styles as sorted lists; each kind takes exactly its own.
+set(dialog_style DS_FIXEDSYS DS_MODALFRAME DS_SETFONT WS_CAPTION WS_POPUP WS_SYSMENU)
+set(DefaultButton_class Button)
+set(DefaultButton_style BS_DEFPUSHBUTTON WS_CHILD WS_TABSTOP WS_VISIBLE)
+set(PushButton_class Button)
+set(PushButton_style BS_PUSHBUTTON WS_CHILD WS_TABSTOP WS_VISIBLE)
+set(List_class SysListView32)
+set(List_style LVS_NOCOLUMNHEADER LVS_NOLABELWRAP LVS_REPORT LVS_SHOWSELALWAYS LVS_SINGLESEL
+               WS_BORDER WS_CHILD WS_TABSTOP WS_VISIBLE)
+set(Edit_class Edit)
+set(Edit_style ES_AUTOHSCROLL ES_LEFT WS_BORDER WS_CHILD WS_TABSTOP WS_VISIBLE)
+set(Label_class Static)
+set(Label_style SS_LEFT WS_CHILD WS_GROUP WS_VISIBLE)
+set(kinds DefaultButton PushButton List Edit Label)
+
+function(StyleList text out)
+  string(REPLACE "|" ";" parts "${text}")
+  set(styles "")
+  foreach(part IN LISTS parts)
+    string(STRIP "${part}" part)
+    list(APPEND styles "${part}")
+  endforeach()
+  list(SORT styles)
+  set(${out} "${styles}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${RC}" lines)
+set(state before)  # before, header, body, after
+set(controls "")
+set(number 0)
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  if(state STREQUAL "before")
+    if(line MATCHES "^IDD_MAINFRAME +DIALOGEX +0, *0, *([0-9]+), *([0-9]+)$")
+      set(width ${CMAKE_MATCH_1})
+      set(height ${CMAKE_MATCH_2})
+      set(state header)
+    elseif(line MATCHES "^IDD_MAINFRAME ")
+      message(FATAL_ERROR "${RC}: IDD_MAINFRAME is not a DIALOGEX at 0, 0: ${line}")
+    endif()
+  elseif(state STREQUAL "header")
+    if(line MATCHES "^STYLE +(.*)$")
+      StyleList("${CMAKE_MATCH_1}" style)
+      set(styled TRUE)
+      if(NOT style STREQUAL dialog_style)
+        list(JOIN style " | " style)
+        list(JOIN dialog_style " | " dialog_style)
+        message(FATAL_ERROR "${RC}: dialog style ${style}, where the window takes ${dialog_style}")
+      endif()
+    elseif(line MATCHES "^CAPTION +\"([^\"]*)\"$")
+      set(caption "${CMAKE_MATCH_1}")
+    elseif(line STREQUAL "BEGIN")
+      set(state body)
+    endif()
+  elseif(state STREQUAL "body")
+    if(line STREQUAL "END")
+      set(state after)
+    elseif(line MATCHES "^CONTROL +\"([^\"]*)\", *([A-Z_0-9]+), *\"([A-Za-z0-9]+)\", *([A-Z_ |]+), *([0-9]+), *([0-9]+), *([0-9]+), *([0-9]+)$")
+      set(text "${CMAKE_MATCH_1}")
+      set(id "${CMAKE_MATCH_2}")
+      set(class "${CMAKE_MATCH_3}")
+      set(rect "${CMAKE_MATCH_5}, ${CMAKE_MATCH_6}, ${CMAKE_MATCH_7}, ${CMAKE_MATCH_8}")
+      StyleList("${CMAKE_MATCH_4}" style)
+      set(kind "")
+      foreach(k IN LISTS kinds)
+        if(class STREQUAL ${k}_class AND style STREQUAL "${${k}_style}")
+          set(kind ${k})
+        endif()
+      endforeach()
+      if(NOT kind)
+        list(JOIN style " | " style)
+        message(FATAL_ERROR "${RC}: control ${id}: no Qt equivalent of class ${class} with ${style}")
+      endif()
+      if(text STREQUAL "")
+        set(text nullptr)
+      else()
+        set(text "\"${text}\"")
+      endif()
+      string(APPEND controls "    ControlLayout{${id}, ControlKind::${kind}, ${text}, ${rect}},\n")
+      math(EXPR number "${number} + 1")
+    elseif(NOT line STREQUAL "")
+      message(FATAL_ERROR "${RC}: not a CONTROL statement the Qt host can read: ${line}")
+    endif()
+  endif()
+endforeach()
+
+if(NOT state STREQUAL "after" OR NOT styled OR NOT DEFINED caption OR number EQUAL 0)
+  message(FATAL_ERROR "${RC}: no complete IDD_MAINFRAME dialog with a style, a caption and controls")
+endif()
+
+get_filename_component(source "${RC}" NAME)
+file(WRITE "${OUT}" "// Made by dialog_layout.cmake from ${source}: edit that file.
+constexpr std::array<ControlLayout, ${number}> kControls{{
+${controls}}};
+
+constexpr DialogLayout kMainDialog{${width}, ${height}, \"${caption}\", kControls};
+")
