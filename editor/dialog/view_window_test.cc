@@ -13,7 +13,7 @@ class ViewWindowTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     mesh = dir / "ship.iff";
-    WriteFile(mesh, MeshBytes({PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
+    WriteBytes(mesh, MeshBytes({PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
                                 PointAt("tail", 0, 0, -10), PointAt("right_wing", 4.5f, 0, 0.25f)}));
   }
 
