@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "editor/dialog/wide_text.h"
 #include "editor/editor.h"
 
 namespace {
@@ -23,8 +24,6 @@ COLORREF Colour(Ink ink) {
   const Rgb c = InkColour(ink);
   return RGB(c.r, c.g, c.b);
 }
-
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 class GdiCanvas : public ViewCanvas {
  public:

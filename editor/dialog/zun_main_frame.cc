@@ -11,13 +11,10 @@
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
 #include "editor/dialog/win_app.h"
+#include "editor/dialog/wide_text.h"
 #include "editor/field_rules.h"
 
 namespace {
-
-
-std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
-std::u16string Utf16(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
 int Ask(const std::u16string& text, UINT flags) {
   WinApp* app = WinApp::Current();
