@@ -2,21 +2,11 @@
 // removed after.
 #pragma once
 
-#ifdef _WIN32
-#include <process.h>
-#define BENCH_PROCESS_ID _getpid()
-#else
-#include <unistd.h>
-#define BENCH_PROCESS_ID getpid()
-#endif
-
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "cli/mesh_bytes.h"
+#include "testing/iff_bytes.h"
+#include "testing/scratch_dir.h"
 
 namespace bench {
 
@@ -41,33 +31,23 @@ inline std::string NameOf(int i) {
 class MeshFile {
  public:
   explicit MeshFile(int hardpoints, std::size_t fillTo = 0) {
-    std::error_code error;
-    path = (std::filesystem::temp_directory_path(error) /
-            ("hardpoints-bench-" + std::to_string(BENCH_PROCESS_ID) + "-" +
-             std::to_string(hardpoints) + "-" + std::to_string(fillTo) + ".iff"))
-               .string();
-    std::vector<mesh_bytes::Point> points;
+    std::vector<test_support::Point> points;
     points.reserve(std::size_t(hardpoints));
     for (int i = 0; i < hardpoints; ++i) {
       const float f = static_cast<float>(i);
-      points.push_back({NameOf(i), mesh_bytes::At(f, -f, f * 0.5f)});
+      points.push_back({NameOf(i), test_support::At(f, -f, f * 0.5f)});
     }
-    const std::string hard = mesh_bytes::HardForm(points);
+    const std::string hard = test_support::HardForm(points);
     std::string body = hard;
     if (fillTo > hard.size() + 20) {
-      body = mesh_bytes::Chunk("GEOM", std::string(fillTo - hard.size() - 20, '\x5a')) + hard;
+      body = test_support::Chunk("GEOM", std::string(fillTo - hard.size() - 20, '\x5a')) + hard;
     }
-    bytes = mesh_bytes::Form("DETA", body);
-    std::ofstream(path, std::ios::binary) << bytes;
+    bytes = test_support::Form("DETA", body);
+    test_support::WriteFile(path, bytes);
   }
-  ~MeshFile() {
-    std::error_code error;
-    std::filesystem::remove(path, error);
-  }
-  MeshFile(const MeshFile&) = delete;
-  MeshFile& operator=(const MeshFile&) = delete;
 
-  std::string path;
+  test_support::ScratchDir folder;
+  const std::string path = folder.File("mesh.iff");
   std::string bytes;
 };
 

@@ -89,7 +89,7 @@ TEST_F(ToolTest, LoadFailuresCarryTheDocumentsMessages) {
        "File does not contain a HARD form"},
   };
   for (const Failure& f : failures) {
-    std::string before = ReadBytes(f.path);
+    std::string before = ReadFile(f.path);
     const std::vector<std::vector<std::string>> commands = {
         {"list", f.path},       {"set", f.path, "gun_1", "--x", "1"},
         {"add", f.path, "new"}, {"remove", f.path, "gun_1"},
@@ -101,11 +101,11 @@ TEST_F(ToolTest, LoadFailuresCarryTheDocumentsMessages) {
       EXPECT_EQ(run.status, 1) << args[0] << " " << f.path;
       EXPECT_EQ(run.err, f.path + ": " + f.message + "\n") << args[0];
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(ReadBytes(f.path), before);
+      EXPECT_EQ(ReadFile(f.path), before);
     }
     EXPECT_FALSE(fs::exists(Path("out.iff")));
   }
-  EXPECT_EQ(ReadBytes(good), Mesh(SamplePoints()));
+  EXPECT_EQ(ReadFile(good), Mesh(SamplePoints()));
 }
 
 TEST_F(ToolTest, SetRebuildsFromReadBackValuesAsUpdateDoes) {
@@ -131,7 +131,7 @@ TEST_F(ToolTest, RenameAloneKeepsEveryStoredFloat) {
   std::string file = MakeSample();
   ToolRun run = RunTool({"set", file, "odd", "--rename", "even"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(file), Mesh({SamplePoints()[0], SamplePoints()[1],
+  EXPECT_EQ(ReadFile(file), Mesh({SamplePoints()[0], SamplePoints()[1],
                                    {"even", SamplePoints()[2].words}}));
   // Picking it without giving anything writes the file back unchanged.
   EXPECT_EQ(RunTool({"set", file, "even"}).status, 0);
@@ -144,7 +144,7 @@ TEST_F(ToolTest, SetWritesToOutputAndLeavesTheFile) {
   std::string file = MakeSample();
   ToolRun run = RunTool({"set", file, "engine", "--z=-3", "-o", Path("out.iff")});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   EXPECT_EQ(LoadTable(Path("out.iff")).GetValues(1).z, -3.0f);
 }
 
@@ -190,7 +190,7 @@ TEST_F(ToolTest, NameErrorsExitWithUsageAndWriteNothing) {
     ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[2];
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadFile(file), original);
   }
 }
 
@@ -215,12 +215,12 @@ TEST_F(ToolTest, RemoveTakesOutTheOneNamed) {
   std::string file = MakeSample();
   ToolRun run = RunTool({"remove", file, "engine"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(file), Mesh({SamplePoints()[0], SamplePoints()[2]}));
+  EXPECT_EQ(ReadFile(file), Mesh({SamplePoints()[0], SamplePoints()[2]}));
 }
 
 TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
   std::string file = MakeSample();
-  const std::string original = ReadBytes(file);
+  const std::string original = ReadFile(file);
   for (const char* bad : {"abc", "1,5", "", "1.5.2", "inf", "nan", "0x10", "1e999", "1.5x"}) {
     ToolRun run = RunTool({"set", file, "gun_1", std::string("--y=") + bad}, InLocale("de_DE.UTF-8"));
     EXPECT_EQ(run.status, 2) << bad;
@@ -229,10 +229,11 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
       EXPECT_EQ(run.err, std::string("hardpoints: --y needs a number, not '") + bad + "'\n");
     }
     EXPECT_EQ(RunTool({"add", file, "n", "--roll", bad}).status, 2) << bad;
-    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadFile(file), original);
   }
-  // Under a comma locale the point is still the decimal point, and the
-  // editor's rule stores a magnitude below 0.0001 as 0.
+  // The editor's rule stores a magnitude below 0.0001 as 0. The tool keeps
+  // the C locale, so LC_ALL matters only if it ever takes the user's; the
+  // commands under a German locale are tested in process (locale_test.cc).
   ToolRun run =
       RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"}, InLocale("de_DE.UTF-8"));
   EXPECT_EQ(run.status, 0) << run.err;
@@ -252,11 +253,11 @@ TEST_F(ToolTest, ExportImportIsBitExact) {
   std::string other = Make("other.iff", Mesh({{"x", At(9, 9, 9)}}, "other"));
   run = RunTool({"import", other, Path("table.json")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(other), Mesh(SamplePoints(), "other"));
+  EXPECT_EQ(ReadFile(other), Mesh(SamplePoints(), "other"));
   // The JSON export is what list prints.
-  EXPECT_EQ(ReadBytes(Path("table.json")), RunTool({"list", file, "--format", "json"}).out);
+  EXPECT_EQ(ReadFile(Path("table.json")), RunTool({"list", file, "--format", "json"}).out);
   // To stdout by default.
-  EXPECT_EQ(RunTool({"export", file}).out, ReadBytes(Path("table.json")));
+  EXPECT_EQ(RunTool({"export", file}).out, ReadFile(Path("table.json")));
 }
 
 TEST_F(ToolTest, CsvImportGoesThroughTheConversion) {
@@ -267,7 +268,7 @@ TEST_F(ToolTest, CsvImportGoesThroughTheConversion) {
                            "c,0,0,0,0,0,0\r\n");
   ToolRun run = RunTool({"import", file, table, "-o", Path("out.iff")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   HardpointTable got = LoadTable(Path("out.iff"));
   HardpointTable expected;
   expected.AddFromValues(u"a,b", EditorValues{1, 2, 3, 10, 20, 30});
@@ -281,13 +282,13 @@ TEST_F(ToolTest, CsvImportGoesThroughTheConversion) {
   // Exported as CSV, the same file comes back the same way.
   run = RunTool({"export", Path("out.iff"), "-o", Path("again.CSV")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(Path("again.CSV")),
+  EXPECT_EQ(ReadFile(Path("again.CSV")),
             RunTool({"list", Path("out.iff"), "--format", "csv"}).out);
 }
 
 TEST_F(ToolTest, ImportErrorsWriteNothing) {
   std::string file = MakeSample();
-  const std::string original = ReadBytes(file);
+  const std::string original = ReadFile(file);
   struct Case {
     std::string name;
     std::string content;
@@ -308,7 +309,7 @@ TEST_F(ToolTest, ImportErrorsWriteNothing) {
     ToolRun run = RunTool({"import", file, table});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, table + ": " + c.err + "\n");
-    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadFile(file), original);
   }
   ToolRun run = RunTool({"import", file, Path("absent.json")});
   EXPECT_EQ(run.status, 1);
@@ -322,7 +323,7 @@ TEST_F(ToolTest, ExportNeedsAFormatItCanTell) {
   EXPECT_FALSE(fs::exists(Path("table.txt")));
   run = RunTool({"export", file, "-o", Path("table.txt"), "--format", "csv"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(Path("table.txt")).substr(0, 27), "name,x,y,z,yaw,pitch,roll\r\n");
+  EXPECT_EQ(ReadFile(Path("table.txt")).substr(0, 27), "name,x,y,z,yaw,pitch,roll\r\n");
   run = RunTool({"export", file, "-o", Path("no/such/dir.json")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, Path("no/such/dir.json") + ": No such file or directory\n");
@@ -334,9 +335,9 @@ TEST_F(ToolTest, CopyGivesEachTargetTheSourceTableAndKeepsTheRest) {
   std::string second = Make("lod2.iff", Mesh({}, "lod-two"));
   ToolRun run = RunTool({"copy", source, first, second});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadBytes(first), Mesh(SamplePoints(), "lod1"));
-  EXPECT_EQ(ReadBytes(second), Mesh(SamplePoints(), "lod-two"));
-  EXPECT_EQ(ReadBytes(source), Mesh(SamplePoints()));
+  EXPECT_EQ(ReadFile(first), Mesh(SamplePoints(), "lod1"));
+  EXPECT_EQ(ReadFile(second), Mesh(SamplePoints(), "lod-two"));
+  EXPECT_EQ(ReadFile(source), Mesh(SamplePoints()));
 }
 
 TEST_F(ToolTest, CopyWritesNoTargetWhenOneFailsToLoad) {
@@ -346,7 +347,7 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneFailsToLoad) {
   ToolRun run = RunTool({"copy", source, first, Path("missing.iff")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, Path("missing.iff") + ": Failed to open file\n");
-  EXPECT_EQ(ReadBytes(first), firstBytes);
+  EXPECT_EQ(ReadFile(first), firstBytes);
 }
 
 TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
@@ -363,7 +364,7 @@ TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
     }
   }
   for (const std::string& file : files) {
-    const std::string before = ReadBytes(file);
+    const std::string before = ReadFile(file);
     ToolRun run = RunTool({"rewrite", file, "-o", Path("out.iff")});
     HardpointTable table;
     HardpointDocument document(table, [](const std::u16string&) {});
@@ -374,18 +375,18 @@ TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
     }
     ASSERT_TRUE(document.Save(Path("expected.iff")));
     EXPECT_EQ(run.status, 0) << file << ": " << run.err;
-    EXPECT_EQ(ReadBytes(Path("out.iff")), ReadBytes(Path("expected.iff"))) << file;
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ReadFile(Path("out.iff")), ReadFile(Path("expected.iff"))) << file;
+    EXPECT_EQ(ReadFile(file), before);
   }
   // A canonical file comes back byte for byte, also in place.
   EXPECT_EQ(RunTool({"rewrite", files[0]}).status, 0);
-  EXPECT_EQ(ReadBytes(files[0]), Mesh(SamplePoints()));
+  EXPECT_EQ(ReadFile(files[0]), Mesh(SamplePoints()));
 }
 
 // Each failed save says its real cause and leaves every file as it was.
 TEST_F(ToolTest, FailedWriteSaysWhyAndLeavesTheFileUntouched) {
   std::string file = MakeSample();
-  const std::string original = ReadBytes(file);
+  const std::string original = ReadFile(file);
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
   struct Case {
     std::vector<std::string> args;
@@ -406,14 +407,14 @@ TEST_F(ToolTest, FailedWriteSaysWhyAndLeavesTheFileUntouched) {
     ToolRun run = RunTool(c.args, WithFileSizeLimit(c.fileSizeLimit));
     EXPECT_EQ(run.status, 1) << c.args[0];
     EXPECT_EQ(run.err, c.target + ": " + c.error + "\n");
-    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadFile(file), original);
   }
   // A read-only file, which the writer refuses even to root.
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   ToolRun run = RunTool({"add", file, "new"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, file + ": Permission denied\n");
-  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_EQ(ReadFile(file), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
       << "nothing left beside the file";
 }
@@ -427,7 +428,7 @@ TEST_F(ToolTest, EmptyOutputNameIsAUsageError) {
     ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 2) << command;
     EXPECT_EQ(run.err, "hardpoints: -o needs a file name\n");
-    EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+    EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   }
 }
 
@@ -445,8 +446,8 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
   ToolRun run = RunTool({"copy", source, first, second});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, second + ": Permission denied\n");
-  EXPECT_EQ(ReadBytes(real), firstBytes);
-  EXPECT_EQ(ReadBytes(second), secondBytes);
+  EXPECT_EQ(ReadFile(real), firstBytes);
+  EXPECT_EQ(ReadFile(second), secondBytes);
   EXPECT_TRUE(fs::is_symlink(first));
   struct stat status;
   ASSERT_EQ(stat(real.c_str(), &status), 0);
@@ -454,7 +455,7 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
   // Over a file size limit, the first write already fails.
   run = RunTool({"copy", source, first}, WithFileSizeLimit(200));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadBytes(real), firstBytes);
+  EXPECT_EQ(ReadFile(real), firstBytes);
 }
 
 TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFails) {
@@ -471,9 +472,9 @@ TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFails) {
   ToolRun run = RunTool({"copy", source, first, second}, WithFileSizeLimit(3100));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, second + ": File too large\n");
-  EXPECT_EQ(ReadBytes(first), firstBytes);
-  EXPECT_EQ(ReadBytes(second), secondBytes);
-  EXPECT_EQ(ReadBytes(Path("lod2-alias.iff")), secondBytes);
+  EXPECT_EQ(ReadFile(first), firstBytes);
+  EXPECT_EQ(ReadFile(second), secondBytes);
+  EXPECT_EQ(ReadFile(Path("lod2-alias.iff")), secondBytes);
 }
 
 // Edits of one file at the same time wait for each other: none is lost.
@@ -502,7 +503,7 @@ TEST_F(ToolTest, AnEditWaitsAFewSecondsForALockThenGivesUp) {
   ToolRun run = RunTool({"remove", file, "gun_1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, file + ": locked by another process\n");
-  EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+  EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   // Reading needs no lock.
   EXPECT_EQ(RunTool({"list", file}).status, 0);
 }
@@ -525,7 +526,7 @@ TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
   for (int at = int(size.size()) - 3; at > 0; at -= 3) size.insert(std::size_t(at), ",");
   EXPECT_EQ(run.err, file + ": File is too large to save (" + size +
                          " bytes; the limit is 9,999,999)\n");
-  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_EQ(ReadFile(file), original);
 }
 
 // The sample meshes: a listing shows every hardpoint, and export then import
@@ -535,7 +536,7 @@ TEST_F(ToolTest, ExamplesRoundTrip) {
   for (const char* name : {"ship.iff", "empty_hard.iff"}) {
     SCOPED_TRACE(name);
     const std::string example = std::string(HARDPOINTS_EXAMPLES) + "/" + name;
-    std::string file = Make(name, ReadBytes(example));
+    std::string file = Make(name, ReadFile(example));
     HardpointTable table = LoadTable(file);
     ToolRun run = RunTool({"list", file, "--format", "csv"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -543,7 +544,7 @@ TEST_F(ToolTest, ExamplesRoundTrip) {
     ASSERT_EQ(RunTool({"rewrite", file, "-o", Path("plain.iff")}).status, 0);
     ASSERT_EQ(RunTool({"export", file, "-o", Path("t.json")}).status, 0);
     ASSERT_EQ(RunTool({"import", file, Path("t.json")}).status, 0);
-    EXPECT_EQ(ReadBytes(file), ReadBytes(Path("plain.iff")));
+    EXPECT_EQ(ReadFile(file), ReadFile(Path("plain.iff")));
   }
   ToolRun run = RunTool({"list", ship});
   EXPECT_NE(run.out.find("Ca\xC3\xB1\xC3\xB3n"), std::string::npos) << run.out;
@@ -581,7 +582,7 @@ TEST_F(ToolTest, HelpVersionAndUsageErrors) {
     run = RunTool(args);
     EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(run.err, "");
-    EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+    EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   }
 }
 
@@ -658,7 +659,7 @@ TEST_F(ToolTest, IndexPicksAHardpointANameCannot) {
   EXPECT_EQ(LoadTable(file).GetValues(0).x, 1.0f);
   EXPECT_EQ(RunTool({"remove", file, "--index", "2"}).status, 0);
   EXPECT_EQ(LoadTable(file).Count(), 2);
-  const std::string before = ReadBytes(file);
+  const std::string before = ReadFile(file);
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
       {{"remove", file, "--index", "2"}, file + ": no hardpoint has index 2 (there are 2)\n"},
       {{"remove", file, "twin", "--index", "0"}, "hardpoints: give NAME or --index, not both\n"},
@@ -668,7 +669,7 @@ TEST_F(ToolTest, IndexPicksAHardpointANameCannot) {
     run = RunTool(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, err);
-    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ReadFile(file), before);
   }
   EXPECT_EQ(RunTool({"remove", file, "--index", "-1"}).status, 2);
 }
@@ -706,7 +707,7 @@ TEST_F(ToolTest, ImportRefusesANulInANameWithItsRow) {
     ToolRun run = RunTool({"import", file, path});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, path + ": " + error + "\n");
-    EXPECT_EQ(ReadBytes(file), Mesh(SamplePoints()));
+    EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   }
 }
 

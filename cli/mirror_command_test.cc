@@ -64,7 +64,7 @@ TEST_F(ToolTest, MirrorRefusesWhatWouldClashAndWritesNothing) {
     ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 2) << args[2];
     EXPECT_EQ(run.err, err);
-    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadFile(file), original);
   }
 }
 

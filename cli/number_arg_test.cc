@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "testing/case_name.h"
+
 namespace {
 
 struct NumberCase {
@@ -16,33 +18,6 @@ struct NumberCase {
 };
 
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-
-// The argument spelled out in characters a test name may hold.
-std::string CaseName(const ::testing::TestParamInfo<NumberCase>& info) {
-  std::string name;
-  for (const char* p = info.param.text; *p; ++p) {
-    switch (*p) {
-      case '-':
-        name += "minus";
-        break;
-      case '+':
-        name += "plus";
-        break;
-      case '.':
-        name += "point";
-        break;
-      case ',':
-        name += "comma";
-        break;
-      case ' ':
-        name += "space";
-        break;
-      default:
-        name += *p;
-    }
-  }
-  return name.empty() ? "empty" : name;
-}
 
 class NumberArgumentTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -82,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Beyond the float range.
                       NumberCase{"1e39", std::nullopt}, NumberCase{"-1e400", std::nullopt},
                       NumberCase{"1000000000000000000000000000000000000000000", std::nullopt}),
-    CaseName);
+    [](const auto& info) { return test_support::CaseName(info.param.text); });
 
 TEST(StoredNumberTest, RoundsSnapsAndRefusesNonFinite) {
   EXPECT_EQ(StoredNumber(0.1), 0.1f);

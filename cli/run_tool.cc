@@ -7,28 +7,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+#include "testing/scratch_dir.h"
 
 ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& environment) {
-  char outPath[] = "/tmp/hardpoints-out-XXXXXX";
-  char errPath[] = "/tmp/hardpoints-err-XXXXXX";
-  char inPath[] = "/tmp/hardpoints-in-XXXXXX";
-  int outFd = mkstemp(outPath);
-  int errFd = mkstemp(errPath);
-  int inFd = mkstemp(inPath);
-  WriteBytes(inPath, environment.input);
+  // The child's standard streams, as files.
+  const test_support::ScratchDir streams;
+  const std::string inPath = streams.File("in"), outPath = streams.File("out"),
+                    errPath = streams.File("err");
+  test_support::WriteFile(inPath, environment.input);
+  const int inFd = open(inPath.c_str(), O_RDONLY);
+  const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   std::string program = HARDPOINTS_EXECUTABLE;
   argv.push_back(program.data());
@@ -58,10 +48,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   close(errFd);
   ToolRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadBytes(outPath);
-  run.err = ReadBytes(errPath);
-  unlink(inPath);
-  unlink(outPath);
-  unlink(errPath);
+  run.out = test_support::ReadFile(outPath);
+  run.err = test_support::ReadFile(errPath);
   return run;
 }

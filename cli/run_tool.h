@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/scratch_dir.h"
+
 struct ToolRun {
   int status = -1;  // exit status; -1 when it did not exit normally
   std::string out;
@@ -29,5 +31,5 @@ inline ToolEnvironment WithFileSizeLimit(long bytes) {
 
 ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& environment = {});
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
+using test_support::ReadFile;
+using test_support::WriteFile;

@@ -31,23 +31,17 @@ inline std::vector<Point> SamplePoints() {
 
 class ToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/hardpoints-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   std::string Make(const std::string& name, const std::string& bytes) const {
-    WriteBytes(Path(name), bytes);
+    WriteFile(Path(name), bytes);
     return Path(name);
   }
   std::string MakeSample(const std::string& name = "ship.iff") const {
     return Make(name, Mesh(SamplePoints()));
   }
 
-  std::string dir;
+  test_support::ScratchDir scratch;
+  const std::string dir = scratch.Path().string();
 };
 
 // The table a saved file holds, read back with the core.

@@ -74,7 +74,7 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   const ToolRun run = RunTool({"view", ship, "-o", Path("ship.svg"), "--select", "Turret"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  const std::string svg = ReadBytes(Path("ship.svg"));
+  const std::string svg = ReadFile(Path("ship.svg"));
   const Picture picture = Parse(svg);
   ASSERT_TRUE(picture.wellFormed) << picture.error;
   const std::multiset<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -92,7 +92,7 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   EXPECT_EQ(toStdout.out, svg);
   // A mesh from standard input, the current one picked by its index.
   ToolEnvironment piped;
-  piped.input = ReadBytes(ship);
+  piped.input = ReadFile(ship);
   const ToolRun fromStdin = RunTool({"view", "-", "--index", "3"}, piped);
   ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
   const Picture again = Parse(fromStdin.out);
@@ -106,13 +106,13 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
 TEST_F(ViewToolTest, HostileNamesAndValuesStillMakeAWellFormedPicture) {
   mesh_bytes::Words nan = At(0, 0, 0);
   nan[3] = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
-  WriteBytes(Path("odd.iff"), Mesh({{"a<b>&\"c'", At(1, 2, 3)},
+  WriteFile(Path("odd.iff"), Mesh({{"a<b>&\"c'", At(1, 2, 3)},
                                     {"ctl\x01\x1f", At(-1, 0, 0)},
                                     {"bad\xff\xfeutf", At(0, 5, 0)},
                                     {"nan", nan}}));
   const ToolRun run = RunTool({"view", Path("odd.iff"), "-o", Path("odd.svg")});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Picture picture = Parse(ReadBytes(Path("odd.svg")));
+  const Picture picture = Parse(ReadFile(Path("odd.svg")));
   ASSERT_TRUE(picture.wellFormed) << picture.error;
   for (const char* pane : kPaneIds) {
     EXPECT_EQ(picture.markers.at(pane), (std::multiset<int>{0, 1, 2})) << pane;

@@ -2,12 +2,7 @@
 // and mesh files written to a scratch folder.
 #pragma once
 
-#include <cctype>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,26 +12,14 @@
 #include "editor/fake_view.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
+#include "testing/case_name.h"
+#include "testing/iff_bytes.h"
+#include "testing/scratch_dir.h"
 
 struct Hardpoint {
   std::u16string name;
   EditorValues values;
 };
-
-inline std::string BigEndian(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-
-inline std::string IffChunk(const std::string& id, std::string data) {
-  std::string chunk = id + BigEndian(static_cast<std::uint32_t>(data.size())) + data;
-  if (data.size() % 2) chunk.push_back('\0');
-  return chunk;
-}
-
-inline std::string IffForm(const std::string& type, const std::string& contents) {
-  return "FORM" + BigEndian(static_cast<std::uint32_t>(4 + contents.size())) + type + contents;
-}
 
 // FORM "DETA" holding FORM "HARD" with one chunk per hardpoint, then, when
 // padding is given, a chunk of that many bytes.
@@ -44,34 +27,14 @@ inline std::string MeshBytes(const std::vector<Hardpoint>& hardpoints, std::size
   std::string hard;
   for (const Hardpoint& h : hardpoints) {
     const FileFloats floats = FileFloatsFromTransform(TransformFromValues(h.values));
-    std::string data(48, '\0');
-    for (int k = 0; k < 12; ++k) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &floats[k], 4);
-      for (int b = 0; b < 4; ++b) data[4 * k + b] = static_cast<char>(bits >> (8 * b));
-    }
-    data += ToUtf8(h.name);
-    data.push_back('\0');
-    hard += IffChunk("HARD", data);
+    hard += test_support::Chunk("HARD", test_support::HardpointData(floats, ToUtf8(h.name) + '\0'));
   }
-  std::string deta = IffForm("HARD", hard);
-  if (padding) deta += IffChunk("DATA", std::string(padding, 'x'));
-  return IffForm("DETA", deta);
+  std::string deta = test_support::Form("HARD", hard);
+  if (padding) deta += test_support::Chunk("DATA", std::string(padding, 'x'));
+  return test_support::Form("DETA", deta);
 }
 
-// A test name made of a text: letters and digits kept, "-" as "m", "." as
-// "p", anything else as "_".
-inline std::string CaseName(std::u16string_view text) {
-  std::string name;
-  for (const char16_t c : text) {
-    if (c < 0x80 && std::isalnum(static_cast<unsigned char>(c))) {
-      name += static_cast<char>(c);
-    } else {
-      name += c == u'-' ? 'm' : c == u'.' ? 'p' : '_';
-    }
-  }
-  return name.empty() ? "empty" : name;
-}
+using test_support::CaseName;
 
 // The text a field shows for a value once it has been through a stored
 // transform.
@@ -82,22 +45,9 @@ inline std::u16string StoredText(const EditorValues& values, int i) {
 class EditorFixture : public ::testing::Test {
  protected:
   EditorFixture() {
-    std::random_device random;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    dir = std::filesystem::temp_directory_path() /
-          ("editor_test_" + name + "_" + std::to_string(random()));
-    std::filesystem::create_directories(dir);
     view.Attach(&editor);
     editor.ResetEditor();
     editor.ShowValues();
-  }
-  ~EditorFixture() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
   void TearDown() override {
     EXPECT_TRUE(view.ScriptUsedUp()) << "a scripted answer was not asked for";
@@ -108,7 +58,7 @@ class EditorFixture : public ::testing::Test {
   }
   FilePick WriteMesh(const std::string& fileName, const std::vector<Hardpoint>& hardpoints,
                      std::size_t padding = 0) {
-    std::ofstream(dir / fileName, std::ios::binary) << MeshBytes(hardpoints, padding);
+    test_support::WriteFile(dir / fileName, MeshBytes(hardpoints, padding));
     return PathPick(fileName);
   }
   // The Load button with the pick answered.
@@ -146,5 +96,6 @@ class EditorFixture : public ::testing::Test {
 
   FakeView view;
   Editor editor{view};
-  std::filesystem::path dir;
+  test_support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.Path();
 };

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 
 #include "editor/control_ids.h"
+#include "testing/iff_bytes.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -539,50 +539,15 @@ MeshPoint PointAt(const std::string& name, float x, float y, float z) {
   return {name, {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z}};
 }
 
-namespace {
-
-void PutBig32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
-}
-
-// One element: tag, big-endian length, data, pad byte after odd data.
-std::string Element(const char* tag, const std::string& data) {
-  std::string out(tag, 4);
-  PutBig32(out, std::uint32_t(data.size()));
-  out += data;
-  if (data.size() % 2) out.push_back('\0');
-  return out;
-}
-
-std::string Form(const char* type, const std::string& children) {
-  return Element("FORM", std::string(type, 4) + children);
-}
-
-}  // namespace
-
 std::string MeshBytes(const std::vector<MeshPoint>& points) {
   std::string hard;
-  for (const MeshPoint& p : points) {
-    std::string data;
-    for (float f : p.floats) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &f, 4);
-      for (int shift = 0; shift < 32; shift += 8) data.push_back(char((bits >> shift) & 0xFF));
-    }
-    data += p.name;
-    data.push_back('\0');
-    if (data.size() % 2) data.push_back('\0');  // the writer counts the pad in the length
-    hard += Element("HARD", data);
-  }
-  return Form("DETA", Element("INFO", std::string("v1\0\0", 4)) + Form("HARD", hard));
+  for (const MeshPoint& p : points) hard += test_support::HardpointChunk(p.floats, p.name);
+  return test_support::Form("DETA", test_support::Chunk("INFO", std::string("v1\0\0", 4)) +
+                                        test_support::Form("HARD", hard));
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
+  test_support::WriteFile(path, bytes);
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const std::filesystem::path& path) { return test_support::ReadFile(path); }

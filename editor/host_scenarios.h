@@ -101,5 +101,6 @@ MeshPoint PointAt(const std::string& name, float x, float y, float z);
 // FORM "DETA" { chunk "INFO", FORM "HARD" { one chunk per point } }.
 std::string MeshBytes(const std::vector<MeshPoint>& points);
 
+// Whole files, through the test support library.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);

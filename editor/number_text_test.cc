@@ -1,7 +1,6 @@
 #include "editor/number_text.h"
 
 #include <bit>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "testing/german_locale.h"
 
 namespace {
 
@@ -168,18 +169,14 @@ TEST(NumberText, RoundTripsThroughTheDisplayForm) {
 class NumberTextGermanLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = std::setlocale(LC_ALL, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "de-DE"}) {
-      if (std::setlocale(LC_ALL, name)) return;
-    }
+    if (!german.Name().empty()) return;
 #ifdef _WIN32
     GTEST_SKIP() << "no German locale";
 #else
     FAIL() << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
 #endif
   }
-  void TearDown() override { std::setlocale(LC_ALL, saved.c_str()); }
-  std::string saved;
+  const test_support::GermanLocale german;
 };
 
 TEST_F(NumberTextGermanLocale, NothingChanges) {

@@ -1,107 +1,128 @@
-// The UTF-8/UTF-16 codec against a plain reference of the same rules: every
-// invalid UTF-8 sequence (maximal subpart) and every unpaired surrogate
-// becomes U+FFFD. The input is read both as UTF-8 bytes and as UTF-16 units.
+// The UTF-8/UTF-16 codec against a reference built from the definitions
+// rather than from decoding rules: every scalar value is encoded, and the
+// encodings and their prefixes are what a decoder may accept. Every invalid
+// UTF-8 sequence (maximal subpart) and every unpaired surrogate becomes
+// U+FFFD. The input is read both as UTF-8 bytes and as UTF-16 units.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "hardpoints/utf.h"
 
 namespace {
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+// A scalar value's UTF-8: the shortest length whose payload (7 bits, or
+// 5n + 1 for n bytes) holds the value; each continuation byte carries six
+// bits, the lowest last; the lead byte starts with n ones.
+std::string EncodeScalar(char32_t c) {
+  int n = 1;
+  while (c >= (char32_t(1) << (n == 1 ? 7 : 5 * n + 1))) ++n;
+  if (n == 1) return std::string(1, char(c));
+  std::string out(std::size_t(n), '\0');
+  for (int k = n - 1; k > 0; --k) {
+    out[std::size_t(k)] = char(0x80 | (c % 64));
+    c /= 64;
+  }
+  out[0] = char(((0xFF00 >> n) & 0xFF) | c);
+  return out;
+}
+
 void AppendUtf16(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
     out += char16_t(c);
-  } else {
-    out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-    out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    return;
   }
+  const char32_t offset = c - 0x10000;  // twenty bits, split ten and ten
+  out += char16_t(0xD800 + offset / 0x400);
+  out += char16_t(0xDC00 + offset % 0x400);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
+// Up to four bytes and their count, as one sortable key.
+std::uint64_t Key(const std::string& bytes, std::size_t at, std::size_t count) {
+  std::uint64_t key = count;
+  for (std::size_t k = 0; k < count; ++k) key = key << 8 | std::uint8_t(bytes[at + k]);
+  return key;
 }
 
-// Decoding by the table of well-formed UTF-8 byte sequences; a sequence
-// broken off at its first unexpected byte counts as one U+FFFD.
+// Every well-formed UTF-8 sequence with its scalar value, and every proper
+// prefix of one, each sorted by key.
+struct Utf8Tables {
+  std::vector<std::pair<std::uint64_t, char32_t>> complete;
+  std::vector<std::uint64_t> prefixes;
+};
+
+const Utf8Tables& Tables() {
+  static const Utf8Tables tables = [] {
+    Utf8Tables t;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates are no scalar values
+      const std::string bytes = EncodeScalar(c);
+      t.complete.emplace_back(Key(bytes, 0, bytes.size()), c);
+      for (std::size_t k = 1; k < bytes.size(); ++k) t.prefixes.push_back(Key(bytes, 0, k));
+    }
+    std::sort(t.complete.begin(), t.complete.end());
+    std::sort(t.prefixes.begin(), t.prefixes.end());
+    t.prefixes.erase(std::unique(t.prefixes.begin(), t.prefixes.end()), t.prefixes.end());
+    return t;
+  }();
+  return tables;
+}
+
+// At each position the longest run of bytes that is a well-formed sequence
+// or a prefix of one: a whole sequence gives its value, a prefix (the
+// maximal subpart) one U+FFFD; a byte that starts nothing is one U+FFFD.
 std::u16string ReferenceToUtf16(const std::string& bytes, bool& valid) {
+  const Utf8Tables& t = Tables();
   std::u16string out;
   valid = true;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const unsigned b = std::uint8_t(bytes[i]);
-    int need = 0;
-    unsigned low = 0x80, high = 0xBF;
-    char32_t c = 0;
-    if (b < 0x80) {
-      out += char16_t(b);
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      need = 1, c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2, c = b & 0x0F;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3, c = b & 0x07;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      out += u'\uFFFD';
-      valid = false;
-      ++i;
-      continue;
+    std::size_t taken = 1;
+    char32_t c = kReplacement;
+    bool whole = false;
+    for (std::size_t k = std::min<std::size_t>(4, bytes.size() - i); k > 0; --k) {
+      const std::uint64_t key = Key(bytes, i, k);
+      const auto found = std::lower_bound(t.complete.begin(), t.complete.end(),
+                                          std::pair<std::uint64_t, char32_t>(key, 0));
+      if (found != t.complete.end() && found->first == key) {
+        taken = k, c = found->second, whole = true;
+        break;
+      }
+      if (std::binary_search(t.prefixes.begin(), t.prefixes.end(), key)) {
+        taken = k;
+        break;
+      }
     }
-    std::size_t j = i + 1;
-    int got = 0;
-    for (; got < need && j < bytes.size(); ++got, ++j) {
-      const unsigned t = std::uint8_t(bytes[j]);
-      if (t < low || t > high) break;
-      c = c << 6 | (t & 0x3F);
-      low = 0x80, high = 0xBF;
-    }
-    if (got == need) {
-      AppendUtf16(out, c);
-    } else {
-      out += u'\uFFFD';
-      valid = false;
-    }
-    i = j;
+    if (!whole) valid = false;
+    AppendUtf16(out, c);
+    i += taken;
   }
   return out;
 }
 
+// A high surrogate and the low one after it make one value; any other
+// surrogate stands alone and becomes U+FFFD.
 std::string ReferenceToUtf8(const std::u16string& text, bool& valid) {
+  const auto high = [](char16_t u) { return u >= 0xD800 && u < 0xDC00; };
+  const auto low = [](char16_t u) { return u >= 0xDC00 && u < 0xE000; };
   std::string out;
   valid = true;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    char32_t c = text[i];
+    if (high(text[i]) && i + 1 < text.size() && low(text[i + 1])) {
+      c = 0x10000 + (char32_t(text[i] - 0xD800) * 0x400) + char32_t(text[i + 1] - 0xDC00);
       ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
+    } else if (high(text[i]) || low(text[i])) {
+      c = kReplacement;
       valid = false;
-    } else {
-      AppendUtf8(out, u);
     }
+    out += EncodeScalar(c);
   }
   return out;
 }

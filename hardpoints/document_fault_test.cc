@@ -18,6 +18,7 @@
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
 #include "iff/iff_image.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -86,14 +87,7 @@ std::optional<int> RunInChild(Body body, std::chrono::milliseconds timeout) {
 
 class DocumentFaultTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("document-fault-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  fs::path dir;
+  test_support::ScratchDir dir;
 };
 
 TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
@@ -130,7 +124,7 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     // The temporary file has no name while it is written; it gets one only
     // for the moment between linking it in and the rename, and then holds
     // the whole new file.
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
       if (entry.path() == target) continue;
       EXPECT_EQ(ReadAll(entry.path()), newBytes)
           << "run " << run << ": a killed save left " << entry.path().filename();
@@ -144,7 +138,7 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
   ASSERT_TRUE(EditAndSave(target));
   EXPECT_EQ(ReadAll(target), newBytes);
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"ship.iff"});

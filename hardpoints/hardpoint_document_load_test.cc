@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"chunk runs past the form",
                     Form("DETA", Form("HARD", kGood + kGood.substr(0, 8))) + kGood.substr(8),
                     kInvalid}),
-    CaseName());
+    NameByWhat());
 
 TEST_F(LoadTest, ReadsNamesAndFloatsAsTheChunkLayoutSays) {
   const std::string file = Form(

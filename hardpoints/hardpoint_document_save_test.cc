@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{
             "31 levels deep", Form("DETA", Form("HARD", H1) + Nested(30, Chunk("DEEP", "1"))),
             Form("DETA", Form("HARD", H1) + Nested(30, Chunk("DEEP", std::string("1\0", 2))))}),
-    CaseName());
+    NameByWhat());
 
 // Layout written from the rule, not from the writer: 48 float bytes, name,
 // NUL, and one more zero byte when the name's length is even.
@@ -136,13 +136,13 @@ TEST_F(SaveTest, HardpointChunkLayoutForShortNames) {
     const std::string chunk = file.substr(24);
     ASSERT_EQ(chunk.size(), 8 + lengths[n]) << n;
     EXPECT_EQ(chunk.substr(0, 4), "HARD");
-    EXPECT_EQ(chunk.substr(4, 4), BigEndian32(lengths[n]));
+    EXPECT_EQ(chunk.substr(4, 4), Be32(lengths[n]));
     EXPECT_EQ(chunk.substr(8, 48), HardpointData(OddFloats(7), ""));
     std::string tail = name + '\0';
     if (n % 2 == 0) tail += '\0';
     EXPECT_EQ(chunk.substr(56), tail) << n;
-    EXPECT_EQ(file.substr(0, 24), "FORM" + BigEndian32(16 + 8 + lengths[n]) + "DETA" + "FORM" +
-                                      BigEndian32(4 + 8 + lengths[n]) + "HARD");
+    EXPECT_EQ(file.substr(0, 24), "FORM" + Be32(16 + 8 + lengths[n]) + "DETA" + "FORM" +
+                                      Be32(4 + 8 + lengths[n]) + "HARD");
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(SaveTest, AfterAFailedOpenASaveWritesAnEmptyFile) {
 TEST_F(SaveTest, DamagedSourceIsNotCopied) {
   const std::string cases[] = {
       Form("DETA", Form("HARD", H1)) + Chunk("CUTS", "abcdef").substr(0, 10),
-      Form("DETA", Form("HARD", H1) + Chunk("BAD!", "") + "XY" + BigEndian32(0x7FFFFFF0)),
+      Form("DETA", Form("HARD", H1) + Chunk("BAD!", "") + "XY" + Be32(0x7FFFFFF0)),
       Form("DETA", Form("HARD", H1) + Nested(31, Chunk("DEEP", "12"))),
   };
   for (const std::string& bytes : cases) {

@@ -6,40 +6,24 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
+#include "testing/iff_bytes.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::string;
 
-Bytes BigEndian(std::int64_t value) {
-  const auto v = std::uint32_t(value);
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-// A chunk; length, when given, replaces the true one in the header.
-Bytes Chunk(const char* id, const Bytes& data, std::optional<std::int64_t> length = {}) {
-  Bytes out = Bytes(id, 4) + BigEndian(length.value_or(std::int64_t(data.size()))) + data;
-  if (!length && data.size() % 2) out += '\0';
-  return out;
-}
-
-Bytes Form(const char* type, const Bytes& children, std::optional<std::int64_t> length = {}) {
-  return "FORM" + BigEndian(length.value_or(std::int64_t(children.size()) + 4)) + Bytes(type, 4) +
-         children;
-}
+using test_support::Chunk;
+using test_support::ChunkClaiming;
+using test_support::Form;
+using test_support::FormClaiming;
 
 Bytes Hardpoint(const Bytes& name) { return Chunk("HARD", Bytes(48, '\0') + name + '\0'); }
 
@@ -66,19 +50,19 @@ struct Hostile {
 std::vector<Hostile> Cases() {
   std::vector<Hostile> cases = {
       {"empty file", "", kNotDeta},
-      {"DETA length -4", Form("DETA", Form("HARD", ""), -4), kNotDeta},
-      {"DETA length -8", Form("DETA", Form("HARD", ""), -8), kNotDeta},
-      {"DETA length INT_MIN", Form("DETA", Form("HARD", ""), INT_MIN), kNotDeta},
-      {"DETA length INT_MAX", Form("DETA", Form("HARD", ""), INT_MAX), kNotDeta},
-      {"DETA length past the file", Form("DETA", Form("HARD", ""), 18), kNotDeta},
-      {"chunk before DETA, length -8", Chunk("JUNK", "", -8) + kGood, kNotDeta},
-      {"chunk before DETA, length INT_MAX", Chunk("JUNK", "", INT_MAX) + kGood, kNotDeta},
-      {"HARD length -12", Form("DETA", Form("HARD", Hardpoint("a"), -12)), kNoHard},
-      {"HARD length past DETA", Form("DETA", Form("HARD", Hardpoint("a"), 200)), kNoHard},
-      {"hardpoint length -1", Form("DETA", Form("HARD", Chunk("HARD", "", -1))), kInvalid},
-      {"hardpoint length INT_MAX", Form("DETA", Form("HARD", Chunk("HARD", "", INT_MAX))),
+      {"DETA length -4", FormClaiming("DETA", -4, Form("HARD", "")), kNotDeta},
+      {"DETA length -8", FormClaiming("DETA", -8, Form("HARD", "")), kNotDeta},
+      {"DETA length INT_MIN", FormClaiming("DETA", INT_MIN, Form("HARD", "")), kNotDeta},
+      {"DETA length INT_MAX", FormClaiming("DETA", INT_MAX, Form("HARD", "")), kNotDeta},
+      {"DETA length past the file", FormClaiming("DETA", 18, Form("HARD", "")), kNotDeta},
+      {"chunk before DETA, length -8", ChunkClaiming("JUNK", -8, "") + kGood, kNotDeta},
+      {"chunk before DETA, length INT_MAX", ChunkClaiming("JUNK", INT_MAX, "") + kGood, kNotDeta},
+      {"HARD length -12", Form("DETA", FormClaiming("HARD", -12, Hardpoint("a"))), kNoHard},
+      {"HARD length past DETA", Form("DETA", FormClaiming("HARD", 200, Hardpoint("a"))), kNoHard},
+      {"hardpoint length -1", Form("DETA", Form("HARD", ChunkClaiming("HARD", -1, ""))), kInvalid},
+      {"hardpoint length INT_MAX", Form("DETA", Form("HARD", ChunkClaiming("HARD", INT_MAX, ""))),
        kInvalid},
-      {"hardpoint length past HARD", Form("DETA", Form("HARD", Chunk("HARD", Bytes(50, 'x'), 60))),
+      {"hardpoint length past HARD", Form("DETA", Form("HARD", ChunkClaiming("HARD", 60, Bytes(50, 'x')))),
        kInvalid},
       {"hardpoint chunk of 10 bytes", Form("DETA", Form("HARD", Chunk("HARD", "0123456789"))),
        kInvalid},
@@ -96,8 +80,8 @@ std::vector<Hostile> Cases() {
        nullptr, 1},
   };
   for (int length = 0; length < 4; ++length) {
-    cases.push_back({"DETA length 0-3", Form("DETA", "", length) + Bytes(4, '\0'), kNotDeta});
-    cases.push_back({"HARD length 0-3", Form("DETA", Form("HARD", "", length)), kNoHard});
+    cases.push_back({"DETA length 0-3", FormClaiming("DETA", length, "") + Bytes(4, '\0'), kNotDeta});
+    cases.push_back({"HARD length 0-3", Form("DETA", FormClaiming("HARD", length, "")), kNoHard});
   }
   // Every file cut short: the outer FORM then claims more than there is.
   for (std::size_t cut = 1; cut < kGood.size(); ++cut) {
@@ -108,19 +92,13 @@ std::vector<Hostile> Cases() {
 
 class HostileMeshTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("hostile-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::string Write(const Bytes& bytes) {
-    const std::string path = (dir / "mesh.iff").string();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    const std::string path = dir.File("mesh.iff");
+    test_support::WriteFile(path, bytes);
     return path;
   }
 
-  fs::path dir;
+  test_support::ScratchDir dir;
 };
 
 TEST_F(HostileMeshTest, EachFailsWithAMessageOrLoadsABoundedTable) {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "hardpoints/hardpoint_document.h"
+#include "testing/iff_bytes.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -54,15 +54,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // A small valid mesh: FORM "DETA" holding an empty FORM "HARD".
-const std::string kMesh(
-    "FORM\0\0\0\x10"
-    "DETA"
-    "FORM\0\0\0\x04"
-    "HARD",
-    24);
+const std::string kMesh = test_support::Form("DETA", test_support::Form("HARD", ""));
 
 TEST(LargeFileTest, FileOf2GiBOrMoreIsRefusedWithoutBeingRead) {
-  const fs::path path = fs::temp_directory_path() / ("large-" + std::to_string(getpid()) + ".iff");
+  const test_support::ScratchDir dir;
+  const fs::path path = dir / "large.iff";
   constexpr std::uint64_t k2GiB = std::uint64_t{1} << 31;
   // The last size's low 32 bits are those of the small mesh itself: taking
   // only the low bits of the size would load it as that mesh.
@@ -81,7 +77,6 @@ TEST(LargeFileTest, FileOf2GiBOrMoreIsRefusedWithoutBeingRead) {
     EXPECT_EQ(table.Count(), 0);
     EXPECT_EQ(document.Reader().Capacity(), 0);
   }
-  fs::remove(path);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"cut at end: 3", Bytes({0xE2, 0x82}), Units({R})},
         DecodeCase{"cut at end: 4", Bytes({0xF0, 0x9F, 0x9A}), Units({R})},
         DecodeCase{"cut before ascii", Bytes({0xF0, 0x9F, 0x41}), Units({R, 0x41})}),
-    test_mesh::CaseName());
+    test_support::NameByWhat());
 
 struct EncodeCase {
   const char* what;
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"reversed pair", Units({0xDC00, 0xD800}), kReplacementBytes + kReplacementBytes},
         EncodeCase{"high then pair", Units({0xD800, 0xD800, 0xDC00}),
                    kReplacementBytes + Bytes({0xF0, 0x90, 0x80, 0x80})}),
-    test_mesh::CaseName());
+    test_support::NameByWhat());
 
 TEST(UtfTest, EveryScalarValueRoundTrips) {
   std::u16string all;

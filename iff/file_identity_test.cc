@@ -222,7 +222,7 @@ TEST_P(FileIdentityTest, SaveKeepsIdentityOrChangesNothing) {
   const std::string path = c.prepare(dir, user);
   const std::string file = dir.File(c.file);
   const Identity before = IdentityOf(file);
-  std::vector<std::string> names = AllNames(dir.Path());
+  std::vector<std::string> names = AllNames(dir.Path().string());
 
   const std::string said = RunAs(
       user,
@@ -253,7 +253,7 @@ TEST_P(FileIdentityTest, SaveKeepsIdentityOrChangesNothing) {
   } else if (!c.created) {
     EXPECT_EQ(IdentityOf(file), before);
   }
-  EXPECT_EQ(AllNames(dir.Path()), names) << "nothing added or left behind";
+  EXPECT_EQ(AllNames(dir.Path().string()), names) << "nothing added or left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileIdentityTest,
@@ -279,9 +279,9 @@ TEST_P(RefusedWriteTest, SaysWhyAndLeavesTheFolderAsItWas) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.File("old.iff"), kOld));
   const std::string path = GetParam().prepare(dir);
-  const std::vector<std::string> names = AllNames(dir.Path());
+  const std::vector<std::string> names = AllNames(dir.Path().string());
   EXPECT_EQ(WriteWholeFile(path, kNew.data(), kNew.size()).message(), GetParam().error);
-  EXPECT_EQ(AllNames(dir.Path()), names);
+  EXPECT_EQ(AllNames(dir.Path().string()), names);
   EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), kOld);
 }
 

@@ -142,7 +142,7 @@ class ForeignFileTest : public testing::TestWithParam<ForeignCase> {};
 TEST_P(ForeignFileTest, ReadsWalksAndWritesBackByteForByte) {
   const ForeignCase& c = GetParam();
   TempDir dir;
-  const std::string command = "cd '" + dir.Path() + "' && " + c.command + " 2>/dev/null";
+  const std::string command = "cd '" + dir.Path().string() + "' && " + c.command + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << "could not run: " << c.command;
   const Bytes original = ReadFileBytes(dir.File("out.iff"));
   ASSERT_GT(original.size(), 12u);

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
-#include "iff/byte_order.h"
+#include "testing/iff_bytes.h"
 
-Bytes Be32(std::uint32_t value) {
-  Bytes bytes(4);
-  StoreBigEndian32(bytes.data(), value);
-  return bytes;
+namespace {
+
+std::string_view AsText(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+}  // namespace
+
+Bytes Be32(std::uint32_t value) { return Text(test_support::Be32(value)); }
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -25,13 +25,11 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes RawChunk(const char (&id)[5], std::int32_t length, const Bytes& data) {
-  return Cat({Be32(MakeIffTag(id)), Be32(std::uint32_t(length)), data});
+  return Text(test_support::ChunkClaiming(id, length, AsText(data)));
 }
 
 Bytes Chunk(const char (&id)[5], const Bytes& data) {
-  Bytes bytes = RawChunk(id, std::int32_t(data.size()), data);
-  if (data.size() % 2) bytes.push_back(0);
-  return bytes;
+  return Text(test_support::Chunk(id, AsText(data)));
 }
 
 Bytes WrittenChunk(const char (&id)[5], const Bytes& data) {
@@ -41,8 +39,7 @@ Bytes WrittenChunk(const char (&id)[5], const Bytes& data) {
 }
 
 Bytes Form(const char (&type)[5], const Bytes& children) {
-  return Cat(
-      {Text("FORM"), Be32(std::uint32_t(children.size() + 4)), Be32(MakeIffTag(type)), children});
+  return Text(test_support::Form(type, AsText(children)));
 }
 
 Bytes Form(const char (&type)[5], std::initializer_list<Bytes> children) {
@@ -64,49 +61,11 @@ void ExpectEmpty(const IffImage& image) {
   EXPECT_EQ(image.ChunkDataOffset(), 0);
 }
 
-TempDir::TempDir() {
-  std::random_device random;
-  std::error_code error;
-  const auto base = std::filesystem::temp_directory_path(error);
-  for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
-    const auto candidate = base / ("iff-test-" + std::to_string(random()));
-    if (std::filesystem::create_directory(candidate, error)) path = candidate.string();
-  }
-}
-
-TempDir::~TempDir() {
-  if (path.empty()) return;
-  std::error_code error;
-  // Tests make folders read-only; open them up again so they can be removed.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error))
-    if (entry.is_directory(error))
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, error);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, error);
-  std::filesystem::remove_all(path, error);
-}
-
-std::vector<std::string> TempDir::Names() const {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(path, error))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  return bool(out);
+  return test_support::WriteFile(path, AsText(bytes));
 }
 
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFileBytes(const std::string& path) { return Text(test_support::ReadFile(path)); }
 
 std::unique_ptr<IffImage> LoadImage(const Bytes& bytes) {
   TempDir dir;
@@ -154,15 +113,14 @@ void WriteTree(IffImage& writer, const std::vector<Node>& nodes) {
 Bytes Encode(const std::vector<Node>& nodes) {
   Bytes bytes;
   for (const Node& node : nodes) {
+    const std::string tag = test_support::Be32(node.tag);
     Bytes element;
     if (node.form) {
-      const Bytes children = Encode(node.children);
-      element =
-          Cat({Text("FORM"), Be32(std::uint32_t(children.size() + 4)), Be32(node.tag), children});
+      element = Text(test_support::Form(tag, AsText(Encode(node.children))));
     } else {
       Bytes data = node.data;
       if (data.size() % 2) data.push_back(0);
-      element = Cat({Be32(node.tag), Be32(std::uint32_t(data.size())), data});
+      element = Text(test_support::Chunk(tag, AsText(data)));
     }
     bytes.insert(bytes.end(), element.begin(), element.end());
   }

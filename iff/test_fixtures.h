@@ -1,18 +1,21 @@
-// Byte fixtures, temporary folders and tree walks shared by the IFF tests.
+// Byte fixtures and tree walks shared by the IFF tests: the test support
+// library's builders as byte vectors.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "iff/iff_image.h"
+#include "testing/scratch_dir.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Be32(std::uint32_t value);
-Bytes Text(const std::string& text);
+Bytes Text(std::string_view text);
 Bytes Cat(std::initializer_list<Bytes> parts);
 // A chunk with its pad byte after odd data.
 Bytes Chunk(const char (&id)[5], const Bytes& data);
@@ -30,19 +33,7 @@ Bytes SampleFile();
 void ExpectEmpty(const IffImage& image);
 
 // A folder under the system's temporary folder, removed with its contents.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path; }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::vector<std::string> Names() const;  // sorted
-
- private:
-  std::string path;
-};
+using TempDir = test_support::ScratchDir;
 
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& path);

@@ -44,19 +44,12 @@ void DialogTest::SetUp() {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   WinApp::Current()->SetPrompter(&prompts);
-  dir = std::filesystem::temp_directory_path() /
-        ("hardpoint_dialog_test_" + std::to_string(GetCurrentProcessId()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
 }
 
 void DialogTest::TearDown() {
   WinApp::Current()->SetPrompter(nullptr);
   EXPECT_TRUE(prompts.AllAnswered()) << "scripted answers left over";
   EXPECT_EQ(prompts.unscripted, 0) << "questions asked that the script did not expect";
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 INT_PTR DialogTest::Run(const std::function<void()>& script) {

@@ -14,6 +14,7 @@
 #include "editor/dialog/zun_main_frame.h"
 #include "editor/host_scenarios.h"
 #include "hardpoints/matrix4.h"
+#include "testing/scratch_dir.h"
 
 // Records of the table, as the mesh builder takes them.
 std::vector<MeshPoint> PointsOf(const HardpointTable& table);
@@ -51,7 +52,8 @@ class DialogTest : public ::testing::Test {
 
   Zun_MainFrame frame;
   ScriptedPrompter prompts;
-  std::filesystem::path dir;  // a fresh folder per test
+  test_support::ScratchDir scratch;
+  const std::filesystem::path dir = scratch.Path();  // a fresh folder per test
 };
 
 // With a mesh of three hardpoints written to dir/ship.iff.

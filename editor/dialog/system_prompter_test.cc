@@ -6,11 +6,11 @@
 #include <objbase.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "editor/dialog/prompter.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 
@@ -100,8 +100,9 @@ TEST_F(SystemPrompterTest, CancelledPickGivesNothing) {
 }
 
 TEST_F(SystemPrompterTest, OpenPickGivesTheFullPathTyped) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / L"pick ß test.iff";
-  std::ofstream(file) << "x";
+  const test_support::ScratchDir dir;
+  const std::filesystem::path file = dir.Path() / L"pick ß test.iff";
+  test_support::WriteFile(file, "x");
   static std::wstring typed;
   typed = file.wstring();
   AnswerWhenShown([](HWND dialog) {
@@ -112,7 +113,6 @@ TEST_F(SystemPrompterTest, OpenPickGivesTheFullPathTyped) {
     return true;
   });
   std::optional<std::wstring> picked = prompter.PickFile(IffPick(false));
-  std::filesystem::remove(file);
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(std::filesystem::path(*picked), file);
 }

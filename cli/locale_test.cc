@@ -1,0 +1,145 @@
+// The commands' number text under a comma-decimal locale. Each command runs
+// in this process twice, in the classic locale and with the C and C++
+// global locales German; what it prints and saves must not differ. A number
+// written or read through printf, strtod or a stream's own locale would.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/mesh_bytes.h"
+#include "cli/view_command.h"
+#include "testing/german_locale.h"
+#include "testing/scratch_dir.h"
+
+namespace {
+
+using mesh_bytes::At;
+using mesh_bytes::Mesh;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  bool operator==(const Outcome&) const = default;
+};
+
+// The command on a mesh given on standard input, as "-" is.
+Outcome RunCommand(int (*command)(const Request&, Console), const Request& request,
+            const std::string& mesh) {
+  std::istringstream in(mesh);
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.status = command(request, Console{in, out, err});
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+struct LocaleCase {
+  const char* what;
+  int (*command)(const Request&, Console);
+  Request request;
+};
+
+Request OnInput() {
+  Request request;
+  request.file = kStandardStream;
+  request.files = {kStandardStream};
+  request.output = kStandardStream;  // as the tool does for a mesh on standard input
+  return request;
+}
+
+Request WithFormat(Request request, const char* format) {
+  request.format = format;
+  return request;
+}
+
+// Decimals, a leading point, a sign and a value the editor's rule snaps to 0.
+Request WithValues(Request request, const char* name) {
+  request.name = name;
+  request.values = {"1.5", "-.25", "0.00005", "12.5", "-0.75", "1e-3"};
+  return request;
+}
+
+class CommandLocaleTest : public ::testing::Test {
+ protected:
+  const std::string mesh = Mesh({{"gun_1", At(1.5f, -2, 0.25f)}, {"engine", At(0, 100, -7.125f)}});
+  const std::string other = Mesh({{"gun_1", At(1.25f, -2, 0.5f)}}, "other");
+  test_support::ScratchDir dir;
+
+  std::vector<LocaleCase> Cases() {
+    std::vector<LocaleCase> cases;
+    const Request input = OnInput();
+    for (const char* format : {"table", "csv", "json"})
+      cases.push_back({format, ListCommand, WithFormat(input, format)});
+    for (const char* format : {"csv", "json"}) {
+      Request request = WithFormat(input, format);
+      request.output.reset();
+      cases.push_back({"export", ExportCommand, request});
+      // A table to import, as the tool exports it.
+      const std::string table = dir.File(std::string("table.") + format);
+      test_support::WriteFile(table, RunCommand(ExportCommand, request, other).out);
+      request = input;
+      request.table = table;
+      cases.push_back({"import", ImportCommand, request});
+    }
+    cases.push_back({"set", SetCommand, WithValues(input, "gun_1")});
+    cases.push_back({"add", AddCommand, WithValues(input, "turret")});
+    Request mirror = input;
+    mirror.name = "gun_1";
+    mirror.as = "gun_2";
+    cases.push_back({"mirror", MirrorCommand, mirror});
+    for (const char* format : {"", "json"}) {
+      cases.push_back({"check", CheckCommand, WithFormat(input, format)});
+      Request diff = WithFormat(input, format);
+      diff.second = dir.File("other.iff");
+      test_support::WriteFile(diff.second, other);
+      cases.push_back({"diff", DiffCommand, diff});
+    }
+    Request view = input;
+    view.output.reset();
+    cases.push_back({"view", ViewCommand, view});
+    return cases;
+  }
+};
+
+TEST_F(CommandLocaleTest, NumberTextIsTheSameUnderAGermanLocale) {
+  const std::vector<LocaleCase> cases = Cases();
+  std::vector<Outcome> classic;
+  for (const LocaleCase& c : cases) {
+    classic.push_back(RunCommand(c.command, c.request, mesh));
+    EXPECT_NE(classic.back().out, "") << c.what << " " << c.request.format << ": prints nothing";
+  }
+
+  const test_support::GermanLocale german;
+#ifdef _WIN32
+  if (german.Name().empty()) GTEST_SKIP() << "no German locale";
+#else
+  ASSERT_FALSE(german.Name().empty()) << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
+  ASSERT_TRUE(german.StreamsToo());
+#endif
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.1f", 0.5);
+  ASSERT_STREQ(printed, "0,5") << "the C locale is in force";
+  ASSERT_EQ(std::strtod("0,5", nullptr), 0.5);
+  if (german.StreamsToo()) {
+    std::ostringstream stream;
+    stream << 0.5;
+    ASSERT_EQ(stream.str(), "0,5") << "the C++ global locale is in force";
+  }
+
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(std::string(cases[k].what) + " " + cases[k].request.format);
+    const Outcome outcome = RunCommand(cases[k].command, cases[k].request, mesh);
+    EXPECT_EQ(outcome.status, classic[k].status);
+    EXPECT_EQ(outcome.out, classic[k].out);
+    EXPECT_EQ(outcome.err, classic[k].err);
+  }
+}
+
+}  // namespace
