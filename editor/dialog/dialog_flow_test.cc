@@ -138,7 +138,7 @@ class WinHost : public HostDriver {
   std::vector<HostPick> Picks() override {
     std::vector<HostPick> picks;
     for (const FilePickRequest& r : t.prompts.picks) {
-      HostPick pick{r.save, {}, r.initialFolder};
+      HostPick pick{r.mode == PickMode::Save, {}, r.initialFolder};
       for (const FileFilter& f : r.filters) pick.filterNames.push_back(U16(f.name));
       picks.push_back(pick);
     }
@@ -248,8 +248,8 @@ TEST_F(FlowTest, PicksAskForIffFilesOwnedByTheWindowAndConfirmOverwrites) {
       EXPECT_TRUE(pick.overwritePrompt);
       EXPECT_EQ(pick.owner, Dialog());
     }
-    EXPECT_FALSE(prompts.picks[0].save);
-    EXPECT_TRUE(prompts.picks[1].save);
+    EXPECT_EQ(prompts.picks[0].mode, PickMode::Open);
+    EXPECT_EQ(prompts.picks[1].mode, PickMode::Save);
   });
 }
 

@@ -23,7 +23,7 @@ INT_PTR FileDialog::DoModal() {
   WinApp* app = WinApp::Current();
   if (!app) return IDCANCEL;
   FilePickRequest request;
-  request.save = mode == PickMode::Save;
+  request.mode = mode;
   request.filters = SplitFilter(filter);
   request.overwritePrompt = overwritePrompt;
   request.initialFolder = initialFolder;

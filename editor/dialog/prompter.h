@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "editor/file_places.h"
+
 struct FileFilter {
   std::wstring name;     // "Iff file (*.iff)"
   std::wstring pattern;  // "*.iff"
 };
 
 struct FilePickRequest {
-  bool save = false;
+  PickMode mode = PickMode::Open;
   std::vector<FileFilter> filters;
   bool overwritePrompt = false;
   std::wstring defaultExtension;  // empty: none appended

@@ -47,7 +47,7 @@ void SetFileTypes(IFileDialog& dialog,
 
 std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& request) {
   ComRef<IFileDialog> dialog;
-  const CLSID& type = request.save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
+  const CLSID& type = request.mode == PickMode::Save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog;
   if (FAILED(CoCreateInstance(type, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                               reinterpret_cast<void**>(dialog.Out())))) {
     return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& requ
   } else {
     options &= ~FILEOPENDIALOGOPTIONS(FOS_OVERWRITEPROMPT);
   }
-  if (!request.save) options |= FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST;
+  if (request.mode == PickMode::Open) options |= FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST;
   dialog->SetOptions(options);
   if (!request.defaultExtension.empty())
     dialog->SetDefaultExtension(request.defaultExtension.c_str());

@@ -81,21 +81,21 @@ TEST_F(SystemPrompterTest, MessageBoxReturnsTheButtonPressed) {
       IDNO);
 }
 
-FilePickRequest IffPick(bool save) {
+FilePickRequest IffPick(PickMode mode) {
   FilePickRequest request;
-  request.save = save;
+  request.mode = mode;
   request.filters = {{L"Iff file (*.iff)", L"*.iff"}};
   request.overwritePrompt = true;
   return request;
 }
 
 TEST_F(SystemPrompterTest, CancelledPickGivesNothing) {
-  for (bool save : {false, true}) {
+  for (PickMode mode : {PickMode::Open, PickMode::Save}) {
     AnswerWhenShown([](HWND dialog) {
       PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return true;
     });
-    EXPECT_EQ(prompter.PickFile(IffPick(save)), std::nullopt) << save;
+    EXPECT_EQ(prompter.PickFile(IffPick(mode)), std::nullopt) << int(mode);
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(SystemPrompterTest, OpenPickGivesTheFullPathTyped) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return true;
   });
-  std::optional<std::wstring> picked = prompter.PickFile(IffPick(false));
+  std::optional<std::wstring> picked = prompter.PickFile(IffPick(PickMode::Open));
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(std::filesystem::path(*picked), file);
 }
