@@ -28,15 +28,16 @@ void AppendLittleEndian(std::uint8_t* out, float f) {
 }
 
 void WriteHardpoints(const HardpointTable& table, IffImage& writer) {
+  std::string data;  // one chunk's data, appended in one step
   for (int i = 0; i < table.Count(); ++i) {
     const FileFloats floats = table.FileFloatsAt(i);
-    std::uint8_t bytes[kFloatBytes];
-    for (int k = 0; k < 12; ++k) AppendLittleEndian(bytes + 4 * k, floats[k]);
-    std::string name = ToUtf8(table.NameAt(i));
-    name += '\0';
+    data.resize(kFloatBytes);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(data.data());
+    for (std::size_t k = 0; k < floats.size(); ++k) AppendLittleEndian(bytes + 4 * k, floats[k]);
+    data += ToUtf8(table.NameAt(i));
+    data += '\0';
     writer.BeginChunk(kHardTag);
-    writer.AppendData(bytes, kFloatBytes);
-    writer.AppendData(name.data(), std::int32_t(name.size()));
+    writer.AppendData(data.data(), std::int32_t(data.size()));
     writer.CloseChunk();
   }
 }
@@ -102,10 +103,10 @@ std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
 // a whole hardpoint chunk (a nested FORM, a chunk too short for the floats,
 // an element that runs past the form), which would be lost or misread at the
 // next save.
-bool ReadHardpoints(IffImage& reader, std::vector<std::pair<std::u16string, FileFloats>>& loaded) {
+bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
   const std::int32_t count = reader.CountElements();
   if (reader.Damaged()) return false;
-  loaded.reserve(std::size_t(count));
+  loaded.Reserve(count);
   std::string data;
   for (std::int32_t k = 0; k < count; ++k) {
     if (!reader.OpenChunk()) return false;
@@ -122,7 +123,7 @@ bool ReadHardpoints(IffImage& reader, std::vector<std::pair<std::u16string, File
     if (!read) return false;
     const std::size_t nul = data.find('\0');
     const std::string_view name(data.data(), nul == std::string::npos ? data.size() : nul);
-    loaded.emplace_back(ToUtf16(name), floats);
+    loaded.AddFromFile(ToUtf16(name), floats);
   }
   return true;
 }
@@ -155,10 +156,10 @@ bool HardpointDocument::Fail(const char16_t* message) {
 bool HardpointDocument::ReadTable() {
   if (!reader->FindForm(kDetaTag)) return Fail(kNotAMeshMessage);
   if (!reader->FindForm(kHardTag)) return Fail(kNoHardFormMessage);
-  std::vector<std::pair<std::u16string, FileFloats>> loaded;
+  // Read apart, so that a file that fails leaves the table as it was.
+  HardpointTable loaded;
   if (!ReadHardpoints(*reader, loaded)) return Fail(kInvalidHardpointMessage);
-  table.Reserve(int(loaded.size()));
-  for (const auto& [name, floats] : loaded) table.AddFromFile(name, floats);
+  table.Append(std::move(loaded));
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <utility>
 
 int HardpointTable::Count() const { return static_cast<int>(records.size()); }
 
@@ -31,6 +33,16 @@ bool HardpointTable::ContainsName(const std::u16string& name) const {
 
 void HardpointTable::Reserve(int count) {
   if (count > 0) records.reserve(records.size() + std::size_t(count));
+}
+
+void HardpointTable::Append(HardpointTable&& other) {
+  if (records.empty()) {
+    records.swap(other.records);
+  } else {
+    records.insert(records.end(), std::make_move_iterator(other.records.begin()),
+                   std::make_move_iterator(other.records.end()));
+  }
+  other.records.clear();
 }
 
 int HardpointTable::AddFromFile(const std::u16string& name, const FileFloats& floats) {

@@ -24,6 +24,8 @@ class HardpointTable {
   bool ContainsName(const std::u16string& name) const;  // exact, case-sensitive
   // Room for `count` more records at once, before adding a file's worth.
   void Reserve(int count);
+  // Moves every record of `other` to the end of this table.
+  void Append(HardpointTable&& other);
   int AddFromFile(const std::u16string& name, const FileFloats& floats);
   int AddRecord(const std::u16string& name, const Matrix4& transform);
   void SetTransformAt(int i, const Matrix4& transform);
