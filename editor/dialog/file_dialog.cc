@@ -1,15 +1,15 @@
 #include "editor/dialog/file_dialog.h"
 
 #include "editor/dialog/dialog_base.h"
+#include "editor/dialog/wide_text.h"
 #include "editor/dialog/win_app.h"
 
 namespace {
 
 std::vector<FileFilter> SplitFilter(const std::wstring& filter) {
   std::vector<FileFilter> filters;
-  for (const FilterEntry& e : FilterEntries(std::u16string(filter.begin(), filter.end()))) {
-    filters.push_back({std::wstring(e.name.begin(), e.name.end()),
-                       std::wstring(e.patterns.begin(), e.patterns.end())});
+  for (const FilterEntry& e : FilterEntries(Utf16(filter))) {
+    filters.push_back({Wide(e.name), Wide(e.patterns)});
   }
   return filters;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/control_ids.h"
+#include "editor/dialog/wide_text.h"
 #include "editor/file_places.h"
 
 const Shortcut kMainShortcuts[] = {
@@ -22,7 +23,7 @@ std::optional<FilePick> DroppedMeshFile(HDROP drop) {
   if (length == 0 || length > 32767) return std::nullopt;
   std::wstring path(length + 1, L'\0');
   path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
-  const std::u16string full(path.begin(), path.end());
+  const std::u16string full = Utf16(path);
   if (!IsMeshFileName(full)) return std::nullopt;
   return FilePick{full, std::u16string(LastPathComponent(full))};
 }

@@ -10,16 +10,11 @@
 #include "editor/control_ids.h"
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
-#include "editor/dialog/win_app.h"
 #include "editor/dialog/wide_text.h"
+#include "editor/dialog/win_app.h"
 #include "editor/field_rules.h"
 
 namespace {
-
-int Ask(const std::u16string& text, UINT flags) {
-  WinApp* app = WinApp::Current();
-  return app ? app->AppMessageBox(Wide(text), flags) : IDCANCEL;
-}
 
 // Message-map handlers: a command button, a field change with its control
 // id, and the list's item-changed notification. Commands and selections may
@@ -188,13 +183,15 @@ void Zun_MainFrame::SetTitle(const std::u16string& text) {
   SetWindowTextW(Hwnd(), Wide(text).c_str());
 }
 
-bool Zun_MainFrame::AskYesNo(const std::u16string& text) {
+int Zun_MainFrame::Ask(const std::u16string& text, UINT flags) {
   listBatch.Pause();
-  return Ask(text, MB_YESNO) == IDYES;
+  WinApp* app = WinApp::Current();
+  return app ? app->AppMessageBox(Wide(text), flags) : IDCANCEL;
 }
 
+bool Zun_MainFrame::AskYesNo(const std::u16string& text) { return Ask(text, MB_YESNO) == IDYES; }
+
 Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
-  listBatch.Pause();
   switch (Ask(text, MB_YESNOCANCEL)) {
     case IDYES:
       return Answer::Yes;
@@ -205,23 +202,17 @@ Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
   }
 }
 
-void Zun_MainFrame::ShowError(const std::u16string& text) {
-  listBatch.Pause();
-  Ask(text, MB_OK | MB_ICONERROR);
-}
+void Zun_MainFrame::ShowError(const std::u16string& text) { Ask(text, MB_OK | MB_ICONERROR); }
 
-void Zun_MainFrame::ShowNotice(const std::u16string& text) {
-  listBatch.Pause();
-  Ask(text, MB_OK);
-}
+void Zun_MainFrame::ShowNotice(const std::u16string& text) { Ask(text, MB_OK); }
 
 std::optional<FilePick> Zun_MainFrame::Pick(PickMode mode, const std::u16string& filter) {
   listBatch.Pause();
   FileDialog dialog(mode, Wide(filter), true);
   dialog.SetInitialFolder(pickFolders.StartFolder(editor.FilePath()).wstring());
   if (dialog.DoModal() != IDOK) return std::nullopt;
-  pickFolders.Picked(Utf16(dialog.PathName()));
   const std::u16string path = Utf16(dialog.PathName());
+  pickFolders.Picked(path);
   return FilePick{path, std::u16string(LastPathComponent(path))};
 }
 

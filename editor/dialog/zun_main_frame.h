@@ -13,7 +13,6 @@
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/shortcuts.h"
-#include "editor/file_places.h"
 #include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
@@ -80,6 +79,8 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   static const MessageMap map;
 
   HWND Control(int id) const;
+  // Every box and pick first lets the list repaint and the cursor return.
+  int Ask(const std::u16string& text, UINT flags);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   Editor editor;

@@ -77,11 +77,9 @@ void ListWidget::SetNotify(ListModel::Notify n) { notify = std::move(n); }
 void ListWidget::InsertItem(int i, const std::u16string& text) {
   const int before = listModel.Count();
   busy.Changing(before);
-  if (HoldBackRows()) {
-    listModel.Insert(i, text);
-    return;
-  }
+  const bool held = HoldBackRows();
   listModel.Insert(i, text);
+  if (held) return;
   if (rows->rowCount() == before && listModel.Count() == before + 1) {
     rows->Inserted(std::clamp(i, 0, before));
   }
@@ -91,11 +89,9 @@ void ListWidget::InsertItem(int i, const std::u16string& text) {
 void ListWidget::DeleteItem(int i) {
   const int before = listModel.Count();
   busy.Changing(before);
-  if (HoldBackRows()) {
-    listModel.Delete(i);
-    return;
-  }
+  const bool held = HoldBackRows();
   listModel.Delete(i);
+  if (held) return;
   if (i >= 0 && i < before && rows->rowCount() == before && listModel.Count() == before - 1) {
     // The view would otherwise move its current row, and select it, itself.
     if (currentIndex().row() == i) {

@@ -194,16 +194,20 @@ void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
 
 void MainWindow::SetTitle(const std::u16string& text) { setWindowTitle(Q(text)); }
 
-bool MainWindow::AskYesNo(const std::u16string& text) {
+QMessageBox::StandardButton MainWindow::Message(const QString& text, QMessageBox::Icon icon,
+                                                QMessageBox::StandardButtons buttons) {
   list->Busy().Pause();
-  return dialogs.Message(this, {AppName(), Q(text), QMessageBox::Question,
-                                QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+  return dialogs.Message(this, {AppName(), text, icon, buttons});
+}
+
+bool MainWindow::AskYesNo(const std::u16string& text) {
+  return Message(Q(text), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
-  list->Busy().Pause();
-  switch (dialogs.Message(this, {AppName(), Q(text), QMessageBox::Question,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel})) {
+  switch (Message(Q(text), QMessageBox::Question,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:
@@ -214,13 +218,11 @@ Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
 }
 
 void MainWindow::ShowError(const std::u16string& text) {
-  list->Busy().Pause();
-  dialogs.Message(this, {AppName(), Q(text), QMessageBox::Critical, QMessageBox::Ok});
+  Message(Q(text), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void MainWindow::ShowNotice(const std::u16string& text) {
-  list->Busy().Pause();
-  dialogs.Message(this, {AppName(), Q(text), QMessageBox::Warning, QMessageBox::Ok});
+  Message(Q(text), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 std::optional<FilePick> MainWindow::Pick(PickMode mode, const std::u16string& filter) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMessageBox>
 #include <map>
 
 #include "editor/editor_view.h"
@@ -61,6 +62,9 @@ class MainWindow : public QDialog, public EditorView {
   void Build();
   QLineEdit* Edit(int id) const;
   void ReportField(int id);
+  // Every box and pick first lets the list catch up and the cursor return.
+  QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
+                                      QMessageBox::StandardButtons buttons);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   UserDialogs& dialogs;
