@@ -4,19 +4,26 @@
 #include "editor/field_rules.h"
 #include "hardpoints/utf.h"
 
+namespace {
+
+// "WHO: message" on stderr; the exit status it means.
+int Report(Console console, const std::string& who, const std::string& message, int status) {
+  console.err << who << ": " << message << '\n';
+  return status;
+}
+
+}  // namespace
+
 int FileError(Console console, const std::string& path, const std::string& message) {
-  console.err << path << ": " << message << '\n';
-  return kExitFileError;
+  return Report(console, path, message, kExitFileError);
 }
 
 int Usage(Console console, const std::string& message) {
-  console.err << "hardpoints: " << message << '\n';
-  return kExitUsage;
+  return Report(console, "hardpoints", message, kExitUsage);
 }
 
 int Refused(Console console, const std::string& file, const std::string& message) {
-  console.err << file << ": " << message << '\n';
-  return kExitUsage;
+  return Report(console, file, message, kExitUsage);
 }
 
 Result<GivenValues> ReadValueOptions(const ValueTexts& texts) {
