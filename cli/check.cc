@@ -32,7 +32,8 @@ Status CheckRotation(const Matrix4& t) {
   }
   for (int a = 0; a < 3; ++a) {
     for (int b = a; b < 3; ++b) {
-      const double dot = rows[a][0] * rows[b][0] + rows[a][1] * rows[b][1] + rows[a][2] * rows[b][2];
+      const double dot =
+          rows[a][0] * rows[b][0] + rows[a][1] * rows[b][1] + rows[a][2] * rows[b][2];
       if (std::fabs(dot - (a == b ? 1.0 : 0.0)) > kOrthonormalTolerance)
         return Failure{"the rotation is not orthonormal (within 1e-4)"};
     }
@@ -100,12 +101,13 @@ void PrintText(const FileReport& report, Console console) {
 }
 
 void PrintJson(const FileReport& report, Console console) {
-  console.out << "{\"file\": " << JsonText(report.file) << ", \"hardpoints\": "
-              << (report.count >= 0 ? std::to_string(report.count) : "null") << ", \"problems\": [";
+  console.out << "{\"file\": " << JsonText(report.file)
+              << ", \"hardpoints\": " << (report.count >= 0 ? std::to_string(report.count) : "null")
+              << ", \"problems\": [";
   for (std::size_t p = 0; p < report.problems.size(); ++p) {
     const Problem& problem = report.problems[p];
-    console.out << (p > 0 ? ", " : "") << "{\"index\": "
-                << (problem.index >= 0 ? std::to_string(problem.index) : "null");
+    console.out << (p > 0 ? ", " : "")
+                << "{\"index\": " << (problem.index >= 0 ? std::to_string(problem.index) : "null");
     if (problem.index >= 0) console.out << ", \"name\": " << JsonText(problem.name);
     console.out << ", \"problem\": " << JsonText(problem.text) << '}';
   }

@@ -62,9 +62,8 @@ TEST_P(CheckTest, FindsTheProblem) {
   const std::string file = Make("ship.iff", Mesh(c.points));
   ToolRun run = RunTool({"check", file});
   EXPECT_EQ(run.status, c.problem.empty() ? 0 : 1) << run.err;
-  EXPECT_EQ(run.out, c.problem.empty()
-                         ? file + ": 2 hardpoints, no problems\n"
-                         : file + ": 2 hardpoints, 1 problem\n  " + c.problem + "\n");
+  EXPECT_EQ(run.out, c.problem.empty() ? file + ": 2 hardpoints, no problems\n"
+                                       : file + ": 2 hardpoints, 1 problem\n  " + c.problem + "\n");
   run = RunTool({"check", file, "--format", "json"});
   const nlohmann::json report = nlohmann::json::parse(run.out, nullptr, false);
   ASSERT_FALSE(report.is_discarded()) << run.out;

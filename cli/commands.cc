@@ -40,8 +40,7 @@ int ListCommand(const Request& request, Console console) {
     if (request.format == "json") {
       WriteJson(console.out, file, mesh.Table());  // one line a file: JSON Lines
     } else if (request.format == "csv") {
-      const std::string csv =
-          several ? FormatCsv(mesh.Table(), file) : FormatCsv(mesh.Table());
+      const std::string csv = several ? FormatCsv(mesh.Table(), file) : FormatCsv(mesh.Table());
       // One header for all files.
       console.out << (first ? csv : csv.substr(csv.find('\n') + 1));
     } else {
@@ -168,7 +167,8 @@ int CopyCommand(const Request& request, Console console) {
   std::vector<std::string> originals;
   std::vector<std::string> paths;
   for (const std::string& path : request.targets) {
-    if (path == kStandardStream) return Usage(console, "copy writes its targets in place, not to '-'");
+    if (path == kStandardStream)
+      return Usage(console, "copy writes its targets in place, not to '-'");
     // A file named twice gets the same table once (and is locked once).
     const bool again = std::any_of(paths.begin(), paths.end(), [&](const std::string& earlier) {
       std::error_code error;

@@ -103,16 +103,17 @@ std::string JsonValues(const ValueDisplay& values) {
 }
 
 void PrintJson(const Request& request, const Differences& d, Console console) {
-  console.out << "{\"a\": " << JsonText(request.file) << ", \"b\": "
-              << JsonText(request.second) << ", \"removed\": " << JsonSides(d.removed)
-              << ", \"added\": " << JsonSides(d.added) << ", \"changed\": [";
+  console.out << "{\"a\": " << JsonText(request.file) << ", \"b\": " << JsonText(request.second)
+              << ", \"removed\": " << JsonSides(d.removed) << ", \"added\": " << JsonSides(d.added)
+              << ", \"changed\": [";
   for (std::size_t k = 0; k < d.changes.size(); ++k) {
     const Change& c = d.changes[k];
     console.out << (k > 0 ? ", " : "") << "{\"name\": " << JsonText(c.a.name)
                 << ", \"index_a\": " << c.a.index << ", \"index_b\": " << c.b.index
                 << ", \"a\": " << JsonValues(c.valuesA) << ", \"b\": " << JsonValues(c.valuesB)
                 << ", \"floats\": [";
-    for (std::size_t f = 0; f < c.floats.size(); ++f) console.out << (f > 0 ? ", " : "") << c.floats[f];
+    for (std::size_t f = 0; f < c.floats.size(); ++f)
+      console.out << (f > 0 ? ", " : "") << c.floats[f];
     console.out << "]}";
   }
   console.out << "], \"reordered\": " << (d.reordered ? "true" : "false") << "}\n";

@@ -28,19 +28,18 @@ TEST_F(ToolTest, DiffReportsRemovedAddedChangedAndRepeatedNames) {
                                             {"new", At(0, 0, 0)}}));
   ToolRun run = RunTool({"diff", a, b});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "--- " + a + "\n+++ " + b +
-                "\n"
-                "- [3] old\n"
-                "+ [3] new\n"
-                "~ [0 -> 0] gun\n"
-                "    - x 1  y 2  z 3  yaw 0  pitch 0  roll 0\n"
-                "    + x 1  y 2  z 4  yaw 0  pitch 0  roll 0\n"
-                "    floats: f11\n"
-                "~ [2 -> 2] twin\n"
-                "    - x 5  y 5  z 5  yaw 0  pitch 0  roll 0\n"
-                "    + x 5  y 6  z 5  yaw 0  pitch 0  roll 0\n"
-                "    floats: f7\n");
+  EXPECT_EQ(run.out, "--- " + a + "\n+++ " + b +
+                         "\n"
+                         "- [3] old\n"
+                         "+ [3] new\n"
+                         "~ [0 -> 0] gun\n"
+                         "    - x 1  y 2  z 3  yaw 0  pitch 0  roll 0\n"
+                         "    + x 1  y 2  z 4  yaw 0  pitch 0  roll 0\n"
+                         "    floats: f11\n"
+                         "~ [2 -> 2] twin\n"
+                         "    - x 5  y 5  z 5  yaw 0  pitch 0  roll 0\n"
+                         "    + x 5  y 6  z 5  yaw 0  pitch 0  roll 0\n"
+                         "    floats: f7\n");
   run = RunTool({"diff", a, b, "--format", "json"});
   EXPECT_EQ(run.status, 1);
   const nlohmann::json d = nlohmann::json::parse(run.out, nullptr, false);

@@ -131,8 +131,8 @@ TEST_F(ToolTest, RenameAloneKeepsEveryStoredFloat) {
   std::string file = MakeSample();
   ToolRun run = RunTool({"set", file, "odd", "--rename", "even"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(file), Mesh({SamplePoints()[0], SamplePoints()[1],
-                                   {"even", SamplePoints()[2].words}}));
+  EXPECT_EQ(ReadFile(file),
+            Mesh({SamplePoints()[0], SamplePoints()[1], {"even", SamplePoints()[2].words}}));
   // Picking it without giving anything writes the file back unchanged.
   EXPECT_EQ(RunTool({"set", file, "even"}).status, 0);
   EXPECT_EQ(RunTool({"set", file, "--index", "2"}).status, 0);
@@ -222,7 +222,8 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
   std::string file = MakeSample();
   const std::string original = ReadFile(file);
   for (const char* bad : {"abc", "1,5", "", "1.5.2", "inf", "nan", "0x10", "1e999", "1.5x"}) {
-    ToolRun run = RunTool({"set", file, "gun_1", std::string("--y=") + bad}, InLocale("de_DE.UTF-8"));
+    ToolRun run =
+        RunTool({"set", file, "gun_1", std::string("--y=") + bad}, InLocale("de_DE.UTF-8"));
     EXPECT_EQ(run.status, 2) << bad;
     // The parser itself refuses an empty value.
     if (*bad) {
@@ -234,8 +235,8 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
   // The editor's rule stores a magnitude below 0.0001 as 0. The tool keeps
   // the C locale, so LC_ALL matters only if it ever takes the user's; the
   // commands under a German locale are tested in process (locale_test.cc).
-  ToolRun run =
-      RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"}, InLocale("de_DE.UTF-8"));
+  ToolRun run = RunTool({"add", file, "n", "--x", "1.5", "--y", "-.25", "--z", "0.00005"},
+                        InLocale("de_DE.UTF-8"));
   EXPECT_EQ(run.status, 0) << run.err;
   EditorValues values = LoadTable(file).GetValues(3);
   EXPECT_EQ(values.x, 1.5f);
@@ -282,8 +283,7 @@ TEST_F(ToolTest, CsvImportGoesThroughTheConversion) {
   // Exported as CSV, the same file comes back the same way.
   run = RunTool({"export", Path("out.iff"), "-o", Path("again.CSV")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(Path("again.CSV")),
-            RunTool({"list", Path("out.iff"), "--format", "csv"}).out);
+  EXPECT_EQ(ReadFile(Path("again.CSV")), RunTool({"list", Path("out.iff"), "--format", "csv"}).out);
 }
 
 TEST_F(ToolTest, ImportErrorsWriteNothing) {
@@ -397,10 +397,14 @@ TEST_F(ToolTest, FailedWriteSaysWhyAndLeavesTheFileUntouched) {
       // The system refuses to grow any file past 200 bytes; the tool itself
       // must not be killed by the signal that comes with it.
       {{"set", file, "gun_1", "--x", "4"}, 200, file, "File too large"},
-      {{"rewrite", file, "-o", Path("no/such/out.iff")}, -1, Path("no/such/out.iff"),
+      {{"rewrite", file, "-o", Path("no/such/out.iff")},
+       -1,
+       Path("no/such/out.iff"),
        "No such file or directory"},
       {{"rewrite", file, "-o", Path("folder")}, -1, Path("folder"), "Is a directory"},
-      {{"export", file, "--format", "csv", "-o", Path("folder")}, -1, Path("folder"),
+      {{"export", file, "--format", "csv", "-o", Path("folder")},
+       -1,
+       Path("folder"),
        "Is a directory"},
   };
   for (const Case& c : cases) {
@@ -463,9 +467,8 @@ TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFails) {
   const std::string firstBytes = Mesh({}, "lod1");
   // The second target has another hard link, so it is written in place, and
   // a big chunk that takes it over the size limit only when it is written.
-  const std::string secondBytes =
-      mesh_bytes::Form("DETA", mesh_bytes::Chunk("GEOM", std::string(3000, 'g')) +
-                                   mesh_bytes::HardForm({}));
+  const std::string secondBytes = mesh_bytes::Form(
+      "DETA", mesh_bytes::Chunk("GEOM", std::string(3000, 'g')) + mesh_bytes::HardForm({}));
   std::string first = Make("lod1.iff", firstBytes);
   std::string second = Make("lod2.iff", secondBytes);
   ASSERT_EQ(link(second.c_str(), Path("lod2-alias.iff").c_str()), 0);
@@ -524,8 +527,8 @@ TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
   // The hardpoint a gives way to b, c and d: 58 bytes each with the pad.
   std::string size = std::to_string(original.size() + 2 * 58);
   for (int at = int(size.size()) - 3; at > 0; at -= 3) size.insert(std::size_t(at), ",");
-  EXPECT_EQ(run.err, file + ": File is too large to save (" + size +
-                         " bytes; the limit is 9,999,999)\n");
+  EXPECT_EQ(run.err,
+            file + ": File is too large to save (" + size + " bytes; the limit is 9,999,999)\n");
   EXPECT_EQ(ReadFile(file), original);
 }
 
@@ -651,8 +654,8 @@ TEST_F(ToolTest, ListsSeveralFiles) {
 }
 
 TEST_F(ToolTest, IndexPicksAHardpointANameCannot) {
-  std::string file = Make("twins.iff", Mesh({{"twin", At(1, 1, 1)}, {"twin", At(2, 2, 2)},
-                                              {"", At(3, 3, 3)}}));
+  std::string file =
+      Make("twins.iff", Mesh({{"twin", At(1, 1, 1)}, {"twin", At(2, 2, 2)}, {"", At(3, 3, 3)}}));
   ToolRun run = RunTool({"set", file, "--index", "1", "--x", "9"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(LoadTable(file).GetValues(1).x, 9.0f);

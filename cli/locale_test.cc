@@ -30,7 +30,7 @@ struct Outcome {
 
 // The command on a mesh given on standard input, as "-" is.
 Outcome RunCommand(int (*command)(const Request&, Console), const Request& request,
-            const std::string& mesh) {
+                   const std::string& mesh) {
   std::istringstream in(mesh);
   std::ostringstream out, err;
   Outcome outcome;
@@ -120,7 +120,8 @@ TEST_F(CommandLocaleTest, NumberTextIsTheSameUnderAGermanLocale) {
 #ifdef _WIN32
   if (german.Name().empty()) GTEST_SKIP() << "no German locale";
 #else
-  ASSERT_FALSE(german.Name().empty()) << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
+  ASSERT_FALSE(german.Name().empty())
+      << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
   ASSERT_TRUE(german.StreamsToo());
 #endif
   char printed[16];

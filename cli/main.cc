@@ -39,7 +39,9 @@ void AddValueOptions(CLI::App& command, Request& request) {
 }
 
 void AddOutputOption(CLI::App& command, Request& request) {
-  command.add_option("-o,--output", request.output, "Save here instead of in FILE ('-': standard output)")
+  command
+      .add_option("-o,--output", request.output,
+                  "Save here instead of in FILE ('-': standard output)")
       ->option_text("OUT");
 }
 
@@ -131,8 +133,9 @@ const CommandRow kCommands[] = {
        c.add_option("--replace", r.replace, "With --all: what it becomes in the new names")
            ->option_text("TEXT");
        AddOutputOption(c, r);
-       c.footer(std::string("Examples: hardpoints mirror ship.iff GunLeft --as GunRight\n"
-                            "          hardpoints mirror ship.iff --all --match Left --replace Right\n") +
+       c.footer(std::string(
+                    "Examples: hardpoints mirror ship.iff GunLeft --as GunRight\n"
+                    "          hardpoints mirror ship.iff --all --match Left --replace Right\n") +
                 kDashNote);
      },
      MirrorCommand},
@@ -214,8 +217,7 @@ int main(int argc, char** argv) {
 
   // An unknown command is named, not reported as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !FindCommand(argv[1]) && std::string(argv[1]) != "help") {
-    std::cerr << "hardpoints: '" << argv[1]
-              << "' is not a command; 'hardpoints help' lists them\n";
+    std::cerr << "hardpoints: '" << argv[1] << "' is not a command; 'hardpoints help' lists them\n";
     return kExitUsage;
   }
   try {
@@ -242,7 +244,8 @@ int main(int argc, char** argv) {
         return kExitSuccess;
       }
     }
-    std::cerr << "hardpoints: '" << helpTopic << "' is not a command; 'hardpoints help' lists them\n";
+    std::cerr << "hardpoints: '" << helpTopic
+              << "' is not a command; 'hardpoints help' lists them\n";
     return kExitUsage;
   }
   // An unset variable in a script (-o "$OUT") must not mean "in place".

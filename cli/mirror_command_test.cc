@@ -24,19 +24,19 @@ TEST_F(ToolTest, MirrorAddsTheMirrorImageAndBackIsExact) {
                        Path("once.iff")})
                   .status,
               0);
-    ASSERT_EQ(RunTool({"mirror", Path("once.iff"), "m", "--as", "back", "--plane", plane, "-o",
-                       twice})
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunTool({"mirror", Path("once.iff"), "m", "--as", "back", "--plane", plane, "-o", twice})
+            .status,
+        0);
     const FileFloats back = LoadTable(twice).FileFloatsAt(5);
     for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(back[k]), Bits(original[k])) << plane << k;
   }
 }
 
 TEST_F(ToolTest, MirrorAllRenamesByMatchAndReplace) {
-  const std::string file = Make("ship.iff", Mesh({{"GunLeft", At(-2, 0, 1)},
-                                                   {"EngineLeft", At(-1, 0, -3)},
-                                                   {"Nose", At(0, 0, 5)}}));
+  const std::string file =
+      Make("ship.iff",
+           Mesh({{"GunLeft", At(-2, 0, 1)}, {"EngineLeft", At(-1, 0, -3)}, {"Nose", At(0, 0, 5)}}));
   ToolRun run = RunTool({"mirror", file, "--all", "--match", "Left", "--replace", "Right"});
   EXPECT_EQ(run.status, 0) << run.err;
   HardpointTable table = LoadTable(file);
@@ -51,7 +51,8 @@ TEST_F(ToolTest, MirrorRefusesWhatWouldClashAndWritesNothing) {
   const std::string original = Mesh({{"GunLeft", At(-2, 0, 1)}, {"GunRight", At(2, 0, 1)}});
   const std::string file = Make("ship.iff", original);
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"mirror", file, "GunLeft", "--as", "GunRight"}, file + ": Hardpoint 'GunRight' already exists\n"},
+      {{"mirror", file, "GunLeft", "--as", "GunRight"},
+       file + ": Hardpoint 'GunRight' already exists\n"},
       {{"mirror", file, "--all", "--match", "Left", "--replace", "Right"},
        file + ": Hardpoint 'GunRight' already exists\n"},
       {{"mirror", file, "GunLeft"}, "hardpoints: give the new hardpoint's name with --as NEW\n"},

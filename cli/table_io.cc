@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/number_arg.h"
@@ -19,7 +19,6 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Display(float value) { return ToUtf8(FormatValue(value)); }
-
 
 // Columns are measured in code points so that non-ASCII names line up.
 std::size_t TextWidth(std::string_view utf8) {
@@ -83,7 +82,8 @@ std::string EscapeControls(std::string_view utf8) {
       out += "\\r";
     } else if (c < 0x20 || c == 0x7f) {
       out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    } else if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+    } else if (c == 0xC2 && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
       // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
       const unsigned char low = static_cast<unsigned char>(utf8[++i]);
       out += {'\\', 'u', '0', '0', kHex[low >> 4], kHex[low & 15]};
@@ -164,13 +164,27 @@ void PutJsonString(BlockWriter& w, std::string_view utf8) {
     w.Put(utf8.substr(plain, i - plain));
     plain = i + 1;
     switch (c) {
-      case '"': w.Put("\\\""); break;
-      case '\\': w.Put("\\\\"); break;
-      case '\b': w.Put("\\b"); break;
-      case '\f': w.Put("\\f"); break;
-      case '\n': w.Put("\\n"); break;
-      case '\r': w.Put("\\r"); break;
-      case '\t': w.Put("\\t"); break;
+      case '"':
+        w.Put("\\\"");
+        break;
+      case '\\':
+        w.Put("\\\\");
+        break;
+      case '\b':
+        w.Put("\\b");
+        break;
+      case '\f':
+        w.Put("\\f");
+        break;
+      case '\n':
+        w.Put("\\n");
+        break;
+      case '\r':
+        w.Put("\\r");
+        break;
+      case '\t':
+        w.Put("\\t");
+        break;
       default: {
         const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
         w.Put(std::string_view(escaped, sizeof escaped));
@@ -209,7 +223,8 @@ void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& t
       if (k > 0) w.Put(", ");
       const std::uint32_t bits = std::bit_cast<std::uint32_t>(floats[k]);
       char hex[10] = {'"'};
-      for (int digit = 0; digit < 8; ++digit) hex[1 + digit] = kHex[(bits >> (28 - 4 * digit)) & 15];
+      for (int digit = 0; digit < 8; ++digit)
+        hex[1 + digit] = kHex[(bits >> (28 - 4 * digit)) & 15];
       hex[9] = '"';
       w.Put(std::string_view(hex, sizeof hex));
     }

@@ -51,4 +51,3 @@ inline HardpointTable LoadTable(const std::string& path) {
   EXPECT_TRUE(document.Load(path)) << path;
   return table;
 }
-

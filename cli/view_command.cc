@@ -46,8 +46,8 @@ std::string XmlText(std::u16string_view text) {
 // Two decimals, "." whatever the locale.
 std::string Number(double value) {
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, 2);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
   return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
@@ -101,7 +101,8 @@ class SvgCanvas : public ViewCanvas {
 
   void Marker(ViewPoint at, int index, MarkerKind kind) override {
     const double r = HardpointView::kMarkerRadius + (kind == MarkerKind::Plain ? 0 : 1);
-    out += "<circle cx=\"" + Number(at.x) + "\" cy=\"" + Number(at.y) + "\" r=\"" + Number(r) + "\"";
+    out +=
+        "<circle cx=\"" + Number(at.x) + "\" cy=\"" + Number(at.y) + "\" r=\"" + Number(r) + "\"";
     switch (kind) {
       case MarkerKind::Ghost:
         out += " class=\"ghost\" fill=\"none\" stroke=\"" + Colour(Ink::Ghost) +
@@ -141,8 +142,8 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      Number(width) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) +
-      " " + Number(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n<title>" +
+      Number(width) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " +
+      Number(height) + "\" font-family=\"sans-serif\" font-size=\"11\">\n<title>" +
       XmlText(ToUtf16(title)) + "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"" +
       Colour(Ink::Frame) + "\"/>\n";
   SvgCanvas canvas(out);

@@ -107,9 +107,9 @@ TEST_F(ViewToolTest, HostileNamesAndValuesStillMakeAWellFormedPicture) {
   mesh_bytes::Words nan = At(0, 0, 0);
   nan[3] = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
   WriteFile(Path("odd.iff"), Mesh({{"a<b>&\"c'", At(1, 2, 3)},
-                                    {"ctl\x01\x1f", At(-1, 0, 0)},
-                                    {"bad\xff\xfeutf", At(0, 5, 0)},
-                                    {"nan", nan}}));
+                                   {"ctl\x01\x1f", At(-1, 0, 0)},
+                                   {"bad\xff\xfeutf", At(0, 5, 0)},
+                                   {"nan", nan}}));
   const ToolRun run = RunTool({"view", Path("odd.iff"), "-o", Path("odd.svg")});
   ASSERT_EQ(run.status, 0) << run.err;
   const Picture picture = Parse(ReadFile(Path("odd.svg")));
@@ -120,9 +120,9 @@ TEST_F(ViewToolTest, HostileNamesAndValuesStillMakeAWellFormedPicture) {
   EXPECT_TRUE(picture.current.empty());
   EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(), "a<b>&\"c'"),
             picture.texts.end());
-  EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(),
-                      "1 left out: not finite or too large"),
-            picture.texts.end());
+  EXPECT_NE(
+      std::find(picture.texts.begin(), picture.texts.end(), "1 left out: not finite or too large"),
+      picture.texts.end());
 }
 
 TEST_F(ViewToolTest, FailuresWriteNothing) {

@@ -841,8 +841,8 @@ TEST_F(KeepInSight, UpdateFocusesTheMarkedRecordAfterItsReports) {
   EditX(u"7.5");
   Record();
   view.Press(IDC_UPDATE);
-  const ListReports command = {{0, 0, kS | kF}, {0, 0, kF},       {0, kS | kF, 0},
-                               {0, kF, kS | kF}, {1, kS, 0}};
+  const ListReports command = {
+      {0, 0, kS | kF}, {0, 0, kF}, {0, kS | kF, 0}, {0, kF, kS | kF}, {1, kS, 0}};
   EXPECT_EQ(reports, Then(command, {{0, 0, kF}, {1, kS | kF, kS}}));
   EXPECT_EQ(view.List().FocusedItem(), 1);
   EXPECT_EQ(view.List().SelectedItem(), 1);

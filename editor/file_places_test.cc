@@ -17,7 +17,7 @@ TEST(PickFoldersTest, CurrentFileFirstThenTheLastPick) {
   folders.Picked(u"/meshes/ships/a.iff");
   EXPECT_EQ(folders.StartFolder(u""), P(u"/meshes/ships"));
   EXPECT_EQ(folders.StartFolder(u"/work/b.iff"), P(u"/work"));
-  folders.Picked(u"");  // a cancelled pick forgets nothing
+  folders.Picked(u"");       // a cancelled pick forgets nothing
   folders.Picked(u"c.iff");  // nor does a bare name
   EXPECT_EQ(folders.StartFolder(u""), P(u"/meshes/ships"));
   folders.Picked(u"/other/\u00e9t\u00e9/d.iff");

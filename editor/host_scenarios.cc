@@ -24,9 +24,9 @@ const std::vector<MeshPoint> kShip = {PointAt("nose_gun", 1.5f, -2, 0.25f),
                                       PointAt("tail", 0, 0, -10)};
 const std::vector<std::u16string> kShipRows = {u"nose_gun", u"left_wing", u"tail"};
 
-constexpr int kAllControls[] = {IDC_QUIT,  IDC_HARDPOINT_LIST, IDC_NAME,  IDC_X,      IDC_Y,
-                                IDC_Z,     IDC_YAW,            IDC_PITCH, IDC_ROLL,   IDC_LOAD,
-                                IDC_SAVE,  IDC_UPDATE,         IDC_ADD,   IDC_DELETE, IDC_SAVE_AS};
+constexpr int kAllControls[] = {
+    IDC_QUIT, IDC_HARDPOINT_LIST, IDC_NAME, IDC_X,      IDC_Y,   IDC_Z,      IDC_YAW,    IDC_PITCH,
+    IDC_ROLL, IDC_LOAD,           IDC_SAVE, IDC_UPDATE, IDC_ADD, IDC_DELETE, IDC_SAVE_AS};
 constexpr int kNumberFields[] = {IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL};
 const std::vector<int> kEnabledAtStart = {IDC_QUIT, IDC_HARDPOINT_LIST, IDC_LOAD};
 
@@ -226,8 +226,8 @@ void AddAndDeleteThenSaveAsToANonAsciiPath(HostDriver& host) {
   Retype(host, IDC_NAME, u"top_turret");
   Retype(host, IDC_Y, u"12");
   host.Click(IDC_ADD);
-  EXPECT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"left_wing", u"tail",
-                                                      u"top_turret"}));
+  EXPECT_EQ(host.Rows(),
+            (std::vector<std::u16string>{u"nose_gun", u"left_wing", u"tail", u"top_turret"}));
   EXPECT_EQ(host.SelectedRows(), std::vector<int>{3});
   EXPECT_EQ(host.Text(IDC_NAME), u"top_turret");
   EXPECT_EQ(host.Text(IDC_Y), u"12");
@@ -290,7 +290,8 @@ void DuplicateNameIsRefusedOnUpdateAndAdd(HostDriver& host) {
 // in sight and the arrow keys go on from it.
 void UpdateAndAddKeepTheRecordInSightAndTheKeyboardOnIt(HostDriver& host) {
   std::vector<MeshPoint> many;
-  for (int i = 0; i < 40; ++i) many.push_back(PointAt("p" + std::to_string(100 + i), float(i), 0, 0));
+  for (int i = 0; i < 40; ++i)
+    many.push_back(PointAt("p" + std::to_string(100 + i), float(i), 0, 0));
   const std::filesystem::path path = host.Folder() / "many.iff";
   WriteBytes(path, MeshBytes(many));
   Load(host, path);
@@ -488,18 +489,14 @@ std::vector<HostScenario> MakeScenarios() {
   }
   for (const CloseWay& way : kCloseWays) {
     const std::string name = std::string("Close") + way.name;
-    all.push_back({name + "AtStart", [way](HostDriver& host) {
-                     ClosesAtOnceWithNothingToLose(host, way, false);
-                   }});
-    all.push_back({name + "AfterLoad", [way](HostDriver& host) {
-                     ClosesAtOnceWithNothingToLose(host, way, true);
-                   }});
-    all.push_back({name + "WithAnUnappliedEdit", [way](HostDriver& host) {
-                     AsksBeforeDroppingUnsavedWork(host, way, false);
-                   }});
-    all.push_back({name + "WithAnUnsavedTable", [way](HostDriver& host) {
-                     AsksBeforeDroppingUnsavedWork(host, way, true);
-                   }});
+    all.push_back({name + "AtStart",
+                   [way](HostDriver& host) { ClosesAtOnceWithNothingToLose(host, way, false); }});
+    all.push_back({name + "AfterLoad",
+                   [way](HostDriver& host) { ClosesAtOnceWithNothingToLose(host, way, true); }});
+    all.push_back({name + "WithAnUnappliedEdit",
+                   [way](HostDriver& host) { AsksBeforeDroppingUnsavedWork(host, way, false); }});
+    all.push_back({name + "WithAnUnsavedTable",
+                   [way](HostDriver& host) { AsksBeforeDroppingUnsavedWork(host, way, true); }});
   }
   return all;
 }

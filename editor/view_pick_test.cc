@@ -32,10 +32,14 @@ class ViewPickTest : public EditorFixture {
       v.ClickItem(item);
     }
     EXPECT_TRUE(v.ScriptUsedUp());
-    return {e.SelectedIndex(),       v.Text(IDC_NAME),
-            v.Text(IDC_X),           e.Table().NameAt(0),
-            v.List().SelectedItem(), v.List().FocusedItem(),
-            v.List().SelectionMark(), v.Messages()};
+    return {e.SelectedIndex(),
+            v.Text(IDC_NAME),
+            v.Text(IDC_X),
+            e.Table().NameAt(0),
+            v.List().SelectedItem(),
+            v.List().FocusedItem(),
+            v.List().SelectionMark(),
+            v.Messages()};
   }
 
   FilePick ship = WriteMesh("ship.iff", {{u"gun", {1, 2, 3, 0, 0, 0}},

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Mostly characters the filters care about, sometimes any code unit.
 constexpr char16_t kPalette[] = {u'-', u'.', u'0', u'1', u'2', u'3', u'4', u'5',   u'6',
                                  u'7', u'8', u'9', u'-', u'.', u'0', u'0', u'_',   u'#',

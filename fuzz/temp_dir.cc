@@ -20,8 +20,8 @@ const test_support::ScratchDir& Directory() {
 std::string TempPath(const std::string& name) { return Directory().File(name); }
 
 void WriteFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FUZZ_CHECK(test_support::WriteFile(
-      path, std::string_view(reinterpret_cast<const char*>(data), size)));
+  FUZZ_CHECK(
+      test_support::WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size)));
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {

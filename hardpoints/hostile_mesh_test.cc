@@ -62,8 +62,8 @@ std::vector<Hostile> Cases() {
       {"hardpoint length -1", Form("DETA", Form("HARD", ChunkClaiming("HARD", -1, ""))), kInvalid},
       {"hardpoint length INT_MAX", Form("DETA", Form("HARD", ChunkClaiming("HARD", INT_MAX, ""))),
        kInvalid},
-      {"hardpoint length past HARD", Form("DETA", Form("HARD", ChunkClaiming("HARD", 60, Bytes(50, 'x')))),
-       kInvalid},
+      {"hardpoint length past HARD",
+       Form("DETA", Form("HARD", ChunkClaiming("HARD", 60, Bytes(50, 'x')))), kInvalid},
       {"hardpoint chunk of 10 bytes", Form("DETA", Form("HARD", Chunk("HARD", "0123456789"))),
        kInvalid},
       {"hardpoint chunk of 47 bytes", Form("DETA", Form("HARD", Chunk("HARD", Bytes(47, 'x')))),
@@ -80,7 +80,8 @@ std::vector<Hostile> Cases() {
        nullptr, 1},
   };
   for (int length = 0; length < 4; ++length) {
-    cases.push_back({"DETA length 0-3", FormClaiming("DETA", length, "") + Bytes(4, '\0'), kNotDeta});
+    cases.push_back(
+        {"DETA length 0-3", FormClaiming("DETA", length, "") + Bytes(4, '\0'), kNotDeta});
     cases.push_back({"HARD length 0-3", Form("DETA", FormClaiming("HARD", length, "")), kNoHard});
   }
   // Every file cut short: the outer FORM then claims more than there is.

@@ -6,7 +6,9 @@
 namespace {
 
 // Negation by the sign bit alone: exact for every pattern, NaN included.
-float Negated(float value) { return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ 0x80000000u); }
+float Negated(float value) {
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ 0x80000000u);
+}
 
 }  // namespace
 

@@ -69,8 +69,8 @@ TEST(MirrorTest, MatchesTheReflectionAndStaysARotation) {
 // right wing turned outward by as much; pitch stays, roll turns the other way.
 TEST(MirrorTest, LeftWingGunBecomesRightWingGun) {
   const Matrix4 left = TransformFromValues({-2.5f, 0.4f, 3, -30, 10, 5});
-  const EditorValues right = ValuesFromTransform(TransformFromFileFloats(
-      MirrorFloats(FileFloatsFromTransform(left), MirrorPlane::YZ)));
+  const EditorValues right = ValuesFromTransform(
+      TransformFromFileFloats(MirrorFloats(FileFloatsFromTransform(left), MirrorPlane::YZ)));
   EXPECT_FLOAT_EQ(right.x, 2.5f);
   EXPECT_FLOAT_EQ(right.y, 0.4f);
   EXPECT_FLOAT_EQ(right.z, 3.0f);

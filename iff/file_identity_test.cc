@@ -94,8 +94,11 @@ std::string AclValue() {
   };
   put(2, 4);  // version
   const std::uint32_t kAny = 0xFFFFFFFF;
-  for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, kAny}, {0x02u, 6u, kOtherUid},
-                                      {0x04u, 4u, kAny}, {0x10u, 6u, kAny}, {0x20u, 4u, kAny}}) {
+  for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, kAny},
+                                      {0x02u, 6u, kOtherUid},
+                                      {0x04u, 4u, kAny},
+                                      {0x10u, 6u, kAny},
+                                      {0x20u, 4u, kAny}}) {
     put(tag, 2);
     put(perm, 2);
     put(id, 4);
@@ -107,11 +110,11 @@ struct IdentityCase {
   const char* name;
   // Makes the files in dir for a save by user; returns the path saved to.
   std::string (*prepare)(const TempDir& dir, const TestUser& user);
-  const char* file;          // the file that changes, relative to dir
-  bool created;              // the save makes file; else it exists already
-  const char* rootError;     // what a save as root says; empty: it succeeds
-  const char* nobodyError;   // the same as an ordinary user
-  long fileSizeLimit = -1;   // RLIMIT_FSIZE for the save, when set
+  const char* file;                 // the file that changes, relative to dir
+  bool created;                     // the save makes file; else it exists already
+  const char* rootError;            // what a save as root says; empty: it succeeds
+  const char* nobodyError;          // the same as an ordinary user
+  long fileSizeLimit = -1;          // RLIMIT_FSIZE for the save, when set
   const char* otherName = nullptr;  // another hard link of file
   const char* linkName = nullptr;   // the symbolic link saved through
 };
@@ -224,13 +227,12 @@ TEST_P(FileIdentityTest, SaveKeepsIdentityOrChangesNothing) {
   const Identity before = IdentityOf(file);
   std::vector<std::string> names = AllNames(dir.Path().string());
 
-  const std::string said = RunAs(
-      user,
-      [&] {
-        ::umask(022);
-        return WriteWholeFile(path, kNew.data(), kNew.size()).message();
-      },
-      {c.fileSizeLimit});
+  const std::string said = RunAs(user,
+                                 [&] {
+                                   ::umask(022);
+                                   return WriteWholeFile(path, kNew.data(), kNew.size()).message();
+                                 },
+                                 {c.fileSizeLimit});
   const std::string expected = user.uid == 0 ? c.rootError : c.nobodyError;
   const bool saved = expected.empty();
   EXPECT_EQ(said, saved ? "Success" : expected);
@@ -389,8 +391,7 @@ TEST(FileLock, WaitsGivesUpAndFollowsAReplacedFile) {
   auto holder = std::make_unique<FileLock>();
   ASSERT_FALSE(holder->Acquire(path, std::chrono::milliseconds(0)));
   FileLock refused;
-  EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)),
-            FileErrc::LockedByAnotherProcess);
+  EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)), FileErrc::LockedByAnotherProcess);
   EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)).message(),
             "locked by another process");
 

@@ -68,7 +68,8 @@ std::error_code FollowLinks(const std::string& path, std::string& target) {
   target = path;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat status;
-    if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT ? std::error_code() : LastError();
+    if (::lstat(target.c_str(), &status) != 0)
+      return errno == ENOENT ? std::error_code() : LastError();
     if (!S_ISLNK(status.st_mode)) return {};
     std::string link(std::size_t(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
     const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
@@ -114,8 +115,8 @@ bool ListAttributes(int fd, const char* path, std::vector<std::string>& names) {
     const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path, nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     std::string list(std::size_t(size), '\0');
-    const ssize_t got =
-        fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path, list.data(), list.size());
+    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
+                                : ::listxattr(path, list.data(), list.size());
     if (got < 0 && errno == ERANGE) continue;  // grew meanwhile
     if (got < 0) return false;
     for (std::size_t at = 0; at < std::size_t(got);) {
@@ -133,7 +134,8 @@ bool ListAttributes(int fd, const char* path, std::vector<std::string>& names) {
 // (ACLs are attributes too). False when any cannot be copied.
 bool CopyAttributes(const std::string& path, int fd) {
   std::vector<std::string> wanted, present;
-  if (!ListAttributes(-1, path.c_str(), wanted) || !ListAttributes(fd, nullptr, present)) return false;
+  if (!ListAttributes(-1, path.c_str(), wanted) || !ListAttributes(fd, nullptr, present))
+    return false;
   // A new file may have inherited a folder's default ACL the old one lacks.
   for (const std::string& name : present) {
     bool keep = false;
@@ -145,7 +147,8 @@ bool CopyAttributes(const std::string& path, int fd) {
     if (size < 0) return false;
     std::string value(std::size_t(size), '\0');
     const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    if (got != size || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    if (got != size || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+      return false;
   }
   return true;
 }
@@ -282,7 +285,8 @@ std::error_code FileReplacement::State::WriteInPlace() {
       return error;
     }
   }
-  if (std::error_code error = WriteAllAt(file.Get(), bytes, size < old ? size : old, 0)) return error;
+  if (std::error_code error = WriteAllAt(file.Get(), bytes, size < old ? size : old, 0))
+    return error;
   if (::ftruncate(file.Get(), off_t(size)) != 0) return LastError();
   return Sync(file.Get());
 }
@@ -369,8 +373,10 @@ std::error_code FileReplacement::Commit() {
       error = s.LinkInPlace();
       break;
     case Route::Named:
-      if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) error = LastError();
-      else s.temporary.clear();
+      if (::rename(s.temporary.c_str(), s.target.c_str()) != 0)
+        error = LastError();
+      else
+        s.temporary.clear();
       break;
   }
   if (error) {

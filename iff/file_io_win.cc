@@ -126,8 +126,10 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& path, cons
                               L"-" + std::to_wstring(GetTickCount() + attempt) + L".tmp";
     s.file.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (s.file.Valid()) s.temporary = name;
-    else if (GetLastError() != ERROR_FILE_EXISTS) return LastError();
+    if (s.file.Valid())
+      s.temporary = name;
+    else if (GetLastError() != ERROR_FILE_EXISTS)
+      return LastError();
   }
   if (!s.file.Valid()) return Error(ERROR_FILE_EXISTS);
   s.route = Route::Temporary;
@@ -199,8 +201,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   LARGE_INTEGER length;
   if (!GetFileSizeEx(file.Get(), &length) || length.QuadPart > kMaxFileSize) return false;
   // One byte at least, so that an empty file also has a buffer.
-  std::unique_ptr<std::uint8_t[]> data(
-      new (std::nothrow) std::uint8_t[length.QuadPart > 0 ? length.QuadPart : 1]);
+  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow)
+                                           std::uint8_t[length.QuadPart > 0 ? length.QuadPart : 1]);
   if (!data) return false;
   std::int64_t done = 0;
   while (done < length.QuadPart) {

@@ -18,8 +18,8 @@ bool IffImage::MakeRoom(std::int64_t offset, std::int64_t count) {
   const std::int64_t end = std::max(offset + count, std::int64_t(levels[0].size) + count);
   if (end <= held) return true;
   // Doubling keeps the copying linear in the bytes written.
-  return Grow(std::min<std::int64_t>(capacity,
-                                     std::max({end, std::int64_t(held) * 2, kFirstBuffer})));
+  return Grow(
+      std::min<std::int64_t>(capacity, std::max({end, std::int64_t(held) * 2, kFirstBuffer})));
 }
 
 bool IffImage::Reserve(std::int32_t bytes) {

@@ -11,7 +11,11 @@ std::string NameOf(std::basic_string_view<Char> text) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
       name += char(c);
     } else {
-      name += c == '-' ? "minus" : c == '+' ? "plus" : c == '.' ? "point" : c == ',' ? "comma" : "_";
+      name += c == '-'   ? "minus"
+              : c == '+' ? "plus"
+              : c == '.' ? "point"
+              : c == ',' ? "comma"
+                         : "_";
     }
   }
   return name.empty() ? "empty" : name;

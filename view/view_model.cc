@@ -12,7 +12,7 @@ constexpr double kFitMargin = HardpointView::kAxisPixels + 4;
 constexpr double kGridPixels = 40;  // the grid's step is at least this wide
 constexpr double kLabelCell = 6;
 constexpr double kLabelHeight = 11;
-constexpr double kMarkerCell = 3;  // one marker per cell when thinning
+constexpr double kMarkerCell = 3;         // one marker per cell when thinning
 constexpr double kDefaultYaw = 0.5236;    // 30 degrees
 constexpr double kDefaultPitch = 0.4363;  // 25 degrees
 constexpr double kMaxPitch = 1.55;
@@ -43,7 +43,8 @@ double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b
 class Cells {
  public:
   Cells(const ViewRect& area, double size)
-      : area(area), size(size),
+      : area(area),
+        size(size),
         columns(static_cast<int>(std::max(0.0, area.width) / size) + 1),
         rows(static_cast<int>(std::max(0.0, area.height) / size) + 1),
         taken(static_cast<std::size_t>(columns) * rows, false) {}
@@ -382,10 +383,8 @@ void HardpointView::PaintGrid(ViewCanvas& canvas, Pane pane) const {
     const std::optional<ViewPoint> from = Project(pane, p), to = Project(pane, q);
     if (from && to) canvas.Line(*from, *to, Ink::Grid, false);
   };
-  for (double n = x0; n <= x1; ++n)
-    line(n * gridStep, z0 * gridStep, n * gridStep, z1 * gridStep);
-  for (double n = z0; n <= z1; ++n)
-    line(x0 * gridStep, n * gridStep, x1 * gridStep, n * gridStep);
+  for (double n = x0; n <= x1; ++n) line(n * gridStep, z0 * gridStep, n * gridStep, z1 * gridStep);
+  for (double n = z0; n <= z1; ++n) line(x0 * gridStep, n * gridStep, x1 * gridStep, n * gridStep);
 }
 
 void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) const {
@@ -409,7 +408,8 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     current = AxesOf(pane, items[currentItem]);
     if (current && a.Contains(current->origin)) {
       const int index = items[currentItem].index;
-      if (index < names) TakeLabel(labels, LabelPoint(current->origin), table->NameAt(index).size());
+      if (index < names)
+        TakeLabel(labels, LabelPoint(current->origin), table->NameAt(index).size());
     } else {
       current.reset();
     }

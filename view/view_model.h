@@ -65,9 +65,9 @@ struct ViewAxes {
 
 class HardpointView {
  public:
-  static constexpr double kMarkerRadius = 4;  // pixels
-  static constexpr double kHitRadius = 6;     // a click this close picks a marker
-  static constexpr double kAxisPixels = 18;   // axis length in the flat panes
+  static constexpr double kMarkerRadius = 4;      // pixels
+  static constexpr double kHitRadius = 6;         // a click this close picks a marker
+  static constexpr double kAxisPixels = 18;       // axis length in the flat panes
   static constexpr double kMaxPosition = 1e6;     // mesh units
   static constexpr double kMaxOrientation = 1e3;  // an orientation element
 

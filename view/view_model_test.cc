@@ -133,9 +133,9 @@ TEST(HardpointView, AxesPointTheWayTheOrientationTurnsThem) {
     const ViewPoint d = Direction(*axes, c.axis);
     EXPECT_NEAR(d.x, c.expected.x, 1e-5);
     EXPECT_NEAR(d.y, c.expected.y, 1e-5);
-    EXPECT_NEAR(std::hypot(axes->ends[c.axis].x - axes->origin.x,
-                           axes->ends[c.axis].y - axes->origin.y),
-                HardpointView::kAxisPixels, 1e-3);
+    EXPECT_NEAR(
+        std::hypot(axes->ends[c.axis].x - axes->origin.x, axes->ends[c.axis].y - axes->origin.y),
+        HardpointView::kAxisPixels, 1e-3);
   }
 }
 

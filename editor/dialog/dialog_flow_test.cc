@@ -20,17 +20,28 @@ std::u16string U16(const std::wstring& text) { return {text.begin(), text.end()}
 
 UINT VirtualKey(Key key) {
   switch (key) {
-    case Key::Up: return VK_UP;
-    case Key::Down: return VK_DOWN;
-    case Key::Home: return VK_HOME;
-    case Key::End: return VK_END;
-    case Key::Enter: return VK_RETURN;
-    case Key::Escape: return VK_ESCAPE;
-    case Key::Delete: return VK_DELETE;
-    case Key::Space: return VK_SPACE;
-    case Key::Tab: return VK_TAB;
-    case Key::O: return 'O';
-    case Key::S: return 'S';
+    case Key::Up:
+      return VK_UP;
+    case Key::Down:
+      return VK_DOWN;
+    case Key::Home:
+      return VK_HOME;
+    case Key::End:
+      return VK_END;
+    case Key::Enter:
+      return VK_RETURN;
+    case Key::Escape:
+      return VK_ESCAPE;
+    case Key::Delete:
+      return VK_DELETE;
+    case Key::Space:
+      return VK_SPACE;
+    case Key::Tab:
+      return VK_TAB;
+    case Key::O:
+      return 'O';
+    case Key::S:
+      return 'S';
   }
   return 0;
 }
@@ -158,17 +169,24 @@ class WinHost : public HostDriver {
   static MessageIcon IconOf(UINT flags) {
     if (flags & ~UINT(MB_ICONMASK | MB_TYPEMASK)) return MessageIcon::Other;
     switch (flags & MB_ICONMASK) {
-      case MB_ICONWARNING: return MessageIcon::Warning;
-      case MB_ICONERROR: return MessageIcon::Error;
-      case MB_ICONQUESTION: return MessageIcon::Question;
-      default: return MessageIcon::Other;
+      case MB_ICONWARNING:
+        return MessageIcon::Warning;
+      case MB_ICONERROR:
+        return MessageIcon::Error;
+      case MB_ICONQUESTION:
+        return MessageIcon::Question;
+      default:
+        return MessageIcon::Other;
     }
   }
   static MessageButtons ButtonsOf(UINT flags) {
     switch (flags & MB_TYPEMASK) {
-      case MB_OK: return MessageButtons::Ok;
-      case MB_YESNO: return MessageButtons::YesNo;
-      default: return MessageButtons::Other;
+      case MB_OK:
+        return MessageButtons::Ok;
+      case MB_YESNO:
+        return MessageButtons::YesNo;
+      default:
+        return MessageButtons::Other;
     }
   }
 

@@ -9,11 +9,11 @@
 #include <cstddef>
 
 struct Shortcut {
-  UINT key;       // virtual-key code
-  bool control;   // with Ctrl held
-  bool shift;     // with Shift held
-  int button;     // the command button it presses
-  int onlyIn;     // the control that must have the focus; 0: anywhere in the dialog
+  UINT key;      // virtual-key code
+  bool control;  // with Ctrl held
+  bool shift;    // with Shift held
+  int button;    // the command button it presses
+  int onlyIn;    // the control that must have the focus; 0: anywhere in the dialog
 };
 
 class DialogShortcuts {

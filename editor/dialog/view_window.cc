@@ -78,7 +78,8 @@ class GdiCanvas : public ViewCanvas {
  private:
   HPEN Pen(Ink ink, bool dashed) {
     HPEN& pen = pens[{int(ink), dashed}];
-    if (!pen) pen = CreatePen(dashed ? PS_DOT : PS_SOLID, dashed || ink == Ink::Grid ? 1 : 2, Colour(ink));
+    if (!pen)
+      pen = CreatePen(dashed ? PS_DOT : PS_SOLID, dashed || ink == Ink::Grid ? 1 : 2, Colour(ink));
     return pen;
   }
   HBRUSH Brush(Ink ink) {
@@ -121,9 +122,10 @@ void ViewWindow::Attach(HWND d, Editor& e) {
   RECT frame{};
   GetWindowRect(dialog, &frame);
   const int height = frame.bottom - frame.top;
-  hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle,
-                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, frame.right, frame.top,
-                         height * 7 / 4, height, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
+  hwnd =
+      CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle,
+                      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, frame.right, frame.top,
+                      height * 7 / 4, height, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));

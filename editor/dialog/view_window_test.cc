@@ -13,8 +13,9 @@ class ViewWindowTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     mesh = dir / "ship.iff";
-    WriteBytes(mesh, MeshBytes({PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
-                                PointAt("tail", 0, 0, -10), PointAt("right_wing", 4.5f, 0, 0.25f)}));
+    WriteBytes(mesh,
+               MeshBytes({PointAt("nose_gun", 1, 2, 3), PointAt("left_wing", -4.5f, 0, 0.25f),
+                          PointAt("tail", 0, 0, -10), PointAt("right_wing", 4.5f, 0, 0.25f)}));
   }
 
   ViewWindow& View() { return frame.View(); }

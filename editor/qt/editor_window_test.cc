@@ -31,27 +31,42 @@ QString QtPath(const std::filesystem::path& path) { return QString::fromStdStrin
 
 Qt::Key QtKey(Key key) {
   switch (key) {
-    case Key::Up: return Qt::Key_Up;
-    case Key::Down: return Qt::Key_Down;
-    case Key::Home: return Qt::Key_Home;
-    case Key::End: return Qt::Key_End;
-    case Key::Enter: return Qt::Key_Return;
-    case Key::Escape: return Qt::Key_Escape;
-    case Key::Delete: return Qt::Key_Delete;
-    case Key::Space: return Qt::Key_Space;
-    case Key::Tab: return Qt::Key_Tab;
-    case Key::O: return Qt::Key_O;
-    case Key::S: return Qt::Key_S;
+    case Key::Up:
+      return Qt::Key_Up;
+    case Key::Down:
+      return Qt::Key_Down;
+    case Key::Home:
+      return Qt::Key_Home;
+    case Key::End:
+      return Qt::Key_End;
+    case Key::Enter:
+      return Qt::Key_Return;
+    case Key::Escape:
+      return Qt::Key_Escape;
+    case Key::Delete:
+      return Qt::Key_Delete;
+    case Key::Space:
+      return Qt::Key_Space;
+    case Key::Tab:
+      return Qt::Key_Tab;
+    case Key::O:
+      return Qt::Key_O;
+    case Key::S:
+      return Qt::Key_S;
   }
   return Qt::Key_unknown;
 }
 
 MessageIcon IconOf(QMessageBox::Icon icon) {
   switch (icon) {
-    case QMessageBox::Warning: return MessageIcon::Warning;
-    case QMessageBox::Critical: return MessageIcon::Error;
-    case QMessageBox::Question: return MessageIcon::Question;
-    default: return MessageIcon::Other;
+    case QMessageBox::Warning:
+      return MessageIcon::Warning;
+    case QMessageBox::Critical:
+      return MessageIcon::Error;
+    case QMessageBox::Question:
+      return MessageIcon::Question;
+    default:
+      return MessageIcon::Other;
   }
 }
 
@@ -150,7 +165,8 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   bool IsOpen() override { return Window().isVisible(); }
   std::vector<std::u16string> Rows() override {
     std::vector<std::u16string> rows;
-    for (int i = 0; i < ShownCount(List()); ++i) rows.push_back(ShownText(List(), i).toStdU16String());
+    for (int i = 0; i < ShownCount(List()); ++i)
+      rows.push_back(ShownText(List(), i).toStdU16String());
     return rows;
   }
   std::vector<int> SelectedRows() override { return ShownSelectedRows(List()); }
@@ -185,8 +201,7 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   std::unique_ptr<EditorHost> host;
 };
 
-class ScenarioTest : public EditorWindowTest,
-                     public ::testing::WithParamInterface<HostScenario> {};
+class ScenarioTest : public EditorWindowTest, public ::testing::WithParamInterface<HostScenario> {};
 
 TEST_P(ScenarioTest, Runs) { GetParam().run(*this); }
 
@@ -199,8 +214,8 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::stri
   return path;
 }
 
-const std::vector<MeshPoint> kShip = {PointAt("gun", 1.5f, -2, 0.25f),
-                                      PointAt("engine", 0, 0, -8), PointAt("wing", 3, 0, 0)};
+const std::vector<MeshPoint> kShip = {PointAt("gun", 1.5f, -2, 0.25f), PointAt("engine", 0, 0, -8),
+                                      PointAt("wing", 3, 0, 0)};
 
 TEST_F(EditorWindowTest, LoadsTheExampleShipWithItsUtf8Name) {
   const QString ship = QStringLiteral(EXAMPLES_DIR "/ship.iff");
@@ -222,9 +237,10 @@ TEST_F(EditorWindowTest, ShortcutsShowInTheTooltips) {
     const char* text;
     const char* tip;
   };
-  for (const Tip& t : {Tip{IDC_LOAD, "Load", "Load (Ctrl+O)"}, Tip{IDC_SAVE, "Save", "Save (Ctrl+S)"},
-                       Tip{IDC_SAVE_AS, "Save As", "Save As (Ctrl+Shift+S)"},
-                       Tip{IDC_DELETE, "Delete", "Delete (Del)"}}) {
+  for (const Tip& t :
+       {Tip{IDC_LOAD, "Load", "Load (Ctrl+O)"}, Tip{IDC_SAVE, "Save", "Save (Ctrl+S)"},
+        Tip{IDC_SAVE_AS, "Save As", "Save As (Ctrl+Shift+S)"},
+        Tip{IDC_DELETE, "Delete", "Delete (Del)"}}) {
     auto* button = qobject_cast<QPushButton*>(Window().Control(t.id));
     EXPECT_EQ(button->text(), QString(t.text));
     EXPECT_EQ(button->toolTip(), QString(t.tip));

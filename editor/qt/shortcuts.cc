@@ -34,7 +34,7 @@ void AddCommandShortcuts(MainWindow& window) {
     shortcut->setContext(k.inListOnly ? Qt::WidgetShortcut : Qt::WindowShortcut);
     // click() does nothing on a disabled button.
     QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(),
-                                                     sequence.toString(QKeySequence::NativeText)));
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(button->text(), sequence.toString(QKeySequence::NativeText)));
   }
 }
