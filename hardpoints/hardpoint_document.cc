@@ -115,8 +115,8 @@ bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
     std::array<std::uint8_t, kFloatBytes> raw;
     bool read = whole && reader.ReadBytes(raw.data(), kFloatBytes);
     if (read) {
-      for (std::size_t k = 0; k < floats.size(); ++k)
-        floats[k] = FloatFromLittleEndian(&raw[4 * k]);
+      for (std::size_t f = 0; f < floats.size(); ++f)
+        floats[f] = FloatFromLittleEndian(&raw[4 * f]);
       data.resize(std::size_t(reader.RemainingBytes()));
       read = reader.ReadBytes(data.data(), std::int32_t(data.size()));
     }

@@ -100,13 +100,13 @@ class IffImage {
   // count or with no chunk begun last in the current level, and a write for
   // which the buffer cannot grow (memory exhausted). A refusal sets
   // Overflowed() and every later write is refused too.
+  bool PushForm(IffTag type);  // false when refused
+  void BeginChunk(IffTag id);
+  void AppendData(const void* data, std::int32_t count);
   // Room for about `bytes` (at most the capacity) at once, for a writer that
   // knows roughly how much it will write: the buffer then need not grow step
   // by step. Changes nothing written; false when the memory is not there.
   bool Reserve(std::int32_t bytes);
-  bool PushForm(IffTag type);  // false when refused
-  void BeginChunk(IffTag id);
-  void AppendData(const void* data, std::int32_t count);
   // True once a write was refused; the image then no longer holds a faithful
   // copy and must not be written out as one.
   bool Overflowed() const;

@@ -167,6 +167,28 @@ TEST(IffWrite, GrowsWithWhatIsWrittenUpToTheCapacity) {
     ASSERT_EQ(writer.Buffer()[i], 0) << i;
 }
 
+// A reservation takes the room at once, no more than the capacity, and
+// leaves what was written and the capacity's refusal as they were.
+TEST(IffWrite, ReserveTakesRoomUpToTheCapacityAndChangesNothingWritten) {
+  IffImage writer(1000);
+  writer.PushForm(MakeIffTag("DETA"));
+  writer.BeginChunk(kHard);
+  Append(writer, Data(3));
+  const Bytes before = Written(writer);
+  EXPECT_TRUE(writer.Reserve(600));
+  EXPECT_GE(writer.Held(), 600);
+  EXPECT_TRUE(writer.Reserve(5000));
+  EXPECT_EQ(writer.Held(), 1000) << "never past the capacity";
+  EXPECT_TRUE(writer.Reserve(10)) << "less than is held: nothing to do";
+  EXPECT_EQ(writer.Held(), 1000);
+  EXPECT_EQ(Written(writer), before);
+  for (std::int32_t i = writer.LevelAt(0).size; i < writer.Held(); ++i)
+    ASSERT_EQ(writer.Buffer()[i], 0) << i;
+  Append(writer, Data(1000));
+  EXPECT_TRUE(writer.Overflowed());
+  EXPECT_EQ(Written(writer), before);
+}
+
 TEST(IffWrite, LevelsFollowEachStep) {
   IffImage writer(1000);
   writer.PushForm(MakeIffTag("AAAA"));
