@@ -18,6 +18,14 @@
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size);
 
+// Zero-filled room for a large buffer that is filled as it is used; release
+// it with ReleaseZeroedBytes. Fresh memory from the system is zero already,
+// so this costs no fill, and on Linux the room is advised for transparent
+// huge pages, which spares most of the page faults of touching it. Null when
+// the memory is not there.
+std::uint8_t* AllocateZeroedBytes(std::size_t size);
+void ReleaseZeroedBytes(std::uint8_t* bytes);
+
 // Causes of a failed write that have no system error number of their own.
 enum class FileErrc {
   NotRegularFile = 1,      // the target is a device, a FIFO, a socket...
