@@ -26,9 +26,13 @@ float FloatFromLittleEndian(const std::uint8_t* b) {
                               std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
 }
 
-void AppendLittleEndian(std::uint8_t* out, float f) {
+// Four stores the compiler merges into one on a little-endian host.
+void StoreLittleEndian(std::uint8_t* out, float f) {
   const auto bits = std::bit_cast<std::uint32_t>(f);
-  for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(bits >> (8 * k));
+  out[0] = std::uint8_t(bits);
+  out[1] = std::uint8_t(bits >> 8);
+  out[2] = std::uint8_t(bits >> 16);
+  out[3] = std::uint8_t(bits >> 24);
 }
 
 // Each chunk is built in place in the writer: the floats, the name and its NUL.
@@ -41,7 +45,7 @@ void WriteHardpoints(const HardpointTable& table, IffImage& writer) {
     std::uint8_t* data = writer.AppendChunk(kHardTag, count);
     if (data == nullptr) return;
     const FileFloats floats = table.FileFloatsAt(i);
-    for (std::size_t k = 0; k < floats.size(); ++k) AppendLittleEndian(data + 4 * k, floats[k]);
+    for (std::size_t k = 0; k < floats.size(); ++k) StoreLittleEndian(data + 4 * k, floats[k]);
     std::memcpy(data + kFloatBytes, name.data(), name.size());
     data[kFloatBytes + name.size()] = 0;
   }
@@ -118,9 +122,10 @@ bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
     FileFloats floats{};
     for (std::size_t f = 0; f < floats.size(); ++f)
       floats[f] = FloatFromLittleEndian(&data[4 * f]);
-    const std::string_view rest(reinterpret_cast<const char*>(data.data()) + kFloatBytes,
-                                data.size() - kFloatBytes);
-    loaded.AddFromFile(ToUtf16(rest.substr(0, rest.find('\0'))), floats);
+    // The name ends at its NUL, or with the chunk.
+    const auto* name = reinterpret_cast<const char*>(data.data()) + kFloatBytes;
+    const auto* end = reinterpret_cast<const char*>(data.data() + data.size());
+    loaded.AddFromFile(ToUtf16(std::string_view(name, std::find(name, end, '\0'))), floats);
   }
   // TakeChunk stops at the form's end, a nested FORM or damage.
   return reader.AtLevelEnd() && !reader.Damaged();

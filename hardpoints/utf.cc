@@ -24,14 +24,16 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
+// Stores c at out and returns the position after it.
+char16_t* PutUtf16(char16_t* out, char32_t c) {
   if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+    *out++ = static_cast<char16_t>(c);
   } else {
     c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (c >> 10));
-    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    *out++ = static_cast<char16_t>(0xD800 | (c >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
   }
+  return out;
 }
 
 // The well-formed byte sequences of UTF-8: for a lead byte, how many
@@ -86,19 +88,21 @@ std::string ToUtf8(std::u16string_view text) {
 // well-formed sequence, or else a single byte) becomes one U+FFFD, and decoding
 // resumes at the first byte that did not fit.
 std::u16string ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  // Never more units than bytes: a pair of units takes four bytes, and each
+  // U+FFFD at least one.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* put = out.data();
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<std::uint8_t>(bytes[i]);
     ++i;
     if (lead < 0x80) {
-      out += static_cast<char16_t>(lead);
+      *put++ = static_cast<char16_t>(lead);
       continue;
     }
     LeadRule rule;
     if (!RuleFor(lead, rule)) {
-      out += static_cast<char16_t>(kReplacement);
+      *put++ = static_cast<char16_t>(kReplacement);
       continue;
     }
     char32_t c = lead & (0x3F >> rule.continuations);
@@ -112,8 +116,9 @@ std::u16string ToUtf16(std::string_view bytes) {
       ++taken;
       ++i;
     }
-    AppendUtf16(out, taken == rule.continuations ? c : kReplacement);
+    put = PutUtf16(put, taken == rule.continuations ? c : kReplacement);
   }
+  out.resize(std::size_t(put - out.data()));
   return out;
 }
 

@@ -18,13 +18,14 @@
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size);
 
-// Zero-filled room for a large buffer that is filled as it is used; release
-// it with ReleaseZeroedBytes. Fresh memory from the system is zero already,
-// so this costs no fill, and on Linux the room is advised for transparent
-// huge pages, which spares most of the page faults of touching it. Null when
-// the memory is not there.
+// Room for a large buffer that is filled as it is used, released with
+// ReleaseLargeBytes: on Linux advised for transparent huge pages, which spares
+// most of the page faults of touching it. Null when the memory is not there.
+std::uint8_t* AllocateLargeBytes(std::size_t size);
+// The same, zero-filled; memory fresh from the system is zero already and
+// costs no fill.
 std::uint8_t* AllocateZeroedBytes(std::size_t size);
-void ReleaseZeroedBytes(std::uint8_t* bytes);
+void ReleaseLargeBytes(std::uint8_t* bytes);
 
 // Causes of a failed write that have no system error number of their own.
 enum class FileErrc {

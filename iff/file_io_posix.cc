@@ -472,6 +472,12 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   return true;
 }
 
+std::uint8_t* AllocateLargeBytes(std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(std::malloc(size > 0 ? size : 1));
+  AdviseHugePages(bytes, size);
+  return bytes;
+}
+
 std::uint8_t* AllocateZeroedBytes(std::size_t size) {
   // calloc skips the fill for pages fresh from the system.
   auto* bytes = static_cast<std::uint8_t*>(std::calloc(size > 0 ? size : 1, 1));
@@ -479,4 +485,4 @@ std::uint8_t* AllocateZeroedBytes(std::size_t size) {
   return bytes;
 }
 
-void ReleaseZeroedBytes(std::uint8_t* bytes) { std::free(bytes); }
+void ReleaseLargeBytes(std::uint8_t* bytes) { std::free(bytes); }

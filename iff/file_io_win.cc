@@ -218,8 +218,12 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   return true;
 }
 
+std::uint8_t* AllocateLargeBytes(std::size_t size) {
+  return static_cast<std::uint8_t*>(std::malloc(size > 0 ? size : 1));
+}
+
 std::uint8_t* AllocateZeroedBytes(std::size_t size) {
   return static_cast<std::uint8_t*>(std::calloc(size > 0 ? size : 1, 1));
 }
 
-void ReleaseZeroedBytes(std::uint8_t* bytes) { std::free(bytes); }
+void ReleaseLargeBytes(std::uint8_t* bytes) { std::free(bytes); }

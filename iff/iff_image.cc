@@ -9,7 +9,7 @@ void DeleteLoaded(std::uint8_t* bytes) { delete[] bytes; }
 IffImage::IffImage() : buffer(nullptr, DeleteLoaded) {}
 
 IffImage::IffImage(std::int32_t capacity)
-    : buffer(nullptr, ReleaseZeroedBytes), capacity(capacity > 0 ? capacity : 0) {}
+    : buffer(nullptr, ReleaseLargeBytes), capacity(capacity > 0 ? capacity : 0) {}
 
 IffImage::~IffImage() = default;
 

@@ -32,7 +32,7 @@ bool IffImage::Reserve(std::int32_t bytes) {
 // a buffer of the whole capacity would be.
 bool IffImage::Grow(std::int64_t grown) {
   std::unique_ptr<std::uint8_t[], void (*)(std::uint8_t*)> bigger(
-      AllocateZeroedBytes(std::size_t(grown)), ReleaseZeroedBytes);
+      AllocateZeroedBytes(std::size_t(grown)), ReleaseLargeBytes);
   if (!bigger) return false;
   if (held > 0) std::memcpy(bigger.get(), buffer.get(), std::size_t(held));
   buffer = std::move(bigger);
