@@ -120,8 +120,7 @@ bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
   while (reader.TakeChunk(data)) {
     if (data.size() < std::size_t(kFloatBytes)) return false;
     FileFloats floats{};
-    for (std::size_t f = 0; f < floats.size(); ++f)
-      floats[f] = FloatFromLittleEndian(&data[4 * f]);
+    for (std::size_t f = 0; f < floats.size(); ++f) floats[f] = FloatFromLittleEndian(&data[4 * f]);
     // The name ends at its NUL, or with the chunk.
     const auto* name = reinterpret_cast<const char*>(data.data()) + kFloatBytes;
     const auto* end = reinterpret_cast<const char*>(data.data() + data.size());

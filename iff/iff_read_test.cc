@@ -121,8 +121,9 @@ TEST(IffRead, CountElementsCountsOnlyTheLevelFromTheCursorAndKeepsIt) {
 // walked side by side, both give the same data and cursors, and both stop at
 // a FORM and at the level's end.
 TEST(IffRead, TakeChunkWalksAsOpenReadAndCloseDo) {
-  const Bytes file = Form("DETA", {Chunk("ODD5", Data(5)), Chunk("EMPT", {}), Chunk("EVEN", Data(8)),
-                                   Form("INNR", {Chunk("X000", Data(1))}), Chunk("LAST", Data(3))});
+  const Bytes file =
+      Form("DETA", {Chunk("ODD5", Data(5)), Chunk("EMPT", {}), Chunk("EVEN", Data(8)),
+                    Form("INNR", {Chunk("X000", Data(1))}), Chunk("LAST", Data(3))});
   auto taken = LoadImage(file);
   auto opened = LoadImage(file);
   ASSERT_TRUE(taken && opened);

@@ -327,33 +327,30 @@ TEST_P(WriterOverflowTest, WritesNothingPastTheCapacityAndRemembers) {
   EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), (Bytes{1, 2, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriterOverflowTest,
-                         testing::Values(OverflowCase{"NoBuffer", 0, Sample},
-                                         OverflowCase{"FormHeader", 11, Sample},
-                                         OverflowCase{"ChunkHeader", 19, Sample},
-                                         OverflowCase{"DataShort", 70 - 2, Sample},
-                                         OverflowCase{"PadByte", 12 + 8 + 49, Sample},
-                                         OverflowCase{"WholeChunkHeader", 19, WholeSample},
-                                         OverflowCase{"WholeChunkData", 70 - 2, WholeSample},
-                                         OverflowCase{"WholeChunkPadByte", 12 + 8 + 49,
-                                                      WholeSample},
-                                         OverflowCase{"HugeWholeChunk", 100,
-                                                      [](IffImage& w) {
-                                                        EXPECT_EQ(w.AppendChunk(kHard, 0x7FFFFFFF),
-                                                                  nullptr);
-                                                      }},
-                                         OverflowCase{"ChunkAfterFull", 12,
-                                                      [](IffImage& w) {
-                                                        w.PushForm(kHard);
-                                                        w.BeginChunk(kHard);
-                                                      }},
-                                         OverflowCase{"HugeAppend", 100,
-                                                      [](IffImage& w) {
-                                                        w.BeginChunk(kHard);
-                                                        const std::uint8_t byte = 1;
-                                                        w.AppendData(&byte, 0x7FFFFFFF);
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterOverflowTest,
+    testing::Values(OverflowCase{"NoBuffer", 0, Sample}, OverflowCase{"FormHeader", 11, Sample},
+                    OverflowCase{"ChunkHeader", 19, Sample},
+                    OverflowCase{"DataShort", 70 - 2, Sample},
+                    OverflowCase{"PadByte", 12 + 8 + 49, Sample},
+                    OverflowCase{"WholeChunkHeader", 19, WholeSample},
+                    OverflowCase{"WholeChunkData", 70 - 2, WholeSample},
+                    OverflowCase{"WholeChunkPadByte", 12 + 8 + 49, WholeSample},
+                    OverflowCase{
+                        "HugeWholeChunk", 100,
+                        [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, 0x7FFFFFFF), nullptr); }},
+                    OverflowCase{"ChunkAfterFull", 12,
+                                 [](IffImage& w) {
+                                   w.PushForm(kHard);
+                                   w.BeginChunk(kHard);
+                                 }},
+                    OverflowCase{"HugeAppend", 100,
+                                 [](IffImage& w) {
+                                   w.BeginChunk(kHard);
+                                   const std::uint8_t byte = 1;
+                                   w.AppendData(&byte, 0x7FFFFFFF);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IffWrite, ExactCapacityIsEnough) {
   for (const auto steps : {Sample, WholeSample}) {
@@ -407,40 +404,31 @@ TEST_P(WriterMisuseTest, IsRefusedAndChangesNothing) {
 
 void Nothing(IffImage&) {}
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriterMisuseTest,
-                         testing::Values(MisuseCase{"NegativeCount", Nothing,
-                                                    [](IffImage& w) {
-                                                      const std::uint8_t byte = 1;
-                                                      w.AppendData(&byte, -1);
-                                                    }},
-                                         MisuseCase{
-                                             "NoChunkInANewForm",
-                                             [](IffImage& w) { w.PushForm(MakeIffTag("INNR")); },
-                                             [](IffImage& w) { Append(w, Data(2)); }},
-                                         MisuseCase{"ChunkOfAnotherLevel",
-                                                    [](IffImage& w) {
-                                                      w.PushForm(MakeIffTag("INNR"));
-                                                      w.BeginChunk(MakeIffTag("B000"));
-                                                      w.LeaveForm();
-                                                    },
-                                                    [](IffImage& w) { Append(w, Data(2)); }},
-                                         MisuseCase{"ChunkCalledForm", Nothing,
-                                                    [](IffImage& w) { w.BeginChunk(kFormTag); }},
-                                         MisuseCase{"WholeChunkCalledForm", Nothing,
-                                                    [](IffImage& w) {
-                                                      EXPECT_EQ(w.AppendChunk(kFormTag, 4),
-                                                                nullptr);
-                                                    }},
-                                         MisuseCase{"WholeChunkNegativeCount", Nothing,
-                                                    [](IffImage& w) {
-                                                      EXPECT_EQ(w.AppendChunk(kHard, -1), nullptr);
-                                                    }},
-                                         MisuseCase{"WholeChunkPastTheCapacity", Nothing,
-                                                    [](IffImage& w) {
-                                                      EXPECT_EQ(w.AppendChunk(kHard, 200 - 32 + 1),
-                                                                nullptr);
-                                                    }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterMisuseTest,
+    testing::Values(
+        MisuseCase{"NegativeCount", Nothing,
+                   [](IffImage& w) {
+                     const std::uint8_t byte = 1;
+                     w.AppendData(&byte, -1);
+                   }},
+        MisuseCase{"NoChunkInANewForm", [](IffImage& w) { w.PushForm(MakeIffTag("INNR")); },
+                   [](IffImage& w) { Append(w, Data(2)); }},
+        MisuseCase{"ChunkOfAnotherLevel",
+                   [](IffImage& w) {
+                     w.PushForm(MakeIffTag("INNR"));
+                     w.BeginChunk(MakeIffTag("B000"));
+                     w.LeaveForm();
+                   },
+                   [](IffImage& w) { Append(w, Data(2)); }},
+        MisuseCase{"ChunkCalledForm", Nothing, [](IffImage& w) { w.BeginChunk(kFormTag); }},
+        MisuseCase{"WholeChunkCalledForm", Nothing,
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kFormTag, 4), nullptr); }},
+        MisuseCase{"WholeChunkNegativeCount", Nothing,
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, -1), nullptr); }},
+        MisuseCase{"WholeChunkPastTheCapacity", Nothing,
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, 200 - 32 + 1), nullptr); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IffWrite, LoadedImageTakesNoWrites) {
   auto image = LoadImage(Chunk("A000", Data(4)));
