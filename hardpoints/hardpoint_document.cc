@@ -1,9 +1,13 @@
 #include "hardpoints/hardpoint_document.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,23 +26,28 @@ float FloatFromLittleEndian(const std::uint8_t* b) {
                               std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
 }
 
-void AppendLittleEndian(std::uint8_t* out, float f) {
+// Four stores the compiler merges into one on a little-endian host.
+void StoreLittleEndian(std::uint8_t* out, float f) {
   const auto bits = std::bit_cast<std::uint32_t>(f);
-  for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(bits >> (8 * k));
+  out[0] = std::uint8_t(bits);
+  out[1] = std::uint8_t(bits >> 8);
+  out[2] = std::uint8_t(bits >> 16);
+  out[3] = std::uint8_t(bits >> 24);
 }
 
+// Each chunk is built in place in the writer: the floats, the name and its NUL.
 void WriteHardpoints(const HardpointTable& table, IffImage& writer) {
-  std::string data;  // one chunk's data, appended in one step
   for (int i = 0; i < table.Count(); ++i) {
+    const std::string name = ToUtf8(table.NameAt(i));
+    // A name too long for any chunk asks for more than any writer holds.
+    const auto count = std::int32_t(std::min<std::size_t>(
+        std::size_t(kFloatBytes) + name.size() + 1, std::numeric_limits<std::int32_t>::max()));
+    std::uint8_t* data = writer.AppendChunk(kHardTag, count);
+    if (data == nullptr) return;
     const FileFloats floats = table.FileFloatsAt(i);
-    data.resize(kFloatBytes);
-    auto* bytes = reinterpret_cast<std::uint8_t*>(data.data());
-    for (std::size_t k = 0; k < floats.size(); ++k) AppendLittleEndian(bytes + 4 * k, floats[k]);
-    data += ToUtf8(table.NameAt(i));
-    data += '\0';
-    writer.BeginChunk(kHardTag);
-    writer.AppendData(data.data(), std::int32_t(data.size()));
-    writer.CloseChunk();
+    for (std::size_t k = 0; k < floats.size(); ++k) StoreLittleEndian(data + 4 * k, floats[k]);
+    std::memcpy(data + kFloatBytes, name.data(), name.size());
+    data[kFloatBytes + name.size()] = 0;
   }
 }
 
@@ -104,29 +113,21 @@ std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
 // an element that runs past the form), which would be lost or misread at the
 // next save.
 bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
-  const std::int32_t count = reader.CountElements();
-  if (reader.Damaged()) return false;
-  loaded.Reserve(count);
-  std::string data;
-  for (std::int32_t k = 0; k < count; ++k) {
-    if (!reader.OpenChunk()) return false;
-    const bool whole = reader.ChunkLength() >= kFloatBytes;
+  // Every hardpoint chunk takes at least its header and floats, so the form
+  // holds no more than this many; room that stays unused is never touched.
+  loaded.Reserve(reader.LevelAt(reader.Depth()).size / (8 + kFloatBytes));
+  std::span<const std::uint8_t> data;
+  while (reader.TakeChunk(data)) {
+    if (data.size() < std::size_t(kFloatBytes)) return false;
     FileFloats floats{};
-    std::array<std::uint8_t, kFloatBytes> raw;
-    bool read = whole && reader.ReadBytes(raw.data(), kFloatBytes);
-    if (read) {
-      for (std::size_t f = 0; f < floats.size(); ++f)
-        floats[f] = FloatFromLittleEndian(&raw[4 * f]);
-      data.resize(std::size_t(reader.RemainingBytes()));
-      read = reader.ReadBytes(data.data(), std::int32_t(data.size()));
-    }
-    reader.CloseChunk();
-    if (!read) return false;
-    const std::size_t nul = data.find('\0');
-    const std::string_view name(data.data(), nul == std::string::npos ? data.size() : nul);
-    loaded.AddFromFile(ToUtf16(name), floats);
+    for (std::size_t f = 0; f < floats.size(); ++f) floats[f] = FloatFromLittleEndian(&data[4 * f]);
+    // The name ends at its NUL, or with the chunk.
+    const auto* name = reinterpret_cast<const char*>(data.data()) + kFloatBytes;
+    const auto* end = reinterpret_cast<const char*>(data.data() + data.size());
+    loaded.AddFromFile(ToUtf16(std::string_view(name, std::find(name, end, '\0'))), floats);
   }
-  return true;
+  // TakeChunk stops at the form's end, a nested FORM or damage.
+  return reader.AtLevelEnd() && !reader.Damaged();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // to keep in range.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,23 @@
 struct HardpointRecord {
   Matrix4 transform;
   std::u16string name;
+};
+
+// A file's table runs to megabytes: its records are a large buffer as the
+// images' are (AllocateLargeBytes), which spares most of the page faults of
+// filling it. Throws as std::allocator does.
+template <class T>
+struct RecordAllocator {
+  using value_type = T;
+  RecordAllocator() = default;
+  template <class U>
+  RecordAllocator(const RecordAllocator<U>&) {}
+  T* allocate(std::size_t n);
+  void deallocate(T* records, std::size_t n);
+  template <class U>
+  bool operator==(const RecordAllocator<U>&) const {
+    return true;
+  }
 };
 
 class HardpointTable {
@@ -38,5 +56,5 @@ class HardpointTable {
   int AddFromValues(const std::u16string& name, const EditorValues& values);
 
  private:
-  std::vector<HardpointRecord> records;
+  std::vector<HardpointRecord, RecordAllocator<HardpointRecord>> records;
 };

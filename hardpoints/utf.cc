@@ -6,32 +6,36 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Stores c at out and returns the position after it.
+char* PutUtf8(char* out, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
+// Stores c at out and returns the position after it.
+char16_t* PutUtf16(char16_t* out, char32_t c) {
   if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+    *out++ = static_cast<char16_t>(c);
   } else {
     c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 | (c >> 10));
-    out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    *out++ = static_cast<char16_t>(0xD800 | (c >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
   }
+  return out;
 }
 
 // The well-formed byte sequences of UTF-8: for a lead byte, how many
@@ -65,20 +69,22 @@ bool RuleFor(std::uint8_t lead, LeadRule& rule) {
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // At most three bytes a unit: a pair of units takes four.
+  std::string out(3 * text.size(), '\0');
+  char* put = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      put = PutUtf8(put, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);  // a surrogate without its partner
+      put = PutUtf8(put, kReplacement);  // a surrogate without its partner
     } else {
-      AppendUtf8(out, u);
+      put = PutUtf8(put, u);
     }
   }
+  out.resize(std::size_t(put - out.data()));
   return out;
 }
 
@@ -86,19 +92,21 @@ std::string ToUtf8(std::u16string_view text) {
 // well-formed sequence, or else a single byte) becomes one U+FFFD, and decoding
 // resumes at the first byte that did not fit.
 std::u16string ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  // Never more units than bytes: a pair of units takes four bytes, and each
+  // U+FFFD at least one.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* put = out.data();
   std::size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<std::uint8_t>(bytes[i]);
     ++i;
     if (lead < 0x80) {
-      out += static_cast<char16_t>(lead);
+      *put++ = static_cast<char16_t>(lead);
       continue;
     }
     LeadRule rule;
     if (!RuleFor(lead, rule)) {
-      out += static_cast<char16_t>(kReplacement);
+      *put++ = static_cast<char16_t>(kReplacement);
       continue;
     }
     char32_t c = lead & (0x3F >> rule.continuations);
@@ -112,8 +120,9 @@ std::u16string ToUtf16(std::string_view bytes) {
       ++taken;
       ++i;
     }
-    AppendUtf16(out, taken == rule.continuations ? c : kReplacement);
+    put = PutUtf16(put, taken == rule.continuations ? c : kReplacement);
   }
+  out.resize(std::size_t(put - out.data()));
   return out;
 }
 

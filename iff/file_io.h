@@ -18,6 +18,15 @@
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::int32_t& size);
 
+// Room for a large buffer that is filled as it is used, released with
+// ReleaseLargeBytes: on Linux advised for transparent huge pages, which spares
+// most of the page faults of touching it. Null when the memory is not there.
+std::uint8_t* AllocateLargeBytes(std::size_t size);
+// The same, zero-filled; memory fresh from the system is zero already and
+// costs no fill.
+std::uint8_t* AllocateZeroedBytes(std::size_t size);
+void ReleaseLargeBytes(std::uint8_t* bytes);
+
 // Causes of a failed write that have no system error number of their own.
 enum class FileErrc {
   NotRegularFile = 1,      // the target is a device, a FIFO, a socket...

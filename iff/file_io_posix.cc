@@ -2,11 +2,13 @@
 // O_TMPFILE and extended attributes are used where the system has them).
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -167,6 +169,24 @@ std::string TemporaryName() {
 bool CanLinkUnnamedFiles() {
   static const bool can = ::access("/proc/self/fd", X_OK) == 0;
   return can;
+}
+
+// Every first touch of a small page costs a fault; a buffer of megabytes
+// takes far fewer in huge pages. Only whole pages inside the buffer are
+// advised, and the advice is a hint: a system without it just goes on.
+void AdviseHugePages(std::uint8_t* bytes, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  if (bytes == nullptr || size < kHugePage) return;
+  const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+  if (page == 0 || (page & (page - 1)) != 0) return;
+  const std::uintptr_t begin = (std::uintptr_t(bytes) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (std::uintptr_t(bytes) + size) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
 }
 
 enum class Route { None, Unnamed, Named, InPlace };
@@ -439,6 +459,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   // One byte at least, so that an empty file also has a buffer.
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length > 0 ? length : 1]);
   if (!data) return false;
+  AdviseHugePages(data.get(), std::size_t(length));
   std::int64_t done = 0;
   while (done < length) {
     const ssize_t got = ::read(file.Get(), data.get() + done, std::size_t(length - done));
@@ -450,3 +471,18 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   size = std::int32_t(length);
   return true;
 }
+
+std::uint8_t* AllocateLargeBytes(std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(std::malloc(size > 0 ? size : 1));
+  AdviseHugePages(bytes, size);
+  return bytes;
+}
+
+std::uint8_t* AllocateZeroedBytes(std::size_t size) {
+  // calloc skips the fill for pages fresh from the system.
+  auto* bytes = static_cast<std::uint8_t*>(std::calloc(size > 0 ? size : 1, 1));
+  AdviseHugePages(bytes, size);
+  return bytes;
+}
+
+void ReleaseLargeBytes(std::uint8_t* bytes) { std::free(bytes); }

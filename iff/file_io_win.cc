@@ -3,6 +3,7 @@
 // creation time; a file with other hard links is written in place.
 #include <windows.h>
 
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
@@ -216,3 +217,13 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   size = std::int32_t(length.QuadPart);
   return true;
 }
+
+std::uint8_t* AllocateLargeBytes(std::size_t size) {
+  return static_cast<std::uint8_t*>(std::malloc(size > 0 ? size : 1));
+}
+
+std::uint8_t* AllocateZeroedBytes(std::size_t size) {
+  return static_cast<std::uint8_t*>(std::calloc(size > 0 ? size : 1, 1));
+}
+
+void ReleaseLargeBytes(std::uint8_t* bytes) { std::free(bytes); }

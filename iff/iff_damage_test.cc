@@ -2,6 +2,8 @@
 // Every walk must end, stay inside the buffer and report the damage.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "iff/test_fixtures.h"
 
 namespace {
@@ -38,6 +40,11 @@ TEST_P(DamagedLevelTest, EndsTheLevelAndMarksTheImage) {
   EXPECT_FALSE(image->SkipElement());
   EXPECT_FALSE(image->EnterForm());
   EXPECT_FALSE(image->OpenChunk());
+  const std::int32_t atDamage = image->LevelAt(image->Depth()).cursor;
+  std::span<const std::uint8_t> data;
+  EXPECT_FALSE(image->TakeChunk(data));
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(image->LevelAt(image->Depth()).cursor, atDamage);
 
   // A fresh walk starts undamaged and finds the damage again.
   image->Rewind();

@@ -2,9 +2,14 @@
 
 #include "iff/file_io.h"
 
-IffImage::IffImage() = default;
+namespace {
+void DeleteLoaded(std::uint8_t* bytes) { delete[] bytes; }
+}  // namespace
 
-IffImage::IffImage(std::int32_t capacity) : capacity(capacity > 0 ? capacity : 0) {}
+IffImage::IffImage() : buffer(nullptr, DeleteLoaded) {}
+
+IffImage::IffImage(std::int32_t capacity)
+    : buffer(nullptr, ReleaseLargeBytes), capacity(capacity > 0 ? capacity : 0) {}
 
 IffImage::~IffImage() = default;
 
@@ -33,7 +38,7 @@ bool IffImage::LoadFromFile(const std::filesystem::path& path) {
 bool IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size) {
   Release();
   if (!bytes || size < 0) return false;
-  buffer = std::move(bytes);
+  buffer = {bytes.release(), DeleteLoaded};
   held = size;
   capacity = size;
   levels[0] = {0, size, 0};

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -89,6 +90,12 @@ class IffImage {
   // open, count is negative or more than the bytes left in the data.
   bool ReadBytes(void* destination, std::int32_t count);
   void CloseChunk();
+  // OpenChunk, reading all of its data and CloseChunk in one step, for a walk
+  // over many chunks: the data of the chunk at the cursor, in place in the
+  // image (valid until it is loaded again or released), and the cursor moves
+  // past the chunk. False, with data empty and the cursor where it was, where
+  // OpenChunk fails (the level's end, a FORM, an element that does not fit).
+  bool TakeChunk(std::span<const std::uint8_t>& data);
   // True once navigation since the last load or Rewind met an element that
   // does not fit (see above): a walk that ended there missed the rest of its
   // level, so a copy made by it is not faithful.
@@ -103,6 +110,11 @@ class IffImage {
   bool PushForm(IffTag type);  // false when refused
   void BeginChunk(IffTag id);
   void AppendData(const void* data, std::int32_t count);
+  // BeginChunk and one AppendData of count bytes in one step, refused as
+  // those would be (and then writing nothing at all): the chunk's data is
+  // left for the caller to fill in place, before the next write, through the
+  // pointer returned; its pad byte is written. Null when refused.
+  std::uint8_t* AppendChunk(IffTag id, std::int32_t count);
   // Room for about `bytes` (at most the capacity) at once, for a writer that
   // knows roughly how much it will write: the buffer then need not grow step
   // by step. Changes nothing written; false when the memory is not there.
@@ -135,6 +147,8 @@ class IffImage {
   // element fits; otherwise false, and an element that does not fit marks
   // the image damaged.
   bool ElementAtCursor(Element& element) const;
+  // Moves the cursor past the element ElementAtCursor gave.
+  void StepPast(const Element& element);
   // Grows the root and every open FORM by delta and rewrites their lengths.
   void GrowOpenLevels(std::int32_t delta);
   // Whether count bytes written at offset stay within the capacity, and the
@@ -142,7 +156,8 @@ class IffImage {
   bool MakeRoom(std::int64_t offset, std::int64_t count);
   bool Grow(std::int64_t bytes);
 
-  std::unique_ptr<std::uint8_t[]> buffer;
+  // A loaded file's bytes or a writer's zeroed room, each released its own way.
+  std::unique_ptr<std::uint8_t[], void (*)(std::uint8_t*)> buffer;
   std::int32_t held = 0;  // bytes in buffer
   std::int32_t capacity = 0;
   std::array<IffLevel, kLevelCount> levels{};

@@ -67,9 +67,7 @@ IffTag IffImage::ElementIdAtCursor() const {
   return id == kFormTag ? FieldAt(buffer.get(), held, offset + 8) : id;
 }
 
-bool IffImage::SkipElement() {
-  Element element;
-  if (!ElementAtCursor(element)) return false;
+void IffImage::StepPast(const Element& element) {
   // The element fits in its level, so only its pad byte can pass the level's
   // end; an int64 sum keeps that step from overflowing.
   IffLevel& level = levels[depth];
@@ -77,6 +75,12 @@ bool IffImage::SkipElement() {
       std::int64_t(level.cursor) + kHeaderSize + element.length + (element.length & 1);
   level.cursor =
       std::int32_t(std::min<std::int64_t>(next, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool IffImage::SkipElement() {
+  Element element;
+  if (!ElementAtCursor(element)) return false;
+  StepPast(element);
   return true;
 }
 
@@ -154,6 +158,15 @@ bool IffImage::ReadBytes(void* destination, std::int32_t count) {
   if (destination == nullptr) return false;
   std::memcpy(destination, buffer.get() + chunkDataOffset + chunkReadPos, std::size_t(count));
   chunkReadPos += count;
+  return true;
+}
+
+bool IffImage::TakeChunk(std::span<const std::uint8_t>& data) {
+  data = {};
+  Element element;
+  if (!ElementAtCursor(element) || element.form) return false;
+  data = {buffer.get() + element.offset + kHeaderSize, std::size_t(element.length)};
+  StepPast(element);
   return true;
 }
 

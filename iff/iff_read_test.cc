@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 
 #include "iff/test_fixtures.h"
 
@@ -114,6 +115,40 @@ TEST(IffRead, CountElementsCountsOnlyTheLevelFromTheCursorAndKeepsIt) {
   }
   EXPECT_EQ(image->CountElements(), 0);
   EXPECT_FALSE(image->Damaged());
+}
+
+// TakeChunk is OpenChunk, ReadBytes of everything and CloseChunk in one:
+// walked side by side, both give the same data and cursors, and both stop at
+// a FORM and at the level's end.
+TEST(IffRead, TakeChunkWalksAsOpenReadAndCloseDo) {
+  const Bytes file =
+      Form("DETA", {Chunk("ODD5", Data(5)), Chunk("EMPT", {}), Chunk("EVEN", Data(8)),
+                    Form("INNR", {Chunk("X000", Data(1))}), Chunk("LAST", Data(3))});
+  auto taken = LoadImage(file);
+  auto opened = LoadImage(file);
+  ASSERT_TRUE(taken && opened);
+  ASSERT_TRUE(taken->EnterForm() && opened->EnterForm());
+  std::span<const std::uint8_t> data;
+  for (int element = 0; element < 6; ++element) {
+    SCOPED_TRACE(element);
+    const bool isChunk = opened->OpenChunk();
+    EXPECT_EQ(taken->TakeChunk(data), isChunk);
+    Bytes expected;
+    if (isChunk) {
+      expected.resize(std::size_t(opened->RemainingBytes()));
+      ASSERT_TRUE(opened->ReadBytes(expected.data(), std::int32_t(expected.size())));
+      opened->CloseChunk();
+    } else if (!opened->AtLevelEnd()) {
+      // TakeChunk leaves a FORM where it is, for the caller to step over.
+      EXPECT_EQ(taken->LevelAt(1).cursor, opened->LevelAt(1).cursor);
+      ASSERT_TRUE(opened->SkipElement() && taken->SkipElement());
+    }
+    EXPECT_EQ(Bytes(data.begin(), data.end()), expected);
+    EXPECT_EQ(taken->LevelAt(1).cursor, opened->LevelAt(1).cursor);
+    EXPECT_EQ(taken->ChunkDataOffset(), 0) << "no chunk is left open";
+  }
+  EXPECT_TRUE(taken->AtLevelEnd());
+  EXPECT_FALSE(taken->Damaged());
 }
 
 TEST(IffRead, OddChunkLengthIsSteppedOverWithItsPad) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "iff/byte_order.h"
+#include "iff/file_io.h"
 #include "iff/iff_image.h"
 
 namespace {
@@ -30,7 +31,8 @@ bool IffImage::Reserve(std::int32_t bytes) {
 // A buffer of `grown` bytes holding what was written, zero-filled beyond it as
 // a buffer of the whole capacity would be.
 bool IffImage::Grow(std::int64_t grown) {
-  std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[std::size_t(grown)]());
+  std::unique_ptr<std::uint8_t[], void (*)(std::uint8_t*)> bigger(
+      AllocateZeroedBytes(std::size_t(grown)), ReleaseLargeBytes);
   if (!bigger) return false;
   if (held > 0) std::memcpy(bigger.get(), buffer.get(), std::size_t(held));
   buffer = std::move(bigger);
@@ -63,20 +65,7 @@ bool IffImage::PushForm(IffTag type) {
   return true;
 }
 
-void IffImage::BeginChunk(IffTag id) {
-  IffLevel& level = levels[depth];
-  const std::int64_t p = std::int64_t(level.start) + level.cursor;
-  // A chunk called "FORM" would read back as a broken FORM.
-  if (overflowed || id == kFormTag || !MakeRoom(p, 8)) {
-    overflowed = true;
-    return;
-  }
-  GrowOpenLevels(8);
-  StoreBigEndian32(buffer.get() + p, id);
-  StoreBigEndian32(buffer.get() + p + 4, 0);
-  chunkHeaderPos = level.cursor;
-  level.cursor += 8;
-}
+void IffImage::BeginChunk(IffTag id) { AppendChunk(id, 0); }
 
 void IffImage::AppendData(const void* data, std::int32_t count) {
   if (count == 0) return;
@@ -103,4 +92,23 @@ void IffImage::AppendData(const void* data, std::int32_t count) {
   std::memmove(buffer.get() + h + 8 + c, data, std::size_t(count));
   if (s & 1) buffer[h + 8 + s] = 0;
   level.cursor = headerPos + 8 + std::int32_t(length);
+}
+
+std::uint8_t* IffImage::AppendChunk(IffTag id, std::int32_t count) {
+  IffLevel& level = levels[depth];
+  const std::int64_t p = std::int64_t(level.start) + level.cursor;
+  const std::int64_t length = std::int64_t(count) + (count & 1);
+  // A chunk called "FORM" would read back as a broken FORM.
+  if (overflowed || id == kFormTag || count < 0 || !MakeRoom(p, 8 + length)) {
+    overflowed = true;
+    return nullptr;
+  }
+  GrowOpenLevels(std::int32_t(8 + length));
+  std::uint8_t* header = buffer.get() + p;
+  StoreBigEndian32(header, id);
+  StoreBigEndian32(header + 4, std::uint32_t(length));
+  if (count & 1) header[8 + count] = 0;
+  chunkHeaderPos = level.cursor;
+  level.cursor += std::int32_t(8 + length);
+  return header + 8;
 }

@@ -21,6 +21,12 @@ void Append(IffImage& writer, const Bytes& data) {
   writer.AppendData(data.data(), std::int32_t(data.size()));
 }
 
+// A whole chunk through AppendChunk, its data filled in place.
+void AppendWhole(IffImage& writer, IffTag id, const Bytes& data) {
+  std::uint8_t* at = writer.AppendChunk(id, std::int32_t(data.size()));
+  if (at != nullptr && !data.empty()) std::memcpy(at, data.data(), data.size());
+}
+
 Bytes Written(const IffImage& writer) {
   return Bytes(writer.Buffer(), writer.Buffer() + writer.LevelAt(0).size);
 }
@@ -86,6 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               Cat({Text("FORM"), Be32(28), Text("AAAA"), Text("FORM"), Be32(16),
                                    Text("BBBB"), Text("XXXX"), Be32(4), Data(3), Bytes{0}})},
+                    WriteCase{"WholeOddChunkAsBeginAndAppend",
+                              [](IffImage& w) {
+                                w.PushForm(kHard);
+                                AppendWhole(w, kHard, Data(49));
+                                w.LeaveForm();
+                              },
+                              Cat({Text("FORM"), Be32(62), Text("HARD"), Text("HARD"), Be32(50),
+                                   Data(49), Bytes{0}})},
+                    WriteCase{"WholeEmptyChunkIsAHeader",
+                              [](IffImage& w) { AppendWhole(w, kHard, {}); }, Chunk("HARD", {})},
+                    WriteCase{"AppendExtendsAWholeChunk",
+                              [](IffImage& w) {
+                                w.PushForm(MakeIffTag("AAAA"));
+                                AppendWhole(w, MakeIffTag("DATA"), Data(13));
+                                Append(w, Data(4, 100));
+                                AppendWhole(w, MakeIffTag("NEXT"), Data(2));
+                              },
+                              Form("AAAA", {Cat({Text("DATA"), Be32(18), Data(13), Bytes{0},
+                                                 Data(4, 100)}),
+                                            Chunk("NEXT", Data(2))})},
                     WriteCase{"SecondAppendFollowsThePad",
                               [](IffImage& w) {
                                 w.BeginChunk(MakeIffTag("DATA"));
@@ -271,6 +297,13 @@ void Sample(IffImage& w) {
   w.LeaveForm();
 }
 
+// The same bytes with the chunk written whole.
+void WholeSample(IffImage& w) {
+  w.PushForm(MakeIffTag("DETA"));
+  AppendWhole(w, kHard, Data(49));
+  w.LeaveForm();
+}
+
 TEST_P(WriterOverflowTest, WritesNothingPastTheCapacityAndRemembers) {
   const OverflowCase& c = GetParam();
   IffImage writer(c.capacity);
@@ -294,30 +327,38 @@ TEST_P(WriterOverflowTest, WritesNothingPastTheCapacityAndRemembers) {
   EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), (Bytes{1, 2, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriterOverflowTest,
-                         testing::Values(OverflowCase{"NoBuffer", 0, Sample},
-                                         OverflowCase{"FormHeader", 11, Sample},
-                                         OverflowCase{"ChunkHeader", 19, Sample},
-                                         OverflowCase{"DataShort", 70 - 2, Sample},
-                                         OverflowCase{"PadByte", 12 + 8 + 49, Sample},
-                                         OverflowCase{"ChunkAfterFull", 12,
-                                                      [](IffImage& w) {
-                                                        w.PushForm(kHard);
-                                                        w.BeginChunk(kHard);
-                                                      }},
-                                         OverflowCase{"HugeAppend", 100,
-                                                      [](IffImage& w) {
-                                                        w.BeginChunk(kHard);
-                                                        const std::uint8_t byte = 1;
-                                                        w.AppendData(&byte, 0x7FFFFFFF);
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterOverflowTest,
+    testing::Values(OverflowCase{"NoBuffer", 0, Sample}, OverflowCase{"FormHeader", 11, Sample},
+                    OverflowCase{"ChunkHeader", 19, Sample},
+                    OverflowCase{"DataShort", 70 - 2, Sample},
+                    OverflowCase{"PadByte", 12 + 8 + 49, Sample},
+                    OverflowCase{"WholeChunkHeader", 19, WholeSample},
+                    OverflowCase{"WholeChunkData", 70 - 2, WholeSample},
+                    OverflowCase{"WholeChunkPadByte", 12 + 8 + 49, WholeSample},
+                    OverflowCase{
+                        "HugeWholeChunk", 100,
+                        [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, 0x7FFFFFFF), nullptr); }},
+                    OverflowCase{"ChunkAfterFull", 12,
+                                 [](IffImage& w) {
+                                   w.PushForm(kHard);
+                                   w.BeginChunk(kHard);
+                                 }},
+                    OverflowCase{"HugeAppend", 100,
+                                 [](IffImage& w) {
+                                   w.BeginChunk(kHard);
+                                   const std::uint8_t byte = 1;
+                                   w.AppendData(&byte, 0x7FFFFFFF);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IffWrite, ExactCapacityIsEnough) {
-  IffImage writer(70);
-  Sample(writer);
-  EXPECT_FALSE(writer.Overflowed());
-  EXPECT_EQ(writer.LevelAt(0).size, 70);
+  for (const auto steps : {Sample, WholeSample}) {
+    IffImage writer(70);
+    steps(writer);
+    EXPECT_FALSE(writer.Overflowed());
+    EXPECT_EQ(writer.LevelAt(0).size, 70);
+  }
 }
 
 TEST(IffWrite, ThirtySecondNestedFormIsRefused) {
@@ -363,26 +404,31 @@ TEST_P(WriterMisuseTest, IsRefusedAndChangesNothing) {
 
 void Nothing(IffImage&) {}
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriterMisuseTest,
-                         testing::Values(MisuseCase{"NegativeCount", Nothing,
-                                                    [](IffImage& w) {
-                                                      const std::uint8_t byte = 1;
-                                                      w.AppendData(&byte, -1);
-                                                    }},
-                                         MisuseCase{
-                                             "NoChunkInANewForm",
-                                             [](IffImage& w) { w.PushForm(MakeIffTag("INNR")); },
-                                             [](IffImage& w) { Append(w, Data(2)); }},
-                                         MisuseCase{"ChunkOfAnotherLevel",
-                                                    [](IffImage& w) {
-                                                      w.PushForm(MakeIffTag("INNR"));
-                                                      w.BeginChunk(MakeIffTag("B000"));
-                                                      w.LeaveForm();
-                                                    },
-                                                    [](IffImage& w) { Append(w, Data(2)); }},
-                                         MisuseCase{"ChunkCalledForm", Nothing,
-                                                    [](IffImage& w) { w.BeginChunk(kFormTag); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterMisuseTest,
+    testing::Values(
+        MisuseCase{"NegativeCount", Nothing,
+                   [](IffImage& w) {
+                     const std::uint8_t byte = 1;
+                     w.AppendData(&byte, -1);
+                   }},
+        MisuseCase{"NoChunkInANewForm", [](IffImage& w) { w.PushForm(MakeIffTag("INNR")); },
+                   [](IffImage& w) { Append(w, Data(2)); }},
+        MisuseCase{"ChunkOfAnotherLevel",
+                   [](IffImage& w) {
+                     w.PushForm(MakeIffTag("INNR"));
+                     w.BeginChunk(MakeIffTag("B000"));
+                     w.LeaveForm();
+                   },
+                   [](IffImage& w) { Append(w, Data(2)); }},
+        MisuseCase{"ChunkCalledForm", Nothing, [](IffImage& w) { w.BeginChunk(kFormTag); }},
+        MisuseCase{"WholeChunkCalledForm", Nothing,
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kFormTag, 4), nullptr); }},
+        MisuseCase{"WholeChunkNegativeCount", Nothing,
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, -1), nullptr); }},
+        MisuseCase{"WholeChunkPastTheCapacity", Nothing,
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, 200 - 32 + 1), nullptr); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IffWrite, LoadedImageTakesNoWrites) {
   auto image = LoadImage(Chunk("A000", Data(4)));
