@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "iff/file_io.h"
@@ -51,7 +52,14 @@ bool HardpointTable::ContainsName(const std::u16string& name) const {
 }
 
 void HardpointTable::Reserve(int count) {
-  if (count > 0) records.reserve(records.size() + std::size_t(count));
+  if (count <= 0) return;
+  // Only a hint, sized from an untrusted file: without the memory the table
+  // grows as it goes instead.
+  try {
+    records.reserve(records.size() + std::size_t(count));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
 }
 
 void HardpointTable::Append(HardpointTable&& other) {

@@ -41,6 +41,7 @@ class HardpointTable {
   FileFloats FileFloatsAt(int i) const;
   bool ContainsName(const std::u16string& name) const;  // exact, case-sensitive
   // Room for `count` more records at once, before adding a file's worth.
+  // Never fails: without the memory nothing is reserved.
   void Reserve(int count);
   // Moves every record of `other` to the end of this table.
   void Append(HardpointTable&& other);

@@ -4,6 +4,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
+
+// The reservation test asks for far more than memory holds: the sanitizer's
+// allocator then reports failure as the system's does, instead of stopping.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace {
 
@@ -108,6 +115,16 @@ class ThreeRecords : public ::testing::Test {
   }
   HardpointTable t;
 };
+
+// A load sizes its reservation from the file's lengths; more than memory
+// holds is dropped, and the table goes on as it was.
+TEST_F(ThreeRecords, AReservationBeyondMemoryChangesNothing) {
+  t.Reserve(std::numeric_limits<int>::max());
+  ASSERT_EQ(t.Count(), 3);
+  ExpectRecord(0, u'a', 0);
+  ExpectRecord(2, u'c', 2);
+  EXPECT_EQ(t.AddRecord(u"d", Identity()), 3);
+}
 
 TEST_F(ThreeRecords, AppendReturnsTheNewIndex) {
   EXPECT_EQ(t.AddRecord(u"d", Identity()), 3);
