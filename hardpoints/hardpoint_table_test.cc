@@ -8,7 +8,12 @@
 
 // The reservation test asks for far more than memory holds: the sanitizer's
 // allocator then reports failure as the system's does, instead of stopping.
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HARDPOINT_TABLE_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(HARDPOINT_TABLE_TEST_ASAN)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
