@@ -9,7 +9,6 @@
 #include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "hardpoints/utf.h"
 
@@ -54,29 +53,25 @@ void WriteHardpoints(const HardpointTable& table, IffImage& writer) {
 // Copies the reader's current level into the writer's, each FORM "HARD"
 // getting the table instead of its contents. False as soon as either image
 // refuses: the copy is then incomplete and must not be written.
-bool CopyLevel(IffImage& reader, IffImage& writer, const HardpointTable& table,
-               std::vector<std::uint8_t>& scratch) {
+bool CopyLevel(IffImage& reader, IffImage& writer, const HardpointTable& table) {
   while (!reader.AtLevelEnd()) {
     if (reader.IsFormAtCursor()) {
       const IffTag type = reader.ElementIdAtCursor();
       if (!reader.EnterForm() || !writer.PushForm(type)) return false;
       if (type == kHardTag) {
         WriteHardpoints(table, writer);
-      } else if (!CopyLevel(reader, writer, table, scratch)) {
+      } else if (!CopyLevel(reader, writer, table)) {
         return false;
       }
       reader.LeaveForm();
       writer.LeaveForm();
     } else {
       const IffTag id = reader.ElementIdAtCursor();
-      if (!reader.OpenChunk()) return false;
-      writer.BeginChunk(id);
-      const std::int32_t length = reader.RemainingBytes();
-      scratch.resize(std::size_t(length));
-      if (!reader.ReadBytes(scratch.data(), length)) return false;
-      writer.AppendData(scratch.data(), length);
-      reader.CloseChunk();
-      writer.CloseChunk();
+      std::span<const std::uint8_t> data;
+      if (!reader.TakeChunk(data)) return false;
+      // The element fitted in the reader, so its length is an int32.
+      std::uint8_t* copy = writer.AppendChunk(id, std::int32_t(data.size()));
+      if (copy != nullptr && !data.empty()) std::memcpy(copy, data.data(), data.size());
     }
     if (writer.Overflowed()) return false;
   }
@@ -100,9 +95,9 @@ std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
       }
       reader.LeaveForm();
     } else {
-      if (!reader.OpenChunk()) break;
-      size += chunk(reader.RemainingBytes());
-      reader.CloseChunk();
+      std::span<const std::uint8_t> data;
+      if (!reader.TakeChunk(data)) break;
+      size += chunk(std::int64_t(data.size()));
     }
   }
   return size;
@@ -172,8 +167,7 @@ bool HardpointDocument::PrepareCopy() {
   // only leaves the writer to grow as it goes.
   writer->Reserve(reader->Held());
   reader->Rewind();
-  std::vector<std::uint8_t> scratch;
-  if (!CopyLevel(*reader, *writer, table, scratch)) {
+  if (!CopyLevel(*reader, *writer, table)) {
     // Nothing reaches the disk unless the copy is whole. A refusal by the
     // reader means its file could not be walked, whatever the writer did.
     lastSaveError =
