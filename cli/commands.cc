@@ -160,44 +160,50 @@ int CopyCommand(const Request& request, Console console) {
   if (Status loaded = source.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
   const HardpointTable& table = source.Table();
-  // Every target is read, and its complete new file made ready, before any is
-  // replaced; the old bytes are kept to put back those already replaced when a
-  // later one fails.
-  std::vector<std::unique_ptr<MeshFile>> targets;
-  std::vector<std::string> originals;
   std::vector<std::string> paths;
+  std::vector<std::filesystem::path> files;
   for (const std::string& path : request.targets) {
     if (path == kStandardStream)
       return Usage(console, "copy writes its targets in place, not to '-'");
     // A file named twice gets the same table once (and is locked once).
-    const bool again = std::any_of(paths.begin(), paths.end(), [&](const std::string& earlier) {
+    const bool again = std::any_of(files.begin(), files.end(), [&](const auto& earlier) {
       std::error_code error;
-      return std::filesystem::equivalent(ArgumentPath(earlier), ArgumentPath(path), error);
+      return std::filesystem::equivalent(earlier, ArgumentPath(path), error);
     });
     if (again) continue;
     paths.push_back(path);
-    targets.push_back(std::make_unique<MeshFile>());
-    MeshFile& target = *targets.back();
-    if (Status loaded = target.LoadForEdit(path, console.in); !loaded)
-      return FileError(console, path, loaded.Error());
-    originals.emplace_back(target.LoadedBytes());
-    HardpointTable& copy = target.Table();
+    files.push_back(ArgumentPath(path));
+  }
+  // Every target is locked and read in the one order all commands lock files
+  // in, so that two copies naming the same files in opposite orders never
+  // wait on each other.
+  std::vector<std::unique_ptr<MeshFile>> targets(paths.size());
+  for (const std::size_t t : LockOrder(files)) {
+    targets[t] = std::make_unique<MeshFile>();
+    if (Status loaded = targets[t]->LoadForEdit(paths[t], console.in); !loaded)
+      return FileError(console, paths[t], loaded.Error());
+  }
+  // Every target's complete new file is made ready before any is replaced; the
+  // old bytes stay loaded to put back those already replaced when a later one
+  // fails. Each target stays locked meanwhile, its new file too once it is in
+  // place, so a put-back never overwrites another command's edit.
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    HardpointTable& copy = targets[t]->Table();
     copy.Clear();
     for (int i = 0; i < table.Count(); ++i)
       copy.AddFromFile(table.NameAt(i), table.FileFloatsAt(i));
-    if (Status prepared = target.PrepareSave(path); !prepared)
-      return FileError(console, path, prepared.Error());
+    if (Status prepared = targets[t]->PrepareSave(paths[t]); !prepared)
+      return FileError(console, paths[t], prepared.Error());
   }
   for (std::size_t t = 0; t < targets.size(); ++t) {
     const Status committed = targets[t]->CommitSave(console.out);
     if (committed) continue;
     FileError(console, paths[t], committed.Error());
     for (std::size_t done = 0; done < t; ++done) {
-      const std::string& bytes = originals[done];
-      if (std::error_code error =
-              WriteWholeFile(ArgumentPath(paths[done]), bytes.data(), bytes.size()))
-        console.err << paths[done] << ": already written, and could not be put back ("
-                    << error.message() << ")\n";
+      const std::string_view bytes = targets[done]->LoadedBytes();
+      if (std::error_code error = WriteWholeFile(files[done], bytes.data(), bytes.size()))
+        FileError(console, paths[done],
+                  "already written, and could not be put back (" + error.message() + ")");
     }
     return kExitFileError;
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // Reads a whole regular file smaller than 2 GiB. False, with bytes empty and
 // size 0, when the file cannot be opened, is not a regular file, is too large
@@ -45,16 +46,21 @@ struct std::is_error_code_enum<FileErrc> : std::true_type {};
 // Two routes:
 // - by rename, crash-atomic: the new content goes into a temporary file that
 //   has no name until it is complete (or a private 0600 one where the file
-//   system cannot do that), which then replaces the old file in one rename;
+//   system cannot do that), which then replaces the old file in one rename.
+//   A temporary that has a name is locked while it exists, so a later save in
+//   the same folder can tell a leftover of a killed save (its lock is free)
+//   from one being written, and removes it;
 // - in place, where a rename would change the file's identity (other hard
-//   links, an owner that cannot be kept, a folder that may not be written or
-//   a sticky folder holding another user's file): the new content is written
-//   over the old, cut to length and flushed. Any growth is written first, so
-//   a full disk or a size limit fails with the old content intact; a crash
-//   during the write itself can leave a mix of both.
+//   links, an owner that cannot be kept, a folder that may not be written, an
+//   append-only folder, a sticky folder holding another user's file): the new
+//   content is written over the old, cut to length and flushed. Before the
+//   first byte changes, the file size limit is checked against the final size
+//   and any growth is reserved; a write that still fails midway puts the old
+//   bytes back and cuts the file to its old length. Only a crash during the
+//   write can leave a mix of both.
 // A file with no write permission bit at all is refused even to root, and so
 // is a new file in a folder with none. No step ever removes a file it did not
-// create.
+// create, except an unlocked leftover of this writer's own naming.
 class FileReplacement {
  public:
   FileReplacement();
@@ -66,7 +72,14 @@ class FileReplacement {
   // is written and flushed. bytes must stay valid until Commit.
   std::error_code Prepare(const std::filesystem::path& path, const void* bytes, std::size_t size);
   // Puts the prepared content in place. On failure the old content is kept.
+  // On the rename route the new file stays locked (as FileLock locks) until
+  // this object is gone, so that a caller can still put the old content back
+  // before anyone else edits the file.
   std::error_code Commit();
+
+  // For tests: after Prepare, the in-place route's writes of the new content
+  // fail with error once `after` bytes of it are out, as a failing disk would.
+  void FailInPlaceWritesAfter(std::size_t after, std::error_code error);
 
   struct State;
 
@@ -97,3 +110,9 @@ class FileLock {
  private:
   int fd = -1;
 };
+
+// The order in which to lock several files: indices into paths, sorted by the
+// files' device and then inode (names of one file stay together; files that
+// cannot be found last, in the order given). Two commands that lock the same
+// files in this one order never wait on each other.
+std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& paths);

@@ -1,12 +1,17 @@
 // Whole-file read, replacement and locking on POSIX systems (Linux first:
 // O_TMPFILE and extended attributes are used where the system has them).
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +20,7 @@
 #include <random>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "iff/file_io.h"
@@ -156,12 +162,92 @@ bool CopyAttributes(const std::string& path, int fd) {
 }
 
 // A short hidden name that a long target name cannot make too long.
+constexpr std::string_view kTemporaryPrefix = ".iff-save-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kTemporaryDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kTemporaryRandomLength = 12;
+
 std::string TemporaryName() {
   static std::mt19937_64 random{std::random_device{}()};
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = ".iff-save-";
-  for (int k = 0; k < 12; ++k) name += kDigits[random() % 36];
-  return name + ".tmp";
+  std::string name(kTemporaryPrefix);
+  for (std::size_t k = 0; k < kTemporaryRandomLength; ++k)
+    name += kTemporaryDigits[random() % kTemporaryDigits.size()];
+  return name.append(kTemporarySuffix);
+}
+
+// Exactly the names TemporaryName makes; anything else is someone else's.
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
+    return false;
+  const std::string_view random = name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength);
+  return random.find_first_not_of(kTemporaryDigits) == std::string_view::npos;
+}
+
+// Takes the lock a named temporary holds while it exists; false when another
+// process holds it (or the system has no such locks).
+bool LockTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporaries that saves killed between naming one and renaming
+// it left in a folder: only names of this writer's own making, only regular
+// files of this user, and only when their lock is free, which proves that
+// the save that wrote them is gone. Best effort: a save goes on whatever
+// happens here.
+void RemoveLeftoverTemporaries(const std::string& directory) {
+  Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) return;
+  const int listed = ::dup(folder.Get());
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : names) {
+    Descriptor file(
+        ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened, named;
+    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_uid != ::geteuid() || !LockTemporary(file.Get()))
+      continue;
+    // Still the file that was locked: not renamed away or replaced meanwhile.
+    if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(opened, named))
+      ::unlinkat(folder.Get(), name.c_str(), 0);
+  }
+}
+
+// A folder marked append-only (chattr +a) takes new names but lets none be
+// removed or renamed away: a temporary there could never leave.
+bool IsAppendOnly(const std::string& directory) {
+#ifdef FS_IOC_GETFLAGS
+  Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  int flags = 0;
+  return folder.Get() >= 0 && ::ioctl(folder.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+         (flags & FS_APPEND_FL) != 0;
+#else
+  (void)directory;
+  return false;
+#endif
+}
+
+// A file size limit (ulimit -f) below size would stop a write partway.
+std::error_code CheckSizeLimit(std::size_t size) {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      size > limit.rlim_cur)
+    return SystemError(EFBIG);
+  return {};
 }
 
 // Descriptors in /proc can be linked into a folder: how an unnamed file gets
@@ -197,12 +283,17 @@ struct FileReplacement::State {
   Route route = Route::None;
   bool committed = false;
   bool exists = false;
-  std::string target;     // the file itself, links followed
-  std::string directory;  // the folder it lies in
-  std::string temporary;  // a named temporary file's path, while it exists
-  Descriptor file;        // the temporary file, or the target written in place
+  bool appendOnly = false;  // the folder's: nothing may be renamed or removed there
+  std::string target;       // the file itself, links followed
+  std::string directory;    // the folder it lies in
+  std::string temporary;    // a named temporary file's path, while it exists
+  Descriptor file;          // the temporary file, or the target written in place
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
+  // A test's write fault on the in-place route: writes fail with faultError
+  // once faultAfter bytes of the new content are out.
+  std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
+  std::error_code faultError;
 
   // A named temporary this process created and has not yet renamed.
   void RemoveTemporary() {
@@ -216,10 +307,12 @@ struct FileReplacement::State {
     route = Route::None;
   }
   std::error_code CreateTemporary();
+  std::error_code CreateNamedTemporary();
   bool TakeIdentity(const struct stat& old);
   std::error_code WriteTemporary();
   std::error_code LinkInPlace();
   std::error_code WriteInPlace();
+  std::error_code WriteNew(std::size_t from, std::size_t to, std::size_t& written);
 };
 
 // An empty file in the target's folder that nobody else can open before it
@@ -227,22 +320,43 @@ struct FileReplacement::State {
 std::error_code FileReplacement::State::CreateTemporary() {
   if (CanLinkUnnamedFiles()) {
     file.Reset(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (file.Get() >= 0) route = Route::Unnamed;
+    if (file.Get() >= 0) {
+      // Locked before it ever has a name, for the moment between linking it
+      // in and the rename.
+      LockTemporary(file.Get());
+      route = Route::Unnamed;
+      return {};
+    }
     // Not every file system can make unnamed files: fall back to a named one.
-    else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
       return LastError();
   }
-  for (int attempt = 0; route == Route::None && attempt < 100; ++attempt) {
+  // A named temporary could never be renamed away in an append-only folder.
+  if (appendOnly) return SystemError(EPERM);
+  return CreateNamedTemporary();
+}
+
+std::error_code FileReplacement::State::CreateNamedTemporary() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = directory + "/" + TemporaryName();
     file.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.Get() >= 0) {
+    if (file.Get() < 0) {
+      if (errno != EEXIST) return LastError();
+      continue;
+    }
+    // Another save's clean-up may take an unlocked temporary for a leftover in
+    // the instant before it is locked: then it is that save's to remove, and
+    // this one takes a new name.
+    struct stat opened, named;
+    if (LockTemporary(file.Get()) && ::fstat(file.Get(), &opened) == 0 &&
+        ::stat(name.c_str(), &named) == 0 && SameFile(opened, named)) {
       temporary = name;
       route = Route::Named;
-    } else if (errno != EEXIST) {
-      return LastError();
+      return {};
     }
+    file.Reset();
   }
-  return route == Route::None ? SystemError(EEXIST) : std::error_code();
+  return SystemError(EEXIST);
 }
 
 // The old file's owner, group, mode and extended attributes, or a new file's
@@ -276,7 +390,7 @@ std::error_code FileReplacement::State::LinkInPlace() {
   if (!exists) {
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return {};
-    if (errno != EEXIST) return LastError();
+    if (errno != EEXIST || appendOnly) return LastError();
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = directory + "/" + TemporaryName();
@@ -291,24 +405,68 @@ std::error_code FileReplacement::State::LinkInPlace() {
   return SystemError(EEXIST);
 }
 
-// Growth first, so that running out of room leaves the old content whole;
-// then the rest over the old bytes, the length and a flush.
-std::error_code FileReplacement::State::WriteInPlace() {
-  struct stat status;
-  if (::fstat(file.Get(), &status) != 0) return LastError();
-  const std::size_t old = std::size_t(status.st_size);
-  if (size > old) {
-    if (std::error_code error = WriteAllAt(file.Get(), bytes + old, size - old, off_t(old))) {
-      if (::ftruncate(file.Get(), off_t(old)) != 0) {
-        // The old bytes are untouched; only the file's length may stay longer.
-      }
+// Writes bytes [from, to) of the new content at their place in the file,
+// counting what is out in written (a test's fault stops it partway).
+std::error_code FileReplacement::State::WriteNew(std::size_t from, std::size_t to,
+                                                 std::size_t& written) {
+  while (from < to) {
+    std::size_t step = to - from;
+    if (written >= faultAfter) return faultError;
+    step = std::min(step, faultAfter - written);
+    if (std::error_code error = WriteAllAt(file.Get(), bytes + from, step, off_t(from)))
       return error;
-    }
+    from += step;
+    written += step;
   }
-  if (std::error_code error = WriteAllAt(file.Get(), bytes, size < old ? size : old, 0))
-    return error;
-  if (::ftruncate(file.Get(), off_t(size)) != 0) return LastError();
-  return Sync(file.Get());
+  return {};
+}
+
+// Over the old content, never leaving a mix of old and new that the caller
+// is not told about: the size limit is checked and growth reserved before the
+// first byte changes, and a write that still fails puts the old bytes back
+// (held in memory meanwhile) and the old length.
+std::error_code FileReplacement::State::WriteInPlace() {
+  const int fd = file.Get();
+  if (std::error_code error = CheckSizeLimit(size)) return error;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) return LastError();
+  if (status.st_size > kMaxFileSize) return SystemError(EFBIG);  // too much to hold
+  const std::size_t old = std::size_t(status.st_size);
+  std::unique_ptr<std::uint8_t[]> kept(new (std::nothrow) std::uint8_t[old > 0 ? old : 1]);
+  if (!kept) return SystemError(ENOMEM);
+  for (std::size_t done = 0; done < old;) {
+    const ssize_t got = ::pread(fd, kept.get() + done, old - done, off_t(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return LastError();
+    if (got == 0) return SystemError(EIO);  // shrank under us
+    done += std::size_t(got);
+  }
+#ifdef FALLOC_FL_KEEP_SIZE
+  // Room for the growth, taken without changing what the file holds.
+  if (size > old && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(old), off_t(size - old)) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    return LastError();
+#endif
+
+  std::size_t written = 0;
+  std::error_code error;
+  // Growth first: where the reservation was not possible, running out of
+  // room here still leaves the old content whole.
+  if (size > old) error = WriteNew(old, size, written);
+  const std::size_t overwritten = std::min(size, old);
+  if (!error) error = WriteNew(0, overwritten, written);
+  if (!error && size < old && ::ftruncate(fd, off_t(size)) != 0) error = LastError();
+  if (!error) error = Sync(fd);
+  if (!error) return {};
+
+  // Put back what may have changed: the bytes written over, a tail cut off,
+  // the length. The old file then stands as it was, and the caller hears the
+  // first cause.
+  std::error_code undo = WriteAllAt(fd, kept.get(), old, 0);
+  if (!undo && ::ftruncate(fd, off_t(old)) != 0) undo = LastError();
+  if (!undo) undo = Sync(fd);
+  (void)undo;  // nothing more can be done: the first cause is the one to tell
+  return error;
 }
 
 FileReplacement::FileReplacement() : state(std::make_unique<State>()) {}
@@ -316,6 +474,11 @@ FileReplacement::FileReplacement() : state(std::make_unique<State>()) {}
 FileReplacement::~FileReplacement() {
   // An unnamed temporary vanishes with its descriptor; a named one is ours.
   if (!state->committed) state->RemoveTemporary();
+}
+
+void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code error) {
+  state->faultAfter = after;
+  state->faultError = error;
 }
 
 std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
@@ -346,13 +509,17 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
   if (!S_ISDIR(folder.st_mode)) return SystemError(ENOTDIR);
   const std::error_code folderRefused = MayWrite(s.directory, folder, W_OK | X_OK);
   if (!s.exists && folderRefused) return folderRefused;
+  // Whichever route: a write the size limit would stop is refused up front.
+  if (std::error_code error = CheckSizeLimit(size)) return error;
+  s.appendOnly = IsAppendOnly(s.directory);
 
   // A rename keeps the file's identity only where it can be copied over.
   const bool othersFileInStickyFolder =
       (folder.st_mode & S_ISVTX) && old.st_uid != ::geteuid() && ::geteuid() != 0;
-  const bool byRename =
-      !s.exists || (old.st_nlink == 1 && !folderRefused && !othersFileInStickyFolder);
+  const bool byRename = !s.exists || (old.st_nlink == 1 && !folderRefused &&
+                                      !othersFileInStickyFolder && !s.appendOnly);
   if (byRename) {
+    if (!s.appendOnly) RemoveLeftoverTemporaries(s.directory);
     if (std::error_code error = s.CreateTemporary()) {
       s.Abandon();
       // The old file may still be written where a new one cannot be made.
@@ -370,8 +537,10 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
       if (!s.exists) return error;
     }
   }
-  // In place: the file itself must be writable; opening it says so for real.
-  s.file.Reset(::open(s.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  // In place: the file itself must be writable, and readable, since its old
+  // bytes are kept to put back after a failed write; opening it says so for
+  // real.
+  s.file.Reset(::open(s.target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (s.file.Get() < 0) return LastError();
   struct stat opened;
   if (::fstat(s.file.Get(), &opened) != 0) return LastError();
@@ -404,12 +573,11 @@ std::error_code FileReplacement::Commit() {
     return error;
   }
   s.committed = true;
-  if (s.route != Route::InPlace) {
-    // Makes the rename itself durable; the new file is in place either way.
-    Descriptor folder(::open(s.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0) ::fsync(folder.Get());
-  }
-  if (!s.file.Close()) return LastError();
+  if (s.route == Route::InPlace) return s.file.Close() ? std::error_code() : LastError();
+  // Makes the rename itself durable; the new file is in place either way.
+  Descriptor folder(::open(s.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) ::fsync(folder.Get());
+  // The descriptor stays open: its lock now guards the file under its name.
   return {};
 }
 
@@ -443,6 +611,25 @@ std::error_code FileLock::Acquire(const std::filesystem::path& nativePath,
     fd = file.Release();
     return {};
   }
+}
+
+std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& paths) {
+  // Files that cannot be found sort after every device and inode.
+  using Key = std::tuple<bool, dev_t, ino_t, std::size_t>;
+  std::vector<Key> keys;
+  keys.reserve(paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    struct stat status;
+    if (::stat(paths[k].c_str(), &status) == 0)
+      keys.emplace_back(false, status.st_dev, status.st_ino, k);
+    else
+      keys.emplace_back(true, dev_t(0), ino_t(0), k);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::size_t> order;
+  order.reserve(keys.size());
+  for (const Key& key : keys) order.push_back(std::get<3>(key));
+  return order;
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,

@@ -3,6 +3,7 @@
 // creation time; a file with other hard links is written in place.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -51,6 +52,22 @@ std::error_code WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t siz
   return {};
 }
 
+// Writes size bytes at offset.
+std::error_code WriteAllAt(HANDLE file, const std::uint8_t* bytes, std::size_t size,
+                           std::size_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = LONGLONG(offset);
+  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return LastError();
+  return WriteAll(file, bytes, size);
+}
+
+std::error_code SetLength(HANDLE file, std::size_t length) {
+  LARGE_INTEGER at;
+  at.QuadPart = LONGLONG(length);
+  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return LastError();
+  return {};
+}
+
 enum class Route { None, Temporary, InPlace };
 
 }  // namespace
@@ -64,7 +81,12 @@ struct FileReplacement::State {
   Handle file;
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
+  // A test's write fault on the in-place route.
+  std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
+  std::error_code faultError;
 
+  std::error_code WriteInPlace();
+  std::error_code WriteNew(std::size_t from, std::size_t to, std::size_t& written);
   void RemoveTemporary() {
     file.Reset();
     if (!temporary.empty()) DeleteFileW(temporary.c_str());
@@ -141,32 +163,66 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& path, cons
   return error;
 }
 
+void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code error) {
+  state->faultAfter = after;
+  state->faultError = error;
+}
+
+std::error_code FileReplacement::State::WriteNew(std::size_t from, std::size_t to,
+                                                 std::size_t& written) {
+  while (from < to) {
+    if (written >= faultAfter) return faultError;
+    const std::size_t step = std::min(to - from, faultAfter - written);
+    if (std::error_code error = WriteAllAt(file.Get(), bytes + from, step, from)) return error;
+    from += step;
+    written += step;
+  }
+  return {};
+}
+
+// Over the old content: growth first, so that running out of room leaves the
+// old content whole, then the rest; a write that still fails puts the old
+// bytes (held in memory meanwhile) and the old length back.
+std::error_code FileReplacement::State::WriteInPlace() {
+  const HANDLE handle = file.Get();
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(handle, &length)) return LastError();
+  if (length.QuadPart > kMaxFileSize) return Error(ERROR_FILE_TOO_LARGE);  // too much to hold
+  const std::size_t old = std::size_t(length.QuadPart);
+  std::unique_ptr<std::uint8_t[]> kept(new (std::nothrow) std::uint8_t[old > 0 ? old : 1]);
+  if (!kept) return Error(ERROR_NOT_ENOUGH_MEMORY);
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) return LastError();
+  for (std::size_t done = 0; done < old;) {
+    const std::size_t step = old - done < 0x40000000u ? old - done : 0x40000000u;
+    DWORD got = 0;
+    if (!ReadFile(handle, kept.get() + done, DWORD(step), &got, nullptr)) return LastError();
+    if (got == 0) return Error(ERROR_HANDLE_EOF);  // shrank under us
+    done += got;
+  }
+
+  std::size_t written = 0;
+  std::error_code error;
+  if (size > old) error = WriteNew(old, size, written);
+  if (!error) error = WriteNew(0, size < old ? size : old, written);
+  if (!error && size < old) error = SetLength(handle, size);
+  if (!error && !FlushFileBuffers(handle)) error = LastError();
+  if (!error) return {};
+
+  // The old file stands as it was; the caller hears the first cause.
+  std::error_code undo = WriteAllAt(handle, kept.get(), old, 0);
+  if (!undo) undo = SetLength(handle, old);
+  if (!undo && !FlushFileBuffers(handle)) undo = LastError();
+  (void)undo;
+  return error;
+}
+
 std::error_code FileReplacement::Commit() {
   State& s = *state;
   if (s.route == Route::None) return Error(ERROR_INVALID_FUNCTION);
   if (s.route == Route::InPlace) {
-    // Growth first, so that running out of room leaves the old content whole.
-    LARGE_INTEGER length;
-    if (!GetFileSizeEx(s.file.Get(), &length)) return LastError();
-    const std::size_t old = std::size_t(length.QuadPart);
-    LARGE_INTEGER at;
-    if (s.size > old) {
-      at.QuadPart = LONGLONG(old);
-      if (!SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN)) return LastError();
-      if (std::error_code error = WriteAll(s.file.Get(), s.bytes + old, s.size - old)) {
-        SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN);
-        SetEndOfFile(s.file.Get());
-        return error;
-      }
-    }
-    at.QuadPart = 0;
-    if (!SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN)) return LastError();
-    if (std::error_code error = WriteAll(s.file.Get(), s.bytes, s.size < old ? s.size : old))
-      return error;
-    at.QuadPart = LONGLONG(s.size);
-    if (!SetFilePointerEx(s.file.Get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(s.file.Get()) ||
-        !FlushFileBuffers(s.file.Get()))
-      return LastError();
+    if (std::error_code error = s.WriteInPlace()) return error;
     s.committed = true;
     return s.file.Close() ? std::error_code() : LastError();
   }
@@ -188,6 +244,13 @@ FileLock::~FileLock() = default;
 
 std::error_code FileLock::Acquire(const std::filesystem::path&, std::chrono::milliseconds) {
   return {};
+}
+
+// Nothing is locked here, so any order will do: the one given.
+std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& paths) {
+  std::vector<std::size_t> order(paths.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  return order;
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
