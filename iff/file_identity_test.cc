@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -66,6 +72,16 @@ std::vector<std::string> AllNames(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+struct Descriptor {
+  explicit Descriptor(int opened) : fd(opened) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
 
 void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path;
@@ -232,7 +248,7 @@ TEST_P(FileIdentityTest, SaveKeepsIdentityOrChangesNothing) {
                                    ::umask(022);
                                    return WriteWholeFile(path, kNew.data(), kNew.size()).message();
                                  },
-                                 {c.fileSizeLimit});
+                                 {.fileSizeLimit = c.fileSizeLimit, .beforeIdentity = {}});
   const std::string expected = user.uid == 0 ? c.rootError : c.nobodyError;
   const bool saved = expected.empty();
   EXPECT_EQ(said, saved ? "Success" : expected);
@@ -382,6 +398,214 @@ TEST(FileReplacement, FullFileSystemKeepsTheOldContent) {
   });
   if (said == "skip") GTEST_SKIP() << "no tmpfs mount allowed here";
   EXPECT_EQ(said, "No space left on device;old;2|No space left on device;old;3|");
+}
+
+// Saves on the in-place route (a hard-linked file) under a file size limit
+// and on a full file system, as root and as an ordinary user: afterwards the
+// file holds the old content or the new one, whole, and says which.
+struct InPlaceCase {
+  const char* name;
+  std::size_t newSize;  // the old file has kInPlaceOld bytes
+  long fileSizeLimit;   // RLIMIT_FSIZE, or -1
+  bool fullFileSystem;  // on a small tmpfs filled to the brim
+  const char* error;    // empty: saved
+};
+
+constexpr std::size_t kInPlaceOld = 64 * 1024;
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+const InPlaceCase kInPlaceCases[] = {
+    {"ShrinkUnderLimitBelowOldSize", 16 * 1024, 32 * 1024, false, ""},
+    {"SameSizeOverLimit", kInPlaceOld, 32 * 1024, false, "File too large"},
+    {"GrowthOverLimit", 96 * 1024, 80 * 1024, false, "File too large"},
+    {"SameSizeUnderLimit", kInPlaceOld, 80 * 1024, false, ""},
+    {"ShrinkOnFullFileSystem", 16 * 1024, -1, true, ""},
+    {"SameSizeOnFullFileSystem", kInPlaceOld, -1, true, ""},
+    {"GrowthOnFullFileSystem", 96 * 1024, -1, true, "No space left on device"},
+};
+
+class InPlaceSaveTest : public testing::TestWithParam<std::tuple<InPlaceCase, TestUser>> {};
+
+TEST_P(InPlaceSaveTest, LeavesTheOldContentOrTheNewWhole) {
+  const auto& [c, user] = GetParam();
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  Bytes old(kInPlaceOld);
+  for (std::size_t k = 0; k < old.size(); ++k) old[k] = std::uint8_t(k * 13);
+  Bytes fresh(c.newSize);
+  for (std::size_t k = 0; k < fresh.size(); ++k) fresh[k] = std::uint8_t(k * 5 + 1);
+  const std::string d = dir.File("d"), a = dir.File("d/a.iff"), b = dir.File("d/b.iff");
+
+  const auto prepare = [&]() -> std::string {
+    if (c.fullFileSystem &&
+        (::unshare(CLONE_NEWNS) != 0 ||
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0))
+      return "skip";
+    ::mkdir(d.c_str(), 0755);
+    if (!WriteFileBytes(a, old) || ::link(a.c_str(), b.c_str()) != 0 ||
+        ::chown(d.c_str(), user.uid, user.gid) != 0 || ::chown(a.c_str(), user.uid, user.gid) != 0)
+      return "setup failed";
+    if (c.fullFileSystem) {
+      const int fill = ::open(dir.File("fill").c_str(), O_WRONLY | O_CREAT, 0644);
+      const Bytes block(1024, 0);
+      while (::write(fill, block.data(), block.size()) > 0) {
+      }
+      ::close(fill);
+    }
+    return "";
+  };
+  // What the save said, then what each name holds: "old", "new" or "mixed".
+  const std::string said =
+      RunAs(user,
+            [&] {
+              const std::string message = WriteWholeFile(a, fresh.data(), fresh.size()).message();
+              const auto holds = [&](const std::string& path) {
+                const Bytes now = ReadFileBytes(path);
+                return now == old ? "old" : now == fresh ? "new" : "mixed";
+              };
+              std::error_code error;
+              const auto names = std::distance(fs::directory_iterator(d, error), {});
+              return message + ";" + holds(a) + ";" + holds(b) + ";" + std::to_string(names);
+            },
+            {.fileSizeLimit = c.fileSizeLimit, .beforeIdentity = prepare});
+  if (said == "skip") GTEST_SKIP() << "no tmpfs mount allowed here";
+  const bool saved = std::string(c.error).empty();
+  EXPECT_EQ(said, std::string(saved ? "Success" : c.error) + (saved ? ";new;new;2" : ";old;old;2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InPlaceSaveTest,
+                         testing::Combine(testing::ValuesIn(kInPlaceCases),
+                                          testing::Values(kRoot, kNobody)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A temporary of a save killed between naming it and the rename is removed
+// by the next save in its folder, once nothing holds its lock; names of other
+// making, and other users' files, stay.
+TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
+  TempDir dir;
+  const std::string target = dir.File("ship.iff");
+  ASSERT_TRUE(WriteFileBytes(target, kOld));
+  const std::string leftover = dir.File(".iff-save-0123456789ab.tmp");
+  const std::string othersLeftover = dir.File(".iff-save-abcdefghijkl.tmp");
+  const std::string foreign[] = {dir.File(".iff-save-0123456789AB.tmp"),
+                                 dir.File(".iff-save-0123456789ab.tmp~"),
+                                 dir.File(".iff-save-0123.tmp")};
+  for (const std::string& path : foreign) ASSERT_TRUE(WriteFileBytes(path, kOld));
+  ASSERT_TRUE(WriteFileBytes(othersLeftover, kOld));
+  ASSERT_EQ(::chown(othersLeftover.c_str(), kOtherUid, kOtherGid), 0);
+
+  // A writer that holds its temporary's lock, as a live save does.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(leftover.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    (void)!::write(ready[1], locked ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(answer, 'y');
+
+  ASSERT_FALSE(WriteWholeFile(target, kNew.data(), kNew.size()));
+  EXPECT_TRUE(fs::exists(leftover)) << "a save still being written is left alone";
+
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ASSERT_FALSE(WriteWholeFile(target, kOld.data(), kOld.size()));
+  EXPECT_FALSE(fs::exists(leftover)) << "the killed save's temporary is removed";
+  EXPECT_TRUE(fs::exists(othersLeftover));
+  for (const std::string& path : foreign) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_EQ(ReadFileBytes(target), kOld);
+}
+
+// chattr +a on a folder: new names may be added, none removed or renamed
+// away, so a save there must not make a temporary it cannot get rid of.
+TEST(FileReplacement, AppendOnlyFolderIsWrittenWithoutLeftovers) {
+  for (const TestUser& user : {kRoot, kNobody}) {
+    SCOPED_TRACE(user.name);
+    TempDir dir;
+    const std::string d = Folder(dir, user.uid, user.gid, 0755);
+    OldFile(d + "/ship.iff", user.uid, user.gid, 0644);
+    const Descriptor folder(::open(d.c_str(), O_RDONLY | O_DIRECTORY));
+    int flags = 0;
+    if (::ioctl(folder.fd, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file flags here";
+    const int appendOnly = flags | FS_APPEND_FL;
+    if (::ioctl(folder.fd, FS_IOC_SETFLAGS, &appendOnly) != 0)
+      GTEST_SKIP() << "cannot make a folder append-only here";
+    const std::string said = RunAs(user, [&] {
+      ::umask(022);
+      return WriteWholeFile(d + "/ship.iff", kNew.data(), kNew.size()).message() + ";" +
+             WriteWholeFile(d + "/new.iff", kNew.data(), kNew.size()).message();
+    });
+    const std::vector<std::string> names = AllNames(d);
+    ::ioctl(folder.fd, FS_IOC_SETFLAGS, &flags);  // so that the folder can go
+    EXPECT_EQ(said, "Success;Success");
+    EXPECT_EQ(ReadFileBytes(d + "/ship.iff"), kNew);
+    EXPECT_EQ(ReadFileBytes(d + "/new.iff"), kNew);
+    EXPECT_EQ(names, (std::vector<std::string>{"new.iff", "ship.iff"}));
+  }
+}
+
+// Once a save is in place its file stays locked until the replacement is
+// gone, so the saver may still put the old content back before anyone else
+// edits it.
+TEST(FileReplacement, CommittedFileStaysLockedUntilReleased) {
+  TempDir dir;
+  const std::string path = dir.File("a.iff");
+  ASSERT_TRUE(WriteFileBytes(path, kOld));
+  auto replacement = std::make_unique<FileReplacement>();
+  ASSERT_FALSE(replacement->Prepare(path, kNew.data(), kNew.size()));
+  ASSERT_FALSE(replacement->Commit());
+  FileLock other;
+  EXPECT_EQ(other.Acquire(path, std::chrono::milliseconds(50)), FileErrc::LockedByAnotherProcess);
+  replacement.reset();
+  EXPECT_FALSE(other.Acquire(path, std::chrono::milliseconds(50)));
+}
+
+TEST(FileLock, OrderIsByDeviceAndInodeWithMissingFilesLast) {
+  TempDir dir;
+  std::vector<fs::path> paths;
+  for (const char* name : {"a.iff", "b.iff", "c.iff"}) {
+    ASSERT_TRUE(WriteFileBytes(dir.File(name), kOld));
+  }
+  ASSERT_EQ(::link(dir.File("a.iff").c_str(), dir.File("a2.iff").c_str()), 0);
+  paths = {dir.File("missing.iff"), dir.File("c.iff"), dir.File("a.iff"), dir.File("b.iff"),
+           dir.File("a2.iff")};
+  const std::vector<std::size_t> order = LockOrder(paths);
+  ASSERT_EQ(order.size(), paths.size());
+  EXPECT_EQ(order.back(), 0u) << "a missing file goes last";
+  std::vector<ino_t> inodes;
+  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+    struct stat status;
+    ASSERT_EQ(::stat(paths[order[k]].c_str(), &status), 0);
+    inodes.push_back(status.st_ino);
+  }
+  EXPECT_TRUE(std::is_sorted(inodes.begin(), inodes.end()));
+  // The reverse of the list gives the same files in the same order.
+  std::vector<fs::path> reversed(paths.rbegin(), paths.rend());
+  std::vector<fs::path> forward, backward;
+  for (const std::size_t k : order) forward.push_back(paths[k]);
+  for (const std::size_t k : LockOrder(reversed)) backward.push_back(reversed[k]);
+  ASSERT_EQ(forward.size(), backward.size());
+  for (std::size_t k = 0; k < forward.size(); ++k) {
+    struct stat x, y;
+    const bool xs = ::stat(forward[k].c_str(), &x) == 0, ys = ::stat(backward[k].c_str(), &y) == 0;
+    EXPECT_EQ(xs, ys);
+    if (xs && ys) {
+      EXPECT_EQ(x.st_ino, y.st_ino) << k;
+    }
+  }
 }
 
 TEST(FileLock, WaitsGivesUpAndFollowsAReplacedFile) {

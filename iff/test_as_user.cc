@@ -15,10 +15,13 @@ std::string RunAs(const TestUser& user, const std::function<std::string()>& body
   if (child == 0) {
     ::close(channel[0]);
     std::string result;
-    if (user.uid != ::geteuid() &&
-        (::setgroups(user.groups.size(), user.groups.data()) != 0 ||
-         ::setresgid(user.gid, user.gid, user.gid) != 0 ||
-         ::setresuid(user.uid, user.uid, user.uid) != 0)) {
+    if (limits.beforeIdentity) result = limits.beforeIdentity();
+    if (!result.empty()) {
+      // The setup said why the body cannot run.
+    } else if (user.uid != ::geteuid() &&
+               (::setgroups(user.groups.size(), user.groups.data()) != 0 ||
+                ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+                ::setresuid(user.uid, user.uid, user.uid) != 0)) {
       result = "child: could not become " + std::string(user.name);
     } else {
       if (limits.fileSizeLimit >= 0) {

@@ -23,6 +23,10 @@ inline const TestUser kNobody{"Nobody", 65534, 65534, {kOtherGid}};
 
 struct ChildLimits {
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes when not negative (SIGXFSZ ignored)
+  // Runs as the test's own user before the identity is taken (say, to mount
+  // something in a namespace of the child's); what it returns, when not
+  // empty, is the child's result instead of body's.
+  std::function<std::string()> beforeIdentity;
 };
 
 // Runs body in a forked child that has taken user's identity; returns what
