@@ -123,16 +123,18 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
         << "run " << run << ": a killed save left " << now.size() << " bytes";
     // The temporary file has no name while it is written; it gets one only
     // for the moment between linking it in and the rename, and then holds
-    // the whole new file.
+    // the whole new file. Such leftovers stay for the next save to remove.
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
       if (entry.path() == target) continue;
       EXPECT_EQ(ReadAll(entry.path()), newBytes)
           << "run " << run << ": a killed save left " << entry.path().filename();
-      fs::remove(entry.path());
     }
   }
   EXPECT_GT(killedMidway, 0);
 
+  // A killed save's leftover, as the instant between naming the temporary
+  // and the rename leaves it (its lock died with its writer).
+  WriteAll(dir / ".iff-save-killedsave01.tmp", newBytes);
   // The next save that finishes leaves nothing behind but the file.
   WriteAll(target, oldBytes);
   ASSERT_TRUE(EditAndSave(target));
