@@ -1,5 +1,6 @@
-// copy as a process among others: locks taken in one order, and a target that
-// fails at the last step puts back the ones already replaced.
+// Saves that never leave a torn mesh and locks that never deadlock, tried as
+// processes: an in-place save under a file size limit, copies run together,
+// and a copy whose last target fails at the last step.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -12,6 +13,32 @@
 #include "cli/tool_fixture.h"
 
 namespace {
+
+// A mesh written in place (it has another hard link) under a file size limit
+// below its size: an edit that shrinks it and one that keeps its size are
+// both refused before any byte changes, and the file stays whole.
+TEST_F(ToolTest, InPlaceEditOverTheSizeLimitLeavesTheMeshWhole) {
+  const std::string original =
+      mesh_bytes::Form("DETA", mesh_bytes::HardForm(SamplePoints()) +
+                                   mesh_bytes::Chunk("GEOM", std::string(64 << 10, 'g')));
+  const std::string file = Make("m.iff", original);
+  ASSERT_EQ(link(file.c_str(), Path("m2.iff").c_str()), 0);
+  const std::vector<std::vector<std::string>> edits = {
+      {"remove", file, "gun_1"},           // shrinks
+      {"set", file, "gun_1", "--x", "5"},  // same size, the change in the first bytes
+      {"add", file, "more"}};              // grows
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit[0]);
+    const ToolRun run = RunTool(edit, WithFileSizeLimit(16 << 10));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(file), original);
+    EXPECT_EQ(ReadFile(Path("m2.iff")), original);
+  }
+  // Under a limit above its size the same edit lands, in both names.
+  EXPECT_EQ(RunTool({"remove", file, "gun_1"}, WithFileSizeLimit(1 << 20)).status, 0);
+  EXPECT_EQ(LoadTable(Path("m2.iff")).Count(), 2);
+}
 
 // Two copies naming the same targets in opposite orders, run together, both
 // succeed: neither holds one target's lock while waiting for the other's.
