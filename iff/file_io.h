@@ -71,6 +71,13 @@ class FileReplacement {
   // Checks the target and makes the new content ready; on the rename route it
   // is written and flushed. bytes must stay valid until Commit.
   std::error_code Prepare(const std::filesystem::path& path, const void* bytes, std::size_t size);
+  // Prepare for content given piece by piece with Append, for text too large
+  // to build in memory first: on the rename route each piece goes straight
+  // into the temporary file; on the in-place route the pieces are held in
+  // memory until Commit.
+  std::error_code PrepareStream(const std::filesystem::path& path);
+  // The next piece; once one fails, every later call and Commit say why.
+  std::error_code Append(const void* bytes, std::size_t size);
   // Puts the prepared content in place. On failure the old content is kept.
   // On the rename route the new file stays locked (as FileLock locks) until
   // this object is gone, so that a caller can still put the old content back

@@ -294,6 +294,11 @@ struct FileReplacement::State {
   // once faultAfter bytes of the new content are out.
   std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
   std::error_code faultError;
+  // Content given piece by piece: written to the temporary as it comes, or
+  // held here for the in-place route; the first failure is kept.
+  bool streaming = false;
+  std::vector<std::uint8_t> held;
+  std::error_code streamError;
 
   // A named temporary this process created and has not yet renamed.
   void RemoveTemporary() {
@@ -306,6 +311,7 @@ struct FileReplacement::State {
     file.Reset();
     route = Route::None;
   }
+  std::error_code Open(const std::string& path, bool knownSize);
   std::error_code CreateTemporary();
   std::error_code CreateNamedTemporary();
   bool TakeIdentity(const struct stat& old);
@@ -483,11 +489,49 @@ void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code 
 
 std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
                                          std::size_t size) {
-  const std::string& path = nativePath.native();
   state = std::make_unique<State>();
   State& s = *state;
   s.bytes = static_cast<const std::uint8_t*>(data);
   s.size = size;
+  if (std::error_code error = s.Open(nativePath.native(), true)) return error;
+  if (s.route == Route::InPlace) return {};
+  if (std::error_code error = s.WriteTemporary()) {
+    s.Abandon();
+    return error;
+  }
+  return {};
+}
+
+std::error_code FileReplacement::PrepareStream(const std::filesystem::path& nativePath) {
+  state = std::make_unique<State>();
+  state->streaming = true;
+  return state->Open(nativePath.native(), false);
+}
+
+std::error_code FileReplacement::Append(const void* data, std::size_t count) {
+  State& s = *state;
+  if (s.streamError) return s.streamError;
+  if (!s.streaming || s.route == Route::None) return SystemError(EINVAL);
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  if (s.route == Route::InPlace) {
+    // Written over the old content only once it is all here.
+    try {
+      s.held.insert(s.held.end(), from, from + count);
+    } catch (const std::bad_alloc&) {
+      s.streamError = SystemError(ENOMEM);
+    }
+  } else {
+    s.streamError = WriteAllAt(s.file.Get(), from, count, off_t(s.size));
+    s.size += count;
+  }
+  return s.streamError;
+}
+
+// Checks the target, picks the route and, on the rename route, makes the
+// temporary file with the target's identity. knownSize: size is the final
+// size, to check against the file size limit now.
+std::error_code FileReplacement::State::Open(const std::string& path, bool knownSize) {
+  State& s = *this;
   if (path.empty()) return SystemError(ENOENT);
   if (path.back() == '/') return SystemError(EISDIR);
   if (size > std::size_t(std::numeric_limits<off_t>::max())) return SystemError(EFBIG);
@@ -510,7 +554,9 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
   const std::error_code folderRefused = MayWrite(s.directory, folder, W_OK | X_OK);
   if (!s.exists && folderRefused) return folderRefused;
   // Whichever route: a write the size limit would stop is refused up front.
-  if (std::error_code error = CheckSizeLimit(size)) return error;
+  if (knownSize) {
+    if (std::error_code error = CheckSizeLimit(size)) return error;
+  }
   s.appendOnly = IsAppendOnly(s.directory);
 
   // A rename keeps the file's identity only where it can be copied over.
@@ -526,10 +572,6 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
       if (!s.exists || error.value() == ENOSPC || error.value() == EDQUOT || error.value() == EIO)
         return error;
     } else if (s.TakeIdentity(old)) {
-      if (std::error_code error = s.WriteTemporary()) {
-        s.Abandon();
-        return error;
-      }
       return {};
     } else {
       const std::error_code error = LastError();
@@ -552,6 +594,19 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
 std::error_code FileReplacement::Commit() {
   State& s = *state;
   std::error_code error;
+  if (s.streaming && s.route != Route::None) {
+    if (s.streamError) {
+      s.Abandon();
+      return s.streamError;
+    }
+    if (s.route == Route::InPlace) {
+      s.bytes = s.held.data();
+      s.size = s.held.size();
+    } else if (std::error_code synced = Sync(s.file.Get())) {
+      s.Abandon();
+      return synced;
+    }
+  }
   switch (s.route) {
     case Route::None:
       return SystemError(EINVAL);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "iff/file_io.h"
 
@@ -85,6 +86,14 @@ struct FileReplacement::State {
   std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
   std::error_code faultError;
 
+  // Content given piece by piece: written to the temporary as it comes, or
+  // held here for the in-place route; the first failure is kept.
+  bool streaming = false;
+  std::vector<std::uint8_t> held;
+  std::error_code streamError;
+
+  std::error_code Open(const std::wstring& path);
+  std::error_code FinishTemporary(std::error_code written);
   std::error_code WriteInPlace();
   std::error_code WriteNew(std::size_t from, std::size_t to, std::size_t& written);
   void RemoveTemporary() {
@@ -106,7 +115,50 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& path, cons
   State& s = *state;
   s.bytes = static_cast<const std::uint8_t*>(data);
   s.size = size;
-  s.target = path.native();
+  if (std::error_code error = s.Open(path.native())) return error;
+  if (s.route == Route::InPlace) return {};
+  return s.FinishTemporary(WriteAll(s.file.Get(), s.bytes, s.size));
+}
+
+std::error_code FileReplacement::PrepareStream(const std::filesystem::path& path) {
+  state = std::make_unique<State>();
+  state->streaming = true;
+  return state->Open(path.native());
+}
+
+std::error_code FileReplacement::Append(const void* data, std::size_t count) {
+  State& s = *state;
+  if (s.streamError) return s.streamError;
+  if (!s.streaming || s.route == Route::None) return Error(ERROR_INVALID_FUNCTION);
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  if (s.route == Route::InPlace) {
+    // Written over the old content only once it is all here.
+    try {
+      s.held.insert(s.held.end(), from, from + count);
+    } catch (const std::bad_alloc&) {
+      s.streamError = Error(ERROR_NOT_ENOUGH_MEMORY);
+    }
+  } else {
+    s.streamError = WriteAll(s.file.Get(), from, count);
+  }
+  return s.streamError;
+}
+
+// Flushes and closes the temporary file after its content was written (with
+// written's outcome); on failure it is removed.
+std::error_code FileReplacement::State::FinishTemporary(std::error_code written) {
+  std::error_code error = written;
+  if (!error && !FlushFileBuffers(file.Get())) error = LastError();
+  if (!error && !file.Close()) error = LastError();
+  if (error) RemoveTemporary();
+  return error;
+}
+
+// Checks the target, picks the route and, on the rename route, creates the
+// temporary file.
+std::error_code FileReplacement::State::Open(const std::wstring& path) {
+  State& s = *this;
+  s.target = path;
   if (s.target.empty()) return Error(ERROR_PATH_NOT_FOUND);
   if (s.target.back() == L'\\' || s.target.back() == L'/') return Error(ERROR_DIRECTORY);
   // Wine's ReplaceFileW fails with ERROR_DIRECTORY on a path without a drive
@@ -156,11 +208,7 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& path, cons
   }
   if (!s.file.Valid()) return Error(ERROR_FILE_EXISTS);
   s.route = Route::Temporary;
-  std::error_code error = WriteAll(s.file.Get(), s.bytes, s.size);
-  if (!error && !FlushFileBuffers(s.file.Get())) error = LastError();
-  if (!error && !s.file.Close()) error = LastError();
-  if (error) s.RemoveTemporary();
-  return error;
+  return {};
 }
 
 void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code error) {
@@ -221,6 +269,16 @@ std::error_code FileReplacement::State::WriteInPlace() {
 std::error_code FileReplacement::Commit() {
   State& s = *state;
   if (s.route == Route::None) return Error(ERROR_INVALID_FUNCTION);
+  if (s.streaming) {
+    if (s.route == Route::InPlace) {
+      if (s.streamError) return s.streamError;
+      s.bytes = s.held.data();
+      s.size = s.held.size();
+    } else if (std::error_code error = s.FinishTemporary(s.streamError)) {
+      s.route = Route::None;
+      return error;
+    }
+  }
   if (s.route == Route::InPlace) {
     if (std::error_code error = s.WriteInPlace()) return error;
     s.committed = true;

@@ -170,11 +170,13 @@ TEST_P(InPlaceFaultTest, OldContentIsPutBack) {
   std::filesystem::create_hard_link(dir.File("a.iff"), dir.File("b.iff"), linked);
   ASSERT_FALSE(linked) << linked.message();
 
-  FileReplacement replacement;
-  ASSERT_FALSE(replacement.Prepare(dir.File("a.iff"), fresh.data(), fresh.size()));
-  const std::error_code fault = std::make_error_code(std::errc::io_error);
-  replacement.FailInPlaceWritesAfter(c.failAfter, fault);
-  EXPECT_EQ(replacement.Commit(), fault);
+  {
+    FileReplacement replacement;
+    ASSERT_FALSE(replacement.Prepare(dir.File("a.iff"), fresh.data(), fresh.size()));
+    const std::error_code fault = std::make_error_code(std::errc::io_error);
+    replacement.FailInPlaceWritesAfter(c.failAfter, fault);
+    EXPECT_EQ(replacement.Commit(), fault);
+  }
   EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), old);
   EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), old);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.iff", "b.iff"}));
@@ -192,5 +194,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlaceFaultTest,
                                          InPlaceFaultCase{"GrowthFailsMidway", 5000, 1000},
                                          InPlaceFaultCase{"OverwriteAfterGrowthFails", 5000, 3500}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Content given piece by piece lands as one file, on either route, and an
+// abandoned stream changes nothing and leaves nothing behind.
+TEST(FileReplacement, StreamedContentLandsWholeOrNotAtAll) {
+  for (const bool inPlace : {false, true}) {
+    for (const bool commit : {true, false}) {
+      SCOPED_TRACE(std::string(inPlace ? "in place" : "by rename") +
+                   (commit ? ", committed" : ", abandoned"));
+      TempDir dir;
+      const Bytes old = SampleFile();
+      ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), old));
+      std::vector<std::string> names = {"a.iff"};
+      if (inPlace) {
+        std::error_code linked;
+        std::filesystem::create_hard_link(dir.File("a.iff"), dir.File("b.iff"), linked);
+        ASSERT_FALSE(linked) << linked.message();
+        names.push_back("b.iff");
+      }
+      Bytes expected;
+      {
+        FileReplacement replacement;
+        ASSERT_FALSE(replacement.PrepareStream(dir.File("a.iff")));
+        for (int piece = 0; piece < 50; ++piece) {
+          const Bytes bytes(std::size_t(piece * 37 + 1), std::uint8_t(piece));
+          ASSERT_FALSE(replacement.Append(bytes.data(), bytes.size()));
+          expected.insert(expected.end(), bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), old) << "nothing changes before Commit";
+        if (commit) {
+          ASSERT_FALSE(replacement.Commit());
+        }
+      }
+      EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), commit ? expected : old);
+      if (inPlace) {
+        EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), ReadFileBytes(dir.File("a.iff")));
+      }
+      EXPECT_EQ(dir.Names(), names);
+    }
+  }
+}
 
 }  // namespace
