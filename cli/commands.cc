@@ -122,15 +122,23 @@ int ExportCommand(const Request& request, Console console) {
   MeshFile mesh;
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
-  std::string text =
-      format == "csv" ? FormatCsv(mesh.Table()) : FormatJson(request.file, mesh.Table());
+  // Written as it is made, as list does, to a file as to standard output.
+  const auto write = [&](std::ostream& out) {
+    if (format == "csv")
+      out << FormatCsv(mesh.Table());
+    else
+      WriteJson(out, request.file, mesh.Table());
+  };
   if (!toFile) {
-    console.out << text;
+    write(console.out);
     return kExitSuccess;
   }
-  if (std::error_code error =
-          WriteWholeFile(ArgumentPath(*request.output), text.data(), text.size()))
-    return FileError(console, *request.output, error.message());
+  TextFileOutput output;
+  if (Status opened = output.Open(*request.output); !opened)
+    return FileError(console, *request.output, opened.Error());
+  write(output.Stream());
+  if (Status committed = output.Commit(); !committed)
+    return FileError(console, *request.output, committed.Error());
   return kExitSuccess;
 }
 

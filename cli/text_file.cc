@@ -29,3 +29,40 @@ Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
   if (in.bad()) return CannotOpen();
   return content;
 }
+
+TextFileOutput::Buffer::Buffer(FileReplacement& replacement)
+    : replacement(replacement), block(std::size_t(1) << 16) {
+  setp(block.data(), block.data() + block.size());
+}
+
+bool TextFileOutput::Buffer::Drain() {
+  const std::size_t count = std::size_t(pptr() - pbase());
+  setp(block.data(), block.data() + block.size());
+  return !replacement.Append(block.data(), count);
+}
+
+TextFileOutput::Buffer::int_type TextFileOutput::Buffer::overflow(int_type c) {
+  if (!Drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int TextFileOutput::Buffer::sync() { return Drain() ? 0 : -1; }
+
+TextFileOutput::TextFileOutput() : buffer(replacement), stream(&buffer) {}
+
+Status TextFileOutput::Open(const std::string& path) {
+  if (std::error_code error = replacement.PrepareStream(ArgumentPath(path)))
+    return Failure{error.message()};
+  return Done{};
+}
+
+Status TextFileOutput::Commit() {
+  stream.flush();
+  // A failed piece is remembered by the replacement, which Commit reports.
+  if (std::error_code error = replacement.Commit()) return Failure{error.message()};
+  return Done{};
+}
