@@ -185,9 +185,13 @@ bool IsTemporaryName(std::string_view name) {
   return random.find_first_not_of(kTemporaryDigits) == std::string_view::npos;
 }
 
-// Takes the lock a named temporary holds while it exists; false when another
-// process holds it (or the system has no such locks).
-bool LockTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+// The lock a named temporary holds while it exists.
+enum class TemporaryLock { Taken, HeldElsewhere, NotAvailable };
+
+TemporaryLock LockTemporary(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return TemporaryLock::Taken;
+  return errno == EWOULDBLOCK ? TemporaryLock::HeldElsewhere : TemporaryLock::NotAvailable;
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -218,7 +222,7 @@ void RemoveLeftoverTemporaries(const std::string& directory) {
         ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened, named;
     if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_uid != ::geteuid() || !LockTemporary(file.Get()))
+        opened.st_uid != ::geteuid() || LockTemporary(file.Get()) != TemporaryLock::Taken)
       continue;
     // Still the file that was locked: not renamed away or replaced meanwhile.
     if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -352,9 +356,11 @@ std::error_code FileReplacement::State::CreateNamedTemporary() {
     }
     // Another save's clean-up may take an unlocked temporary for a leftover in
     // the instant before it is locked: then it is that save's to remove, and
-    // this one takes a new name.
+    // this one takes a new name. Where the file system has no locks, no
+    // clean-up can take it either.
+    const TemporaryLock lock = LockTemporary(file.Get());
     struct stat opened, named;
-    if (LockTemporary(file.Get()) && ::fstat(file.Get(), &opened) == 0 &&
+    if (lock != TemporaryLock::HeldElsewhere && ::fstat(file.Get(), &opened) == 0 &&
         ::stat(name.c_str(), &named) == 0 && SameFile(opened, named)) {
       temporary = name;
       route = Route::Named;
