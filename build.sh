@@ -181,7 +181,10 @@ make_dist() {
   stage=build-win/dist/$name
   mkdir -p "$stage/examples"
   cp build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe "$stage/"
-  sed 's/$/\r/' README.md >"$stage/README.txt"  # CRLF, for any Windows editor
+  # CRLF, for any Windows editor.
+  sed 's/$/\r/' docs/windows/README.txt >"$stage/README.txt"
+  sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+  sed 's/$/\r/' THIRD-PARTY-NOTICES >"$stage/THIRD-PARTY-NOTICES.txt"
   cp examples/*.iff "$stage/examples/"
   (cd build-win/dist && zip -qrX9 "$ROOT/dist/$name.zip" "$name")
   (cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
@@ -213,7 +216,8 @@ test_dist() {
   for file in bin/hardpoint-editor bin/hardpoints share/applications/hardpoint-editor.desktop \
     share/pixmaps/hardpoint-editor.xpm share/man/man1/hardpoints.1.gz \
     share/man/man1/hardpoint-editor.1.gz share/bash-completion/completions/hardpoints \
-    share/doc/hardpoint-editor/copyright share/doc/hardpoint-editor/changelog.gz; do
+    share/doc/hardpoint-editor/copyright share/doc/hardpoint-editor/changelog.gz \
+    share/doc/hardpoint-editor/THIRD-PARTY-NOTICES; do
     grep -qx "\./usr/$file" <<<"$contents" || fail "the package lacks /usr/$file"
   done
   echo "== lintian $deb"
@@ -233,7 +237,8 @@ test_dist() {
   prepare_wine
   unzip -q "$zip" -d "$scratch/zip"
   local dir=$scratch/zip/$DIST_PACKAGE-$version-windows-x64
-  for file in HardpointEditor.exe hardpoints.exe README.txt examples/ship.iff examples/empty_hard.iff; do
+  for file in HardpointEditor.exe hardpoints.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt \
+    examples/ship.iff examples/empty_hard.iff; do
     [ -f "$dir/$file" ] || fail "the zip lacks $file"
   done
   for exe in HardpointEditor.exe hardpoints.exe; do

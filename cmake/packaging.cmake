@@ -8,7 +8,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hardpoint-editor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tevlo)
-set(CPACK_PACKAGE_CONTACT "Tevlo Hardpoint Editor developers <hardpoint-editor@tevlo.example>")
+# The package's maintainer is the project team; a packager who ships it sets
+# their own address here (-DHARDPOINT_MAINTAINER="Name <address>").
+set(HARDPOINT_MAINTAINER "The Tevlo Hardpoint Editor developers <hardpoint-editor@tevlo.example>"
+    CACHE STRING "Maintainer of the Debian package: Name <address>")
+set(CPACK_PACKAGE_CONTACT "${HARDPOINT_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the hardpoints of ship-mesh IFF files")
 # The summary is the synopsis line; CPack indents the body below it.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -29,17 +33,23 @@ set(CPACK_STRIP_FILES ON)
 # Only the programs and their data: no test or benchmark install rules.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
 
-# Debian's documentation files every package carries.
+# Debian's documentation files every package carries, the changelog made
+# from CHANGELOG.md, and the notices of what the programs carry.
 set(DEB_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
-configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in
-               ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  COMMAND
+    ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    -DOUTPUT=${CMAKE_BINARY_DIR}/debian/changelog -DPACKAGE=${CPACK_PACKAGE_NAME}
+    "-DMAINTAINER=${HARDPOINT_MAINTAINER}" -DVERSION=${PROJECT_VERSION} -P
+    ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
   COMMAND gzip -9nf -k changelog
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/debian
-  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog)
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+  VERBATIM)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/debian)
 add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
-        DESTINATION ${DEB_DOC_DIR})
+              ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES DESTINATION ${DEB_DOC_DIR})
 
 include(CPack)
