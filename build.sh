@@ -21,6 +21,9 @@ PACKAGES=(
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms).
   qt6-base-dev xdotool
+  # The desktop files' checks: the entry's and the metainfo's validators, and
+  # a private mime database to type a mesh and an image with.
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin
   libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
@@ -217,7 +220,11 @@ test_dist() {
     share/pixmaps/hardpoint-editor.xpm share/man/man1/hardpoints.1.gz \
     share/man/man1/hardpoint-editor.1.gz share/bash-completion/completions/hardpoints \
     share/doc/hardpoint-editor/copyright share/doc/hardpoint-editor/changelog.gz \
-    share/doc/hardpoint-editor/THIRD-PARTY-NOTICES; do
+    share/doc/hardpoint-editor/THIRD-PARTY-NOTICES share/mime/packages/hardpoint-editor.xml \
+    share/metainfo/org.tevlo.hardpoint_editor.metainfo.xml \
+    share/icons/hicolor/48x48/apps/hardpoint-editor.png \
+    share/icons/hicolor/256x256/apps/hardpoint-editor.png \
+    share/icons/hicolor/scalable/apps/hardpoint-editor.svg; do
     grep -qx "\./usr/$file" <<<"$contents" || fail "the package lacks /usr/$file"
   done
   echo "== lintian $deb"
@@ -229,6 +236,8 @@ test_dist() {
   (
     cd "$scratch"
     [ "$(deb/usr/bin/hardpoints --version)" = "hardpoints $version" ] || exit 1
+    [ "$(env -u DISPLAY deb/usr/bin/hardpoint-editor --version)" = "hardpoint-editor $version" ] ||
+      exit 1
     listing=$(deb/usr/bin/hardpoints list ship.iff) && grep -q 'Cañón' <<<"$listing" || exit 1
     ! ldd deb/usr/bin/hardpoint-editor | grep 'not found'
   ) || fail "the unpacked programs do not run"

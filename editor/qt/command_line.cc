@@ -3,16 +3,35 @@
 #include <QFileInfo>
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
+  using Action = CommandLine::Action;
   QStringList rest = arguments.mid(1);
+  if (rest.size() == 1 && (rest.first() == u"--help" || rest.first() == u"-h"))
+    return {Action::Help, std::nullopt};
+  if (rest.size() == 1 && rest.first() == u"--version") return {Action::Version, std::nullopt};
   // "--" lets a path start with "-".
   const bool endOfOptions = !rest.isEmpty() && rest.first() == u"--";
   if (endOfOptions) rest.removeFirst();
-  if (rest.isEmpty()) return {true, std::nullopt};
-  if (rest.size() > 1 || rest.first().isEmpty()) return {false, std::nullopt};
-  if (!endOfOptions && rest.first().startsWith(u'-')) return {false, std::nullopt};
-  return {true, rest.first()};
+  if (rest.isEmpty()) return {Action::Open, std::nullopt};
+  if (rest.size() > 1 || rest.first().isEmpty()) return {Action::Invalid, std::nullopt};
+  if (!endOfOptions && rest.first().startsWith(u'-')) return {Action::Invalid, std::nullopt};
+  return {Action::Open, rest.first()};
 }
 
 QString UsageLine(const QString& program) {
   return QStringLiteral("usage: %1 [FILE.iff]").arg(QFileInfo(program).fileName());
+}
+
+QString HelpText(const QString& program) {
+  return UsageLine(program) +
+         QStringLiteral(
+             "\n"
+             "Edit the hardpoints of a ship-mesh IFF file; FILE opens at start.\n"
+             "\n"
+             "  --help     show this help and exit\n"
+             "  --version  show the version and exit\n"
+             "\n"
+             "Keys: Ctrl+O load, Ctrl+S save, Ctrl+Shift+S save as, Delete (in the\n"
+             "list) delete, F2 show or hide the hardpoint view.\n"
+             "Settings: ~/.config/Tevlo/hardpoint-editor.conf (whether the view is\n"
+             "shown).\n");
 }

@@ -1,4 +1,5 @@
-// The command line: no argument, or the path of a mesh file to open at start.
+// The command line: no argument, the path of a mesh file to open at start,
+// or --help / --version alone.
 #pragma once
 
 #include <QString>
@@ -6,11 +7,15 @@
 #include <optional>
 
 struct CommandLine {
-  bool valid = true;
-  std::optional<QString> path;
+  enum class Action { Open, Help, Version, Invalid };
+  Action action = Action::Open;
+  std::optional<QString> path;  // Open: the file to open at start, if any
 };
 
 // arguments as QCoreApplication::arguments() gives them (Qt's own options
 // already taken out), the program first.
 CommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageLine(const QString& program);
+// What --help prints: the usage, the options, the keys and where the
+// settings live.
+QString HelpText(const QString& program);

@@ -5,29 +5,45 @@
 namespace {
 
 TEST(CommandLineTest, NoArgumentOrOnePath) {
+  using Action = CommandLine::Action;
   struct Case {
     QStringList arguments;
-    bool valid;
+    Action action;
     std::optional<QString> path;
   };
   const Case cases[] = {
-      {{"hardpoint-editor"}, true, std::nullopt},
-      {{"hardpoint-editor", "ship.iff"}, true, "ship.iff"},
-      {{"hardpoint-editor", "/abs/dir with space/ship.iff"}, true, "/abs/dir with space/ship.iff"},
-      {{"hardpoint-editor", "--", "-odd.iff"}, true, "-odd.iff"},
-      {{"hardpoint-editor", "--"}, true, std::nullopt},
-      {{"hardpoint-editor", "a.iff", "b.iff"}, false, std::nullopt},
-      {{"hardpoint-editor", "--help"}, false, std::nullopt},
-      {{"hardpoint-editor", "-x"}, false, std::nullopt},
-      {{"hardpoint-editor", ""}, false, std::nullopt},
-      {{"hardpoint-editor", "--", "a.iff", "b.iff"}, false, std::nullopt},
+      {{"hardpoint-editor"}, Action::Open, std::nullopt},
+      {{"hardpoint-editor", "ship.iff"}, Action::Open, "ship.iff"},
+      {{"hardpoint-editor", "/abs/dir with space/ship.iff"},
+       Action::Open,
+       "/abs/dir with space/ship.iff"},
+      {{"hardpoint-editor", "--", "-odd.iff"}, Action::Open, "-odd.iff"},
+      {{"hardpoint-editor", "--"}, Action::Open, std::nullopt},
+      {{"hardpoint-editor", "--help"}, Action::Help, std::nullopt},
+      {{"hardpoint-editor", "-h"}, Action::Help, std::nullopt},
+      {{"hardpoint-editor", "--version"}, Action::Version, std::nullopt},
+      // A file of that name goes after "--".
+      {{"hardpoint-editor", "--", "--help"}, Action::Open, "--help"},
+      {{"hardpoint-editor", "--help", "a.iff"}, Action::Invalid, std::nullopt},
+      {{"hardpoint-editor", "--version", "x"}, Action::Invalid, std::nullopt},
+      {{"hardpoint-editor", "a.iff", "b.iff"}, Action::Invalid, std::nullopt},
+      {{"hardpoint-editor", "-x"}, Action::Invalid, std::nullopt},
+      {{"hardpoint-editor", ""}, Action::Invalid, std::nullopt},
+      {{"hardpoint-editor", "--", "a.iff", "b.iff"}, Action::Invalid, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const CommandLine got = ParseCommandLine(c.arguments);
-    EXPECT_EQ(got.valid, c.valid);
+    EXPECT_EQ(int(got.action), int(c.action));
     EXPECT_EQ(got.path, c.path);
   }
+}
+
+TEST(CommandLineTest, HelpNamesTheOptionsTheViewKeyAndTheSettingsFile) {
+  const QString help = HelpText("/usr/bin/hardpoint-editor");
+  EXPECT_TRUE(help.startsWith(UsageLine("/usr/bin/hardpoint-editor") + "\n"));
+  for (const char* part : {"--help", "--version", "F2", "hardpoint-editor.conf"})
+    EXPECT_TRUE(help.contains(part)) << part;
 }
 
 TEST(CommandLineTest, UsageIsOneLineNamingTheProgram) {

@@ -1,5 +1,6 @@
 // hardpoint-editor [FILE.iff]: the editor's window; a file given here opens
-// at start as if it had been picked with Load.
+// at start as if it had been picked with Load. --help and --version print
+// and exit.
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
@@ -16,13 +17,25 @@ int main(int argc, char** argv) {
   // Past a file size limit a save then fails with its message, instead of
   // the signal ending the editor and its unsaved work.
   std::signal(SIGXFSZ, SIG_IGN);
+  // --help and --version answer without a display, before Qt needs one.
+  QStringList early;
+  for (int k = 0; k < argc; ++k) early << QString::fromLocal8Bit(argv[k]);
+  const CommandLine::Action asked = ParseCommandLine(early).action;
+  if (asked == CommandLine::Action::Help) {
+    std::fputs(qPrintable(HelpText(early.value(0))), stdout);
+    return 0;
+  }
+  if (asked == CommandLine::Action::Version) {
+    std::printf("hardpoint-editor %s\n", HARDPOINT_EDITOR_VERSION);
+    return 0;
+  }
   QApplication app(argc, argv);
   // Message boxes and file picks show the same icon; desktops match the
   // window to its .desktop entry.
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/hardpoint-editor.xpm")));
   QGuiApplication::setDesktopFileName(QStringLiteral("hardpoint-editor"));
   const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
-  if (!commandLine.valid) {
+  if (commandLine.action != CommandLine::Action::Open) {
     std::fprintf(stderr, "%s\n", qPrintable(UsageLine(QCoreApplication::arguments().value(0))));
     return 2;
   }

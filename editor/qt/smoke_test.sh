@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The real application on a real X server (Xvfb, xcb platform): a mesh given
 # on the command line opens at start, the window maps with the file's title,
-# and Esc closes it. Also: a wrong command line gives one usage line, exit 2.
-#   smoke_test.sh EDITOR EXAMPLES_DIR
+# and Esc closes it. Also: a wrong command line gives one usage line, exit 2,
+# and --help and --version answer with no display at all.
+#   smoke_test.sh EDITOR EXAMPLES_DIR VERSION
 set -euo pipefail
 editor=$1
 examples=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Qt wants a private runtime folder, and says so on stderr when it has none.
@@ -26,6 +28,15 @@ for args in "--bogus" "a.iff b.iff"; do
   [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^usage: hardpoint-editor ' "$work/err" ||
     fail "'$args' did not print one usage line: $(cat "$work/err")"
 done
+
+# Help and version, as a shell without a display asks for them.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$editor" --version) ||
+  fail "--version exited $?"
+[ "$out" = "hardpoint-editor $version" ] || fail "--version said '$out'"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$editor" --help) ||
+  fail "--help exited $?"
+grep -q '^usage: hardpoint-editor ' <<<"$out" && grep -q 'F2' <<<"$out" ||
+  fail "--help said '$out'"
 
 mesh=$examples/ship.iff
 [ -f "$mesh" ] || fail "no $mesh"
