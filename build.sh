@@ -228,7 +228,10 @@ test_dist() {
     grep -qx "\./usr/$file" <<<"$contents" || fail "the package lacks /usr/$file"
   done
   echo "== lintian $deb"
-  lintian --fail-on error "$deb" || fail "lintian reports errors"
+  local lint
+  lint=$(lintian --pedantic --fail-on error "$deb") || fail "lintian reports errors"
+  [ -z "$lint" ] || echo "$lint"
+  ! grep -q 'hardening-no-' <<<"$lint" || fail "lintian finds binaries without hardening"
 
   scratch=$(mktemp -d)
   dpkg-deb -x "$deb" "$scratch/deb"
@@ -253,6 +256,8 @@ test_dist() {
   for exe in HardpointEditor.exe hardpoints.exe; do
     strings -el "$dir/$exe" | grep -qx "$version" || fail "$exe has no version resource $version"
   done
+  python3 cmake/pe_hardening.py "$dir/HardpointEditor.exe" "$dir/hardpoints.exe" ||
+    fail "the .exe files lack ASLR, DEP or a fixed time stamp"
   # One Wine session under one X server; the editor must start on a mesh and
   # stay up until it is closed.
   (cd "$dir" && xvfb-run -a bash -c 'set -e

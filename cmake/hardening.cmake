@@ -1,0 +1,14 @@
+# Hardened release binaries, as distributions build them: fortified C
+# library calls and a read-only relocation table bound at start on Linux;
+# address space layout randomisation (with 64-bit entropy) and no-execute data
+# on Windows, whose headers also carry no build time, so that two builds of
+# one commit are byte for byte the same. Sanitizer builds are left as they
+# are: fortified calls would hide what the sanitizers look for.
+if(WIN32)
+  add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va
+                   -Wl,--no-insert-timestamp)
+elseif(NOT HARDPOINT_SANITIZE)
+  # Fortifying needs optimisation, which Debug builds lack.
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro,-z,now)
+endif()
