@@ -34,7 +34,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
   # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
   # the Windows zip, and the package's check with lintian.
-  dpkg-dev file zip unzip lintian
+  dpkg-dev file zip unzip lintian nsis
 )
 # The screenshots' extra.
 SHOT_PACKAGES=(imagemagick)
@@ -174,8 +174,12 @@ project_version() {
 }
 
 make_dist() {
-  local version name stage
+  local version name stage epoch
   version=$(project_version)
+  # Every archive's times are the last commit's, and its entries sorted, so
+  # that two builds of one commit give the same bytes.
+  epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+  export SOURCE_DATE_EPOCH=$epoch
   rm -rf dist build/package build-win/dist
   mkdir -p dist
   cpack --config build/CPackConfig.cmake -B build/package >/dev/null
@@ -189,8 +193,18 @@ make_dist() {
   sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
   sed 's/$/\r/' THIRD-PARTY-NOTICES >"$stage/THIRD-PARTY-NOTICES.txt"
   cp examples/*.iff "$stage/examples/"
-  (cd build-win/dist && zip -qrX9 "$ROOT/dist/$name.zip" "$name")
-  (cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
+  find "$stage" -exec touch -h -d "@$epoch" {} +
+  (cd build-win/dist && find "$name" | LC_ALL=C sort | TZ=UTC zip -qX9 -@ "$ROOT/dist/$name.zip")
+  # The installer, from the same files.
+  cp editor/dialog/app_icon.ico build-win/dist/
+  makensis -V2 -DVERSION="$version" -DSTAGE="$ROOT/$stage" \
+    -DOUTFILE="$ROOT/dist/$DIST_PACKAGE-$version-windows-x64-setup.exe" cmake/windows/installer.nsi
+  # The source of this commit, where there is one.
+  if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
+    git archive --format=tar.gz --prefix="$DIST_PACKAGE-$version/" \
+      -o "dist/$DIST_PACKAGE-$version.tar.gz" HEAD
+  fi
+  (cd dist && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
   ls -l dist
 }
 
@@ -267,8 +281,60 @@ test_dist() {
     wine HardpointEditor.exe examples/ship.iff & pid=$!
     sleep 4; kill -0 $pid; wineserver -k' _ "$version") ||
     fail "the zipped programs do not run under Wine"
+
+  # The installer, silently, in a prefix of its own: the files, the Start
+  # menu entry and "Open with" while installed, the installed editor starts,
+  # and the uninstaller takes all of it away again.
+  local setup=dist/$DIST_PACKAGE-$version-windows-x64-setup.exe
+  [ -f "$setup" ] || fail "no installer"
+  WINEPREFIX=$scratch/prefix xvfb-run -a bash -c 'set -e
+    setup=$1 examples=$2
+    fail() { echo "installer: $*" >&2; exit 1; }
+    wineboot -i >/dev/null 2>&1
+    timeout 120 wine "$setup" /S
+    local_app=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d "\r")
+    dir=$(winepath -u "$local_app\\Programs\\Tevlo Hardpoint Editor" 2>/dev/null)
+    for file in HardpointEditor.exe hardpoints.exe uninstall.exe README.txt LICENSE.txt \
+      THIRD-PARTY-NOTICES.txt examples/ship.iff; do
+      [ -f "$dir/$file" ] || fail "$file is not installed in $dir"
+    done
+    menu=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d "\r")\\Microsoft\\Windows\\Start Menu\\Programs")
+    [ -f "$menu/Tevlo Hardpoint Editor.lnk" ] || fail "no Start menu entry in $menu"
+    wine reg query "HKCU\\Software\\Classes\\.iff\\OpenWithProgids" 2>/dev/null |
+      grep -q Tevlo.HardpointEditor.Mesh || fail "no Open with for .iff"
+    wine reg query "HKCU\\Software\\Classes\\Tevlo.HardpointEditor.Mesh\\shell\\open\\command" \
+      2>/dev/null | grep -q "HardpointEditor.exe" || fail "no open command"
+    wine "$dir/HardpointEditor.exe" "$examples/ship.iff" & pid=$!
+    sleep 4
+    kill -0 $pid || fail "the installed editor did not stay up"
+    kill $pid; wineserver -k; sleep 1
+    timeout 120 wine "$dir/uninstall.exe" /S
+    # The uninstaller runs on from a copy of itself once the first one ends.
+    for _ in $(seq 60); do [ -e "$dir" ] || break; sleep 1; done
+    [ ! -e "$dir" ] || fail "$dir is left after uninstalling: $(ls -A "$dir")"
+    [ ! -e "$menu/Tevlo Hardpoint Editor.lnk" ] || fail "the Start menu entry is left"
+    ! wine reg query "HKCU\\Software\\Classes\\Tevlo.HardpointEditor.Mesh" >/dev/null 2>&1 ||
+      fail "the file type is left in the registry"
+    ! wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TevloHardpointEditor" \
+      >/dev/null 2>&1 || fail "the uninstall entry is left"
+    wineserver -k' _ "$ROOT/$setup" "$ROOT/examples" || fail "the installer does not install and uninstall cleanly"
   rm -rf "$scratch"
   return $failed
+}
+
+# Builds the artifacts again from the same trees: every byte must be the
+# same, so a time, a path or an order that leaks into them shows here.
+test_reproducible() {
+  local first
+  first=$(cat dist/SHA256SUMS)
+  sleep 2  # a build time that leaks in now differs
+  make_dist >/dev/null
+  if [ "$(cat dist/SHA256SUMS)" != "$first" ]; then
+    echo "dist: a second build of the artifacts differs:" >&2
+    diff <(echo "$first") dist/SHA256SUMS >&2
+    return 1
+  fi
+  echo "== dist: the second build is byte for byte the first"
 }
 
 cmd_dist() {
@@ -280,7 +346,8 @@ cmd_dist() {
 
 cmd_run() {
   install_deps
-  build_linux
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target hardpoint-editor
   if [ ! -x build/bin/hardpoint-editor ]; then
     echo "No editor is built yet." >&2
     exit 1
@@ -345,6 +412,7 @@ cmd_test() {
   test_windows
   make_dist
   test_dist
+  test_reproducible
 }
 
 case "${1:-}" in
