@@ -250,7 +250,13 @@ class JsonErrorPlace : public nlohmann::json_sax<Json> {
       if (const std::size_t at = what.find(read); at != std::string::npos)
         what.replace(at, read.size(), "; last read: " + Quoted(lastToken));
     }
-    message = PositionIn(text, offset) + ": " + Where() + what;
+    const std::string where = Where();
+    if (overflow) {
+      message = PositionIn(text, offset) + ": " + (where.empty() ? "" : where + ": ") + what;
+    } else {
+      message = PositionIn(text, offset) + ": not valid JSON" +
+                (where.empty() ? "" : " in " + where) + ": " + what;
+    }
     return false;
   }
 
@@ -277,11 +283,11 @@ class JsonErrorPlace : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  // "hardpoint 3 \"values\" item 5 (roll): " when the parse stopped in a row.
+  // "hardpoint 3 \"values\" item 5 (roll)" when the parse stopped in a row.
   std::string Where() const {
     if (depth < 2 || levels[0].array || levels[0].key != "hardpoints" || !levels[1].array)
-      return "not valid JSON: ";
-    if (depth == 2) return "hardpoint " + std::to_string(levels[1].count) + ": ";
+      return "";
+    if (depth == 2) return "hardpoint " + std::to_string(levels[1].count);
     std::string where = "hardpoint " + std::to_string(levels[1].count - 1);
     if (!levels[2].array && !levels[2].key.empty()) {
       where += " \"" + Excerpt(levels[2].key) + "\"";
@@ -293,7 +299,7 @@ class JsonErrorPlace : public nlohmann::json_sax<Json> {
           where += std::string(" (") + kValueFields[item].option + ")";
       }
     }
-    return where + ": ";
+    return where;
   }
 
   std::string_view text;
