@@ -48,9 +48,26 @@ void AddOutputOption(CLI::App& command, Request& request) {
       ->option_text("OUT");
 }
 
+// One of choices, or a message that quotes the value as every message does
+// (CLI11's own would repeat an argument of any length).
+CLI::Validator OneOf(std::vector<std::string> choices) {
+  std::string shown;  // in the help, as CLI11 shows a set
+  for (const std::string& choice : choices) shown += (shown.empty() ? "{" : ",") + choice;
+  return CLI::Validator(
+      [choices](std::string& value) -> std::string {
+        std::string list;
+        for (const std::string& choice : choices) {
+          if (value == choice) return {};
+          list += (list.empty() ? "" : ", ") + choice;
+        }
+        return Quoted(value) + " is not one of " + list;
+      },
+      shown + "}");
+}
+
 void AddFormat(CLI::App& command, Request& request, std::vector<std::string> formats,
                const std::string& help) {
-  command.add_option("--format", request.format, help)->check(CLI::IsMember(formats));
+  command.add_option("--format", request.format, help)->check(OneOf(std::move(formats)));
 }
 
 // One row a command: its name, what it does, its arguments, what runs it.
@@ -131,7 +148,7 @@ const CommandRow kCommands[] = {
        AddPick(c, r);
        c.add_option("--as", r.as, "The new hardpoint's name")->option_text("NEW");
        c.add_option("--plane", r.plane, "yz (the default: X changes sign), xz or xy")
-           ->check(CLI::IsMember({"yz", "xz", "xy"}));
+           ->check(OneOf({"yz", "xz", "xy"}));
        c.add_flag("--all", r.all, "Mirror every hardpoint whose name holds --match");
        c.add_option("--match", r.match, "With --all: the text to look for in names")
            ->option_text("TEXT");

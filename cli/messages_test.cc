@@ -113,6 +113,10 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        "hardpoints: unexpected argument 'extra' for 'rewrite'\n",
        2},
       {"no command", {}, "hardpoints: give a command; 'hardpoints help' lists them\n", 2},
+      {"value no --format has",
+       {"list", ship, "--format", "x\x1b[0m"},
+       "hardpoints: --format: 'x\\x1b[0m' is not one of table, json, csv\n",
+       2},
       // Ranges as people write them.
       {"negative --index",
        {"set", ship, "--index", "-1", "--x", "1"},
