@@ -248,9 +248,12 @@ int main(int argc, char** argv) {
   // An unknown command is named, not reported as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !FindCommand(argv[1]) && std::string(argv[1]) != "help")
     return usage(Quoted(argv[1]) + " is not a command; 'hardpoints help' lists them");
-  // The version is all --version shows; anything after it is a mistake.
-  if (argc > 2 && std::string(argv[1]) == "--version")
-    return usage("unexpected argument " + Quoted(argv[2]) + " after --version");
+  // --version stands alone: anything with it is a mistake, not a success.
+  for (int i = 1; i < argc && argv[i][0] == '-' && argc > 2; ++i) {
+    if (std::string(argv[i]) != "--version") continue;
+    const int other = i == 1 ? 2 : 1;
+    return usage("unexpected argument " + Quoted(argv[other]) + " with --version");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -106,7 +106,7 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        2},
       {"argument after --version",
        {"--version", "x"},
-       "hardpoints: unexpected argument 'x' after --version\n",
+       "hardpoints: unexpected argument 'x' with --version\n",
        2},
       {"argument too many",
        {"rewrite", ship, "extra"},

@@ -84,10 +84,13 @@ Status CheckValuesAgree(const FileFloats& floats, const Json& values) {
     if (item.is_string()) {
       const std::string& text = item.get_ref<const std::string&>();
       given = NonFiniteValue(text);
-      double number = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-      if (!given && error == std::errc() && end == text.data() + text.size())
-        given = static_cast<float>(number);
+      // The notation "values" take alone; from_chars takes no plus sign.
+      const std::string_view number = text.empty() || text[0] != '+' ? text : text.substr(1);
+      double read = 0;
+      const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), read);
+      if (!given && IsDecimalNumber(text) && error == std::errc() &&
+          end == number.data() + number.size())
+        given = static_cast<float>(read);
     } else if (item.is_number()) {
       given = static_cast<float>(item.get<double>());
     }
