@@ -1,6 +1,10 @@
-// hardpoints check: what would stop or surprise a user of each file.
+// hardpoints check: what would stop or surprise a user of each file. What
+// stops a user (or loses data) is an error; what only surprises one is a
+// warning, which fails the check only with --strict.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "cli/command_support.h"
 #include "cli/table_io.h"
@@ -11,7 +15,10 @@ namespace {
 
 constexpr double kOrthonormalTolerance = 1e-4;
 
+enum class Severity { Error, Warning };
+
 struct Problem {
+  Severity severity = Severity::Error;
   int index = -1;    // the hardpoint's, or -1 for the file as a whole
   std::string name;  // the hardpoint's, UTF-8
   std::string text;
@@ -21,11 +28,26 @@ struct FileReport {
   std::string file;
   int count = -1;  // hardpoints, or -1 when the file did not load
   std::vector<Problem> problems;
+
+  int Count(Severity severity) const {
+    return int(std::count_if(problems.begin(), problems.end(),
+                             [&](const Problem& p) { return p.severity == severity; }));
+  }
 };
 
-// Rows 0-2 of the orientation should be unit length and at right angles,
-// and keep handedness.
-Status CheckRotation(const Matrix4& t) {
+// "1 error", "2 warnings".
+std::string Counted(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+const char* SeverityName(Severity severity) {
+  return severity == Severity::Error ? "error" : "warning";
+}
+
+// Rows 0-2 of the orientation should be unit length and at right angles
+// (an error otherwise), and keep handedness (a warning: a mirror image is
+// still a rotation the editor shows).
+std::optional<Problem> CheckRotation(const Matrix4& t) {
   double rows[3][3];
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) rows[r][c] = t.m[r][c];
@@ -35,49 +57,51 @@ Status CheckRotation(const Matrix4& t) {
       const double dot =
           rows[a][0] * rows[b][0] + rows[a][1] * rows[b][1] + rows[a][2] * rows[b][2];
       if (std::fabs(dot - (a == b ? 1.0 : 0.0)) > kOrthonormalTolerance)
-        return Failure{"the rotation is not orthonormal (within 1e-4)"};
+        return Problem{Severity::Error, -1, {}, "the rotation is not orthonormal (within 1e-4)"};
     }
   }
   const double determinant = rows[0][0] * (rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1]) -
                              rows[0][1] * (rows[1][0] * rows[2][2] - rows[1][2] * rows[2][0]) +
                              rows[0][2] * (rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0]);
-  if (determinant < 0) return Failure{"the rotation is a reflection (determinant -1)"};
-  return Done{};
+  if (determinant < 0)
+    return Problem{Severity::Warning, -1, {}, "the rotation is a reflection (determinant -1)"};
+  return std::nullopt;
 }
 
 FileReport Check(const std::string& file, Console console) {
   FileReport report{file, -1, {}};
   MeshFile mesh;
   if (Status loaded = mesh.Load(file, console.in); !loaded) {
-    report.problems.push_back({-1, "", loaded.Error()});
+    report.problems.push_back({Severity::Error, -1, "", loaded.Error()});
     return report;
   }
   const HardpointTable& table = mesh.Table();
   report.count = table.Count();
   if (Status savable = mesh.CanSave(); !savable)
-    report.problems.push_back({-1, "", savable.Error()});
+    report.problems.push_back({Severity::Error, -1, "", savable.Error()});
   std::map<std::u16string, int> firstWithName;
   for (int i = 0; i < table.Count(); ++i) {
     const std::u16string name = table.NameAt(i);
-    const auto add = [&](std::string text) {
-      report.problems.push_back({i, ToUtf8(name), std::move(text)});
+    const auto add = [&](Severity severity, std::string text) {
+      report.problems.push_back({severity, i, ToUtf8(name), std::move(text)});
     };
+    // Names the editor cannot type still load, list and save.
     if (name.empty()) {
-      add("the name is empty");
+      add(Severity::Warning, "the name is empty");
     } else if (!IsNameText(name)) {
-      add("the name has characters the editor cannot type");
+      add(Severity::Warning, "the name has characters the editor cannot type");
     }
     if (auto [at, added] = firstWithName.emplace(name, i); !added)
-      add("the name is also hardpoint " + std::to_string(at->second) + "'s");
+      add(Severity::Error, "the name is also hardpoint " + std::to_string(at->second) + "'s");
     const FileFloats floats = table.FileFloatsAt(i);
     std::string nonFinite;
     for (std::size_t k = 0; k < floats.size(); ++k) {
       if (!std::isfinite(floats[k])) nonFinite += " f" + std::to_string(k);
     }
     if (!nonFinite.empty()) {
-      add("NaN or infinite floats:" + nonFinite);
-    } else if (Status rotation = CheckRotation(table.TransformAt(i)); !rotation) {
-      add(rotation.Error());
+      add(Severity::Error, "NaN or infinite floats:" + nonFinite);
+    } else if (std::optional<Problem> rotation = CheckRotation(table.TransformAt(i))) {
+      add(rotation->severity, rotation->text);
     }
   }
   return report;
@@ -90,10 +114,12 @@ void PrintText(const FileReport& report, Console console) {
     console.out << "no problems\n";
     return;
   }
-  console.out << report.problems.size() << (report.problems.size() == 1 ? " problem" : " problems")
-              << '\n';
+  const int errors = report.Count(Severity::Error), warnings = report.Count(Severity::Warning);
+  if (errors > 0) console.out << Counted(errors, "error") << (warnings > 0 ? ", " : "");
+  if (warnings > 0) console.out << Counted(warnings, "warning");
+  console.out << '\n';
   for (const Problem& problem : report.problems) {
-    console.out << "  ";
+    console.out << "  " << SeverityName(problem.severity) << ": ";
     if (problem.index >= 0)
       console.out << "hardpoint " << problem.index << " '" << EscapeControls(problem.name) << "': ";
     console.out << problem.text << '\n';
@@ -106,8 +132,9 @@ void PrintJson(const FileReport& report, Console console) {
               << ", \"problems\": [";
   for (std::size_t p = 0; p < report.problems.size(); ++p) {
     const Problem& problem = report.problems[p];
-    console.out << (p > 0 ? ", " : "")
-                << "{\"index\": " << (problem.index >= 0 ? std::to_string(problem.index) : "null");
+    console.out << (p > 0 ? ", " : "") << "{\"severity\": \"" << SeverityName(problem.severity)
+                << "\", \"index\": "
+                << (problem.index >= 0 ? std::to_string(problem.index) : "null");
     if (problem.index >= 0) console.out << ", \"name\": " << JsonText(problem.name);
     console.out << ", \"problem\": " << JsonText(problem.text) << '}';
   }
@@ -125,7 +152,9 @@ int CheckCommand(const Request& request, Console console) {
     } else {
       PrintText(report, console);
     }
-    if (!report.problems.empty()) status = kExitFileError;
+    const bool fails = report.Count(Severity::Error) > 0 ||
+                       (request.strict && report.Count(Severity::Warning) > 0);
+    if (fails) status = kExitFileError;
   }
   return status;
 }

@@ -1,25 +1,42 @@
 #include "cli/command_support.h"
 
+#include <charconv>
+
+#include "cli/message_text.h"
 #include "cli/number_arg.h"
+#include "cli/table_io.h"
 #include "editor/field_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {
 
-// "WHO: message" on stderr; the exit status it means.
-int Report(Console console, const std::string& who, const std::string& message, int status) {
-  console.err << who << ": " << message << '\n';
+// "hardpoints: [FILE: ]message" on stderr; the exit status it means.
+int Report(Console console, std::string_view file, const std::string& message, int status) {
+  Say(console.err, file, message);
   return status;
 }
 
+// An --index as given: an optional minus and digits, nothing else.
+bool IsWholeNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
+
+void Say(std::ostream& err, std::string_view file, std::string_view message) {
+  std::string line = "hardpoints: ";
+  if (!file.empty()) line.append(file).append(": ");
+  line.append(message);
+  err << EscapeControls(line) << '\n';
+}
 
 int FileError(Console console, const std::string& path, const std::string& message) {
   return Report(console, path, message, kExitFileError);
 }
 
 int Usage(Console console, const std::string& message) {
-  return Report(console, "hardpoints", message, kExitUsage);
+  return Report(console, {}, message, kExitUsage);
 }
 
 int Refused(Console console, const std::string& file, const std::string& message) {
@@ -31,46 +48,73 @@ Result<GivenValues> ReadValueOptions(const ValueTexts& texts) {
   for (std::size_t k = 0; k < texts.size(); ++k) {
     if (!texts[k]) continue;
     values[k] = ParseNumberArgument(*texts[k]);
-    if (!values[k])
-      return Failure{std::string("--") + kValueFields[k].option + " needs a number, not '" +
-                     *texts[k] + "'"};
+    if (values[k]) continue;
+    const std::string option = std::string("--") + kValueFields[k].option;
+    if (IsDecimalNumber(*texts[k]))
+      return Failure{option + " must be " + kFloatRange + ", not " + Quoted(*texts[k])};
+    return Failure{option + " needs a number, not " + Quoted(*texts[k])};
   }
   return values;
 }
 
 Status CheckNewName(const std::string& name) {
   if (IsNameText(ToUtf16(name))) return Done{};
-  return Failure{"name '" + name + "' may hold only letters A-Z and a-z, digits, '_', '-' and '#'"};
+  return Failure{"name " + Quoted(name) +
+                 " may hold only letters A-Z and a-z, digits, '_', '-' and '#'"};
 }
 
 int Duplicate(Console console, const std::string& file, const std::string& name) {
-  return Refused(console, file, ToUtf8(AlreadyExistsMessage(ToUtf16(name))));
+  // The editor's words, with the name cut as every quoted input is.
+  return Refused(console, file, ToUtf8(AlreadyExistsMessage(ToUtf16(Excerpt(name)))));
 }
 
-Status CheckPick(const Request& request) {
-  if (request.index && !request.name.empty()) return Failure{"give NAME or --index, not both"};
+Status CheckPick(const Request& request, const char* nameWord) {
+  if (request.index && !request.name.empty())
+    return Failure{std::string("give ") + nameWord + " or --index, not both"};
   if (!request.index && request.name.empty())
     return Failure{"give the hardpoint's NAME, or --index N"};
+  if (request.index && !IsWholeNumber(*request.index))
+    return Failure{"--index needs a whole number, not " + Quoted(*request.index)};
+  return Done{};
+}
+
+Status CheckOneStandardInput(const Request& request) {
+  int reads = request.file == kStandardStream;
+  reads += request.second == kStandardStream;
+  reads += request.table == kStandardStream;
+  for (const std::string& file : request.files) reads += file == kStandardStream;
+  for (const std::string& file : request.targets) reads += file == kStandardStream;
+  if (reads > 1) return Failure{"'-' (standard input) can be read only once"};
   return Done{};
 }
 
 Result<int> PickOne(const MeshFile& mesh, const Request& request) {
   const int count = mesh.Table().Count();
   if (request.index) {
-    if (*request.index >= 0 && *request.index < count) return *request.index;
-    return Failure{"no hardpoint has index " + std::to_string(*request.index) + " (there are " +
-                   std::to_string(count) + ")"};
+    const std::string& text = *request.index;
+    if (!IsWholeNumber(text)) return Failure{"--index needs a whole number, not " + Quoted(text)};
+    if (count == 0) return Failure{"--index picks nothing: there are no hardpoints"};
+    long long index = -1;
+    // Too many digits for any type is as far out of range as any other.
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error == std::errc() && end == text.data() + text.size() && index >= 0 && index < count)
+      return int(index);
+    return Failure{"--index must be between 0 and " + std::to_string(count - 1)};
   }
   std::vector<int> found = FindNamed(mesh.Table(), ToUtf16(request.name));
   if (found.size() == 1) return found[0];
-  if (found.empty()) return Failure{"no hardpoint is named '" + request.name + "'"};
-  return Failure{std::to_string(found.size()) + " hardpoints are named '" + request.name +
-                 "'; the name must pick one (or give --index)"};
+  if (found.empty()) return Failure{"no hardpoint is named " + Quoted(request.name)};
+  return Failure{std::to_string(found.size()) + " hardpoints are named " + Quoted(request.name) +
+                 "; the name must pick one (or give --index)"};
 }
 
 int SaveMesh(MeshFile& mesh, const Request& request, Console console) {
   const std::string& target = request.output ? *request.output : request.file;
-  if (Status saved = mesh.Save(target, console.out); !saved)
-    return FileError(console, target, saved.Error());
-  return kExitSuccess;
+  const Status saved = mesh.Save(target, console.out);
+  if (saved) return kExitSuccess;
+  // A copy that cannot be made (a damaged mesh, one too large) is FILE's
+  // fault, not the target's. Asking again costs something only here, once
+  // the save has failed.
+  const bool meshRefused = !mesh.CanSave();
+  return FileError(console, meshRefused ? request.file : target, saved.Error());
 }

@@ -4,17 +4,24 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "cli/mesh_file.h"
 #include "cli/result.h"
 
-// "PATH: message" on stderr; kExitFileError.
+// The one way a message reaches stderr: "hardpoints: FILE: message", or
+// "hardpoints: message" when no file is concerned (file empty), as cp and
+// grep do. Control characters in the whole line are escaped
+// (EscapeControls), so no name, path or input can drive the terminal.
+void Say(std::ostream& err, std::string_view file, std::string_view message);
+// "hardpoints: PATH: message"; kExitFileError.
 int FileError(Console console, const std::string& path, const std::string& message);
-// "hardpoints: message" on stderr; kExitUsage.
+// "hardpoints: message"; kExitUsage.
 int Usage(Console console, const std::string& message);
-// "FILE: message" on stderr for a request FILE's table refuses (a name or
+// "hardpoints: FILE: message" for a request FILE's table refuses (a name or
 // index that picks nothing, a name already taken); kExitUsage.
 int Refused(Console console, const std::string& file, const std::string& message);
 
@@ -31,8 +38,11 @@ int Duplicate(Console console, const std::string& file, const std::string& name)
 
 // The record NAME or --index picks; a failure when none or several do.
 Result<int> PickOne(const MeshFile& mesh, const Request& request);
-// NAME or --index, exactly one.
-Status CheckPick(const Request& request);
+// NAME or --index, exactly one, and --index a whole number; nameWord is how
+// the command calls its NAME ("NAME", "--select").
+Status CheckPick(const Request& request, const char* nameWord = "NAME");
+// '-' (standard input) at most once among the command's inputs.
+Status CheckOneStandardInput(const Request& request);
 
 // Saves to -o when given, else back to the file ("-": standard output).
 int SaveMesh(MeshFile& mesh, const Request& request, Console console);

@@ -8,6 +8,7 @@
 #include "cli/argument_path.h"
 #include "cli/command_support.h"
 #include "cli/mesh_file.h"
+#include "cli/message_text.h"
 #include "cli/table_io.h"
 #include "cli/text_file.h"
 #include "hardpoints/utf.h"
@@ -116,8 +117,8 @@ int ExportCommand(const Request& request, Console console) {
     if (EndsWith(*request.output, ".json")) format = "json";
     if (EndsWith(*request.output, ".csv")) format = "csv";
     if (format.empty())
-      return Usage(console, "cannot tell the format from '" + *request.output +
-                                "'; name it .json or .csv, or give --format");
+      return Usage(console, "cannot tell the format from " + Quoted(*request.output) +
+                                "; name it .json or .csv, or give --format");
   }
   MeshFile mesh;
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
@@ -143,8 +144,6 @@ int ExportCommand(const Request& request, Console console) {
 }
 
 int ImportCommand(const Request& request, Console console) {
-  if (request.file == kStandardStream && request.table == kStandardStream)
-    return Usage(console, "FILE and TABLE cannot both be standard input");
   MeshFile mesh;
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());

@@ -53,7 +53,7 @@ struct Request {
   std::vector<std::string> files;     // list, check: every FILE
   std::string second;                 // diff: B, compared with file as A
   std::string name;                   // picks a hardpoint (add: the new one's name)
-  std::optional<int> index;           // --index: picks a hardpoint by position instead
+  std::optional<std::string> index;   // --index as given: picks a hardpoint by position instead
   std::string format;                 // table|json|csv as the command allows; empty: default
   std::optional<std::string> output;  // -o: where to save instead of file
   std::optional<std::string> rename;
@@ -65,6 +65,7 @@ struct Request {
   std::string plane = "yz";
   bool all = false;
   std::optional<std::string> match, replace;
+  bool strict = false;  // check: warnings fail too
 };
 
 int ListCommand(const Request& request, Console console);

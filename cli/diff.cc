@@ -123,8 +123,6 @@ void PrintJson(const Request& request, const Differences& d, Console console) {
 
 // Exit status as diff(1): 0 the same, 1 different, 2 trouble.
 int DiffCommand(const Request& request, Console console) {
-  if (request.file == kStandardStream && request.second == kStandardStream)
-    return Usage(console, "A and B cannot both be standard input");
   MeshFile a, b;
   for (auto [mesh, file] : {std::pair{&a, &request.file}, {&b, &request.second}}) {
     if (Status loaded = mesh->Load(*file, console.in); !loaded) {

@@ -99,7 +99,7 @@ TEST_F(ToolTest, LoadFailuresCarryTheDocumentsMessages) {
     for (const auto& args : commands) {
       ToolRun run = RunTool(args);
       EXPECT_EQ(run.status, 1) << args[0] << " " << f.path;
-      EXPECT_EQ(run.err, f.path + ": " + f.message + "\n") << args[0];
+      EXPECT_EQ(run.err, "hardpoints: " + f.path + ": " + f.message + "\n") << args[0];
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(ReadFile(f.path), before);
     }
@@ -167,24 +167,29 @@ TEST_F(ToolTest, NameErrorsExitWithUsageAndWriteNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {{"set", file, "nobody", "--x", "1"}, file + ": no hardpoint is named 'nobody'\n"},
-      {{"set", file, "Gun_1", "--x", "1"}, file + ": no hardpoint is named 'Gun_1'\n"},
+      {{"set", file, "nobody", "--x", "1"},
+       "hardpoints: " + file + ": no hardpoint is named 'nobody'\n"},
+      {{"set", file, "Gun_1", "--x", "1"},
+       "hardpoints: " + file + ": no hardpoint is named 'Gun_1'\n"},
       {{"set", file, "twin", "--x", "1"},
-       file + ": 2 hardpoints are named 'twin'; the name must pick one (or give --index)\n"},
+       "hardpoints: " + file +
+           ": 2 hardpoints are named 'twin'; the name must pick one (or give --index)\n"},
       {{"set", file, "gun_1", "--rename", "engine"},
-       file + ": Hardpoint 'engine' already exists\n"},
-      {{"set", file, "gun_1", "--rename", "twin"}, file + ": Hardpoint 'twin' already exists\n"},
+       "hardpoints: " + file + ": Hardpoint 'engine' already exists\n"},
+      {{"set", file, "gun_1", "--rename", "twin"},
+       "hardpoints: " + file + ": Hardpoint 'twin' already exists\n"},
       {{"set", file, "gun_1", "--rename", "bad name"},
        "hardpoints: name 'bad name' may hold only letters A-Z and a-z, digits, '_', '-' and '#'\n"},
       {{"set", file, "gun_1", "--rename", "dot.ted"},
        "hardpoints: name 'dot.ted' may hold only letters A-Z and a-z, digits, '_', '-' and '#'\n"},
-      {{"add", file, "engine"}, file + ": Hardpoint 'engine' already exists\n"},
+      {{"add", file, "engine"}, "hardpoints: " + file + ": Hardpoint 'engine' already exists\n"},
       {{"add", file, "\xC3\xA9t\xC3\xA9"},
        "hardpoints: name '\xC3\xA9t\xC3\xA9' may hold only letters A-Z and a-z, digits, '_', '-' "
        "and '#'\n"},
-      {{"remove", file, "nobody"}, file + ": no hardpoint is named 'nobody'\n"},
+      {{"remove", file, "nobody"}, "hardpoints: " + file + ": no hardpoint is named 'nobody'\n"},
       {{"remove", file, "twin"},
-       file + ": 2 hardpoints are named 'twin'; the name must pick one (or give --index)\n"},
+       "hardpoints: " + file +
+           ": 2 hardpoints are named 'twin'; the name must pick one (or give --index)\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = RunTool(c.args);
@@ -225,8 +230,10 @@ TEST_F(ToolTest, NumbersAreWholeAndLocaleIndependent) {
     ToolRun run =
         RunTool({"set", file, "gun_1", std::string("--y=") + bad}, InLocale("de_DE.UTF-8"));
     EXPECT_EQ(run.status, 2) << bad;
-    // The parser itself refuses an empty value.
-    if (*bad) {
+    // The parser itself refuses an empty value; 1e999 is a number, too large.
+    if (std::string(bad) == "1e999") {
+      EXPECT_EQ(run.err, "hardpoints: --y must be between -3.4e38 and 3.4e38, not '1e999'\n");
+    } else if (*bad) {
       EXPECT_EQ(run.err, std::string("hardpoints: --y needs a number, not '") + bad + "'\n");
     }
     EXPECT_EQ(RunTool({"add", file, "n", "--roll", bad}).status, 2) << bad;
@@ -295,12 +302,14 @@ TEST_F(ToolTest, ImportErrorsWriteNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {"broken.json", "{\"hardpoints\": [", "not valid JSON"},
+      {"broken.json", "{\"hardpoints\": [",
+       "line 1, column 17, byte offset 16: not valid JSON in hardpoint 0: unexpected end of input; "
+       "expected '[', '{', or a literal"},
       {"rows.json", "{\"hardpoints\": [{\"name\": \"a\"}]}",
        "hardpoint 0 has neither \"floats\" nor \"values\""},
       {"header.csv", "name,x,y\r\n", "the first line must be name,x,y,z,yaw,pitch,roll"},
       {"number.csv", "name,x,y,z,yaw,pitch,roll\r\na,1,2,3,4,5,six\r\n",
-       "line 2: roll is not a number: 'six'"},
+       "line 2, column 13, byte offset 39: roll 'six' is not a number"},
       // Without a telling extension the content decides.
       {"sniffed.txt", "  {\"hardpoints\": 3}", "no \"hardpoints\" list"},
   };
@@ -308,12 +317,12 @@ TEST_F(ToolTest, ImportErrorsWriteNothing) {
     std::string table = Make(c.name, c.content);
     ToolRun run = RunTool({"import", file, table});
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, table + ": " + c.err + "\n");
+    EXPECT_EQ(run.err, "hardpoints: " + table + ": " + c.err + "\n");
     EXPECT_EQ(ReadFile(file), original);
   }
   ToolRun run = RunTool({"import", file, Path("absent.json")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("absent.json") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("absent.json") + ": Failed to open file\n");
 }
 
 TEST_F(ToolTest, ExportNeedsAFormatItCanTell) {
@@ -326,7 +335,7 @@ TEST_F(ToolTest, ExportNeedsAFormatItCanTell) {
   EXPECT_EQ(ReadFile(Path("table.txt")).substr(0, 27), "name,x,y,z,yaw,pitch,roll\r\n");
   run = RunTool({"export", file, "-o", Path("no/such/dir.json")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("no/such/dir.json") + ": No such file or directory\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("no/such/dir.json") + ": No such file or directory\n");
 }
 
 TEST_F(ToolTest, CopyGivesEachTargetTheSourceTableAndKeepsTheRest) {
@@ -346,7 +355,7 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneFailsToLoad) {
   std::string first = Make("lod1.iff", firstBytes);
   ToolRun run = RunTool({"copy", source, first, Path("missing.iff")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file\n");
   EXPECT_EQ(ReadFile(first), firstBytes);
 }
 
@@ -410,14 +419,14 @@ TEST_F(ToolTest, FailedWriteSaysWhyAndLeavesTheFileUntouched) {
   for (const Case& c : cases) {
     ToolRun run = RunTool(c.args, WithFileSizeLimit(c.fileSizeLimit));
     EXPECT_EQ(run.status, 1) << c.args[0];
-    EXPECT_EQ(run.err, c.target + ": " + c.error + "\n");
+    EXPECT_EQ(run.err, "hardpoints: " + c.target + ": " + c.error + "\n");
     EXPECT_EQ(ReadFile(file), original);
   }
   // A read-only file, which the writer refuses even to root.
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   ToolRun run = RunTool({"add", file, "new"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, file + ": Permission denied\n");
+  EXPECT_EQ(run.err, "hardpoints: " + file + ": Permission denied\n");
   EXPECT_EQ(ReadFile(file), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
       << "nothing left beside the file";
@@ -449,7 +458,7 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneCannotBeWritten) {
   ASSERT_EQ(chmod(second.c_str(), 0444), 0);
   ToolRun run = RunTool({"copy", source, first, second});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, second + ": Permission denied\n");
+  EXPECT_EQ(run.err, "hardpoints: " + second + ": Permission denied\n");
   EXPECT_EQ(ReadFile(real), firstBytes);
   EXPECT_EQ(ReadFile(second), secondBytes);
   EXPECT_TRUE(fs::is_symlink(first));
@@ -474,7 +483,7 @@ TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFails) {
   ASSERT_EQ(link(second.c_str(), Path("lod2-alias.iff").c_str()), 0);
   ToolRun run = RunTool({"copy", source, first, second}, WithFileSizeLimit(3100));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, second + ": File too large\n");
+  EXPECT_EQ(run.err, "hardpoints: " + second + ": File too large\n");
   EXPECT_EQ(ReadFile(first), firstBytes);
   EXPECT_EQ(ReadFile(second), secondBytes);
   EXPECT_EQ(ReadFile(Path("lod2-alias.iff")), secondBytes);
@@ -505,7 +514,7 @@ TEST_F(ToolTest, AnEditWaitsAFewSecondsForALockThenGivesUp) {
   ASSERT_FALSE(held.Acquire(file, std::chrono::milliseconds(0)));
   ToolRun run = RunTool({"remove", file, "gun_1"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, file + ": locked by another process\n");
+  EXPECT_EQ(run.err, "hardpoints: " + file + ": locked by another process\n");
   EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   // Reading needs no lock.
   EXPECT_EQ(RunTool({"list", file}).status, 0);
@@ -527,8 +536,8 @@ TEST_F(ToolTest, AFileThatWouldOutgrowTheWriterIsRefused) {
   // The hardpoint a gives way to b, c and d: 58 bytes each with the pad.
   std::string size = std::to_string(original.size() + 2 * 58);
   for (int at = int(size.size()) - 3; at > 0; at -= 3) size.insert(std::size_t(at), ",");
-  EXPECT_EQ(run.err,
-            file + ": File is too large to save (" + size + " bytes; the limit is 9,999,999)\n");
+  EXPECT_EQ(run.err, "hardpoints: " + file + ": File is too large to save (" + size +
+                         " bytes; the limit is 9,999,999)\n");
   EXPECT_EQ(ReadFile(file), original);
 }
 
@@ -629,7 +638,7 @@ TEST_F(ToolTest, DashIsStandardInputAndOutput) {
   junk.input = "not a mesh";
   run = RunTool({"list", "-"}, junk);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "-: File is not a DETA mesh\n");
+  EXPECT_EQ(run.err, "hardpoints: -: File is not a DETA mesh\n");
 }
 
 TEST_F(ToolTest, ListsSeveralFiles) {
@@ -649,7 +658,7 @@ TEST_F(ToolTest, ListsSeveralFiles) {
   // A file that fails is reported; the others are still listed.
   run = RunTool({"list", Path("missing.iff"), b});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file\n");
   EXPECT_NE(run.out.find("solo"), std::string::npos);
 }
 
@@ -664,7 +673,8 @@ TEST_F(ToolTest, IndexPicksAHardpointANameCannot) {
   EXPECT_EQ(LoadTable(file).Count(), 2);
   const std::string before = ReadFile(file);
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
-      {{"remove", file, "--index", "2"}, file + ": no hardpoint has index 2 (there are 2)\n"},
+      {{"remove", file, "--index", "2"},
+       "hardpoints: " + file + ": --index must be between 0 and 1\n"},
       {{"remove", file, "twin", "--index", "0"}, "hardpoints: give NAME or --index, not both\n"},
       {{"remove", file}, "hardpoints: give the hardpoint's NAME, or --index N\n"},
   };
@@ -703,13 +713,13 @@ TEST_F(ToolTest, ImportRefusesANulInANameWithItsRow) {
        "hardpoint 1 has a NUL character in its name"},
       {"name,x,y,z,yaw,pitch,roll\r\nok,0,0,0,0,0,0\r\n" + std::string("a\0b", 3) +
            ",0,0,0,0,0,0\r\n",
-       "line 3: the name has a NUL character"},
+       "line 3, column 1, byte offset 43: name has a NUL character"},
   };
   for (const auto& [text, error] : tables) {
     const std::string path = Make(text[0] == '{' ? "t.json" : "t.csv", text);
     ToolRun run = RunTool({"import", file, path});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, path + ": " + error + "\n");
+    EXPECT_EQ(run.err, "hardpoints: " + path + ": " + error + "\n");
     EXPECT_EQ(ReadFile(file), Mesh(SamplePoints()));
   }
 }

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <iostream>
 
+#include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/message_text.h"
 #include "cli/view_command.h"
 
 #ifdef _WIN32
@@ -24,9 +26,10 @@ void AddFile(CLI::App& command, Request& request) {
 
 void AddPick(CLI::App& command, Request& request) {
   command.add_option("NAME", request.name, "The hardpoint's exact name");
+  // Checked against the table once it is read, so a range is stated as the
+  // table has it.
   command.add_option("--index", request.index, "Pick the hardpoint by its index in 'list' instead")
-      ->option_text("N")
-      ->check(CLI::NonNegativeNumber);
+      ->option_text("N");
   command.footer(kDashNote);
 }
 
@@ -45,9 +48,26 @@ void AddOutputOption(CLI::App& command, Request& request) {
       ->option_text("OUT");
 }
 
+// One of choices, or a message that quotes the value as every message does
+// (CLI11's own would repeat an argument of any length).
+CLI::Validator OneOf(std::vector<std::string> choices) {
+  std::string shown;  // in the help, as CLI11 shows a set
+  for (const std::string& choice : choices) shown += (shown.empty() ? "{" : ",") + choice;
+  return CLI::Validator(
+      [choices](std::string& value) -> std::string {
+        std::string list;
+        for (const std::string& choice : choices) {
+          if (value == choice) return {};
+          list += (list.empty() ? "" : ", ") + choice;
+        }
+        return Quoted(value) + " is not one of " + list;
+      },
+      shown + "}");
+}
+
 void AddFormat(CLI::App& command, Request& request, std::vector<std::string> formats,
                const std::string& help) {
-  command.add_option("--format", request.format, help)->check(CLI::IsMember(formats));
+  command.add_option("--format", request.format, help)->check(OneOf(std::move(formats)));
 }
 
 // One row a command: its name, what it does, its arguments, what runs it.
@@ -67,13 +87,15 @@ const CommandRow kCommands[] = {
                  "when there are several)");
      },
      ListCommand},
-    {"check", "Report what would stop or surprise a user of each FILE; exit 1 if anything does",
+    {"check", "Report what would stop (errors, exit 1) or surprise (warnings) a user of each FILE",
      [](CLI::App& c, Request& r) {
        c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
        AddFormat(c, r, {"table", "json"}, "table (the default) or json (one line a file)");
+       c.add_flag("--strict", r.strict, "Exit 1 on warnings too");
        c.footer(
-           "Reports: a file that cannot be loaded or saved, empty, duplicate or untypeable\n"
-           "names, NaN or infinite floats, rotations that are not orthonormal within 1e-4.\n"
+           "Errors (exit 1): a file that cannot be loaded or saved, NaN or infinite floats,\n"
+           "rotations that are not orthonormal within 1e-4, duplicate names.\n"
+           "Warnings (exit 0 unless --strict): empty or untypeable names, reflections.\n"
            "Example: hardpoints check ships/*.iff");
      },
      CheckCommand},
@@ -126,7 +148,7 @@ const CommandRow kCommands[] = {
        AddPick(c, r);
        c.add_option("--as", r.as, "The new hardpoint's name")->option_text("NEW");
        c.add_option("--plane", r.plane, "yz (the default: X changes sign), xz or xy")
-           ->check(CLI::IsMember({"yz", "xz", "xy"}));
+           ->check(OneOf({"yz", "xz", "xy"}));
        c.add_flag("--all", r.all, "Mirror every hardpoint whose name holds --match");
        c.add_option("--match", r.match, "With --all: the text to look for in names")
            ->option_text("TEXT");
@@ -174,8 +196,7 @@ const CommandRow kCommands[] = {
        c.add_option("--select", r.name, "Show this hardpoint as the current one")
            ->option_text("NAME");
        c.add_option("--index", r.index, "Show the hardpoint with this index in 'list' instead")
-           ->option_text("N")
-           ->check(CLI::NonNegativeNumber);
+           ->option_text("N");
        c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
      },
      ViewCommand},
@@ -202,23 +223,36 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "hardpoints " HARDPOINTS_VERSION);
   // The same options everywhere: on Windows "/path" stays a file, not "/option".
   app.allow_windows_style_options(false);
-  app.require_subcommand(1);
+  // At most one command; none, and words no command takes, are reported
+  // below in the tool's own words.
+  app.require_subcommand(0, 1);
+  app.allow_extras();
   app.footer("'hardpoints help COMMAND' shows what a command takes.");
   Request request;
   std::vector<std::pair<CLI::App*, const CommandRow*>> commands;
   for (const CommandRow& row : kCommands) {
     CLI::App* command = app.add_subcommand(row.name, row.summary);
     row.arguments(*command, request);
+    command->allow_extras();
     commands.emplace_back(command, &row);
   }
   std::string helpTopic;
   CLI::App* help = app.add_subcommand("help", "Show the help of the tool or of one COMMAND");
   help->add_option("COMMAND", helpTopic, "A command");
+  help->allow_extras();
+  const auto usage = [](const std::string& message) {
+    Say(std::cerr, {}, message);
+    return kExitUsage;
+  };
 
   // An unknown command is named, not reported as a missing one.
-  if (argc > 1 && argv[1][0] != '-' && !FindCommand(argv[1]) && std::string(argv[1]) != "help") {
-    std::cerr << "hardpoints: '" << argv[1] << "' is not a command; 'hardpoints help' lists them\n";
-    return kExitUsage;
+  if (argc > 1 && argv[1][0] != '-' && !FindCommand(argv[1]) && std::string(argv[1]) != "help")
+    return usage(Quoted(argv[1]) + " is not a command; 'hardpoints help' lists them");
+  // --version stands alone: anything with it is a mistake, not a success.
+  for (int i = 1; i < argc && argv[i][0] == '-' && argc > 2; ++i) {
+    if (std::string(argv[i]) != "--version") continue;
+    const int other = i == 1 ? 2 : 1;
+    return usage("unexpected argument " + Quoted(argv[other]) + " with --version");
   }
   try {
     app.parse(argc, argv);
@@ -229,9 +263,18 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& error) {
-    std::cerr << "hardpoints: " << error.what() << "\n";
-    return kExitUsage;
+    return usage(error.what());
   }
+  // Words nothing took: an option no command has, or an argument too many.
+  for (CLI::App* level :
+       {&app, app.get_subcommands().empty() ? nullptr : app.get_subcommands()[0]}) {
+    if (!level || level->remaining().empty()) continue;
+    const std::string word = level->remaining().front();
+    const std::string where = level == &app ? "" : " for '" + level->get_name() + "'";
+    if (word.size() > 1 && word[0] == '-') return usage("unknown option " + Quoted(word) + where);
+    return usage("unexpected argument " + Quoted(word) + where);
+  }
+  if (app.get_subcommands().empty()) return usage("give a command; 'hardpoints help' lists them");
   if (help->parsed()) {
     if (helpTopic.empty()) {
       // Not app.help(): that shows the help of the command parsed, "help".
@@ -244,15 +287,11 @@ int main(int argc, char** argv) {
         return kExitSuccess;
       }
     }
-    std::cerr << "hardpoints: '" << helpTopic
-              << "' is not a command; 'hardpoints help' lists them\n";
-    return kExitUsage;
+    return usage(Quoted(helpTopic) + " is not a command; 'hardpoints help' lists them");
   }
   // An unset variable in a script (-o "$OUT") must not mean "in place".
-  if (request.output && request.output->empty()) {
-    std::cerr << "hardpoints: -o needs a file name\n";
-    return kExitUsage;
-  }
+  if (request.output && request.output->empty()) return usage("-o needs a file name");
+  if (Status once = CheckOneStandardInput(request); !once) return usage(once.Error());
 #ifdef SIGXFSZ
   // Past a file size limit a write then fails and is reported, instead of
   // the signal killing the tool without a word.
@@ -273,7 +312,7 @@ int main(int argc, char** argv) {
     int status = row->run(request, console);
     // A listing cut short (a full disk, a closed pipe) is not a success.
     if (!std::cout.flush()) {
-      std::cerr << "hardpoints: cannot write to standard output\n";
+      Say(std::cerr, {}, "cannot write to standard output");
       return kExitFileError;
     }
     return status;

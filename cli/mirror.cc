@@ -2,6 +2,7 @@
 #include <map>
 
 #include "cli/command_support.h"
+#include "cli/message_text.h"
 #include "hardpoints/mirror.h"
 #include "hardpoints/utf.h"
 
@@ -47,7 +48,7 @@ int MirrorCommand(const Request& request, Console console) {
       mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
     }
     if (mirrors.empty())
-      return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
+      return Refused(console, request.file, "no hardpoint name holds " + Quoted(*request.match));
   } else {
     const Result<int> picked = PickOne(mesh, request);
     if (!picked) return Refused(console, request.file, picked.Error());

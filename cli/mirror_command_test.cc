@@ -52,12 +52,12 @@ TEST_F(ToolTest, MirrorRefusesWhatWouldClashAndWritesNothing) {
   const std::string file = Make("ship.iff", original);
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"mirror", file, "GunLeft", "--as", "GunRight"},
-       file + ": Hardpoint 'GunRight' already exists\n"},
+       "hardpoints: " + file + ": Hardpoint 'GunRight' already exists\n"},
       {{"mirror", file, "--all", "--match", "Left", "--replace", "Right"},
-       file + ": Hardpoint 'GunRight' already exists\n"},
+       "hardpoints: " + file + ": Hardpoint 'GunRight' already exists\n"},
       {{"mirror", file, "GunLeft"}, "hardpoints: give the new hardpoint's name with --as NEW\n"},
       {{"mirror", file, "--all", "--match", "Up", "--replace", "Down"},
-       file + ": no hardpoint name holds 'Up'\n"},
+       "hardpoints: " + file + ": no hardpoint name holds 'Up'\n"},
       {{"mirror", file, "GunLeft", "--as", "bad name"},
        "hardpoints: name 'bad name' may hold only letters A-Z and a-z, digits, '_', '-' and '#'\n"},
   };

@@ -17,6 +17,8 @@ std::size_t DigitRun(std::string_view text, std::size_t i) {
   return n;
 }
 
+}  // namespace
+
 // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?
 bool IsDecimalNumber(std::string_view text) {
   std::size_t i = 0;
@@ -39,8 +41,6 @@ bool IsDecimalNumber(std::string_view text) {
   }
   return i == text.size();
 }
-
-}  // namespace
 
 std::optional<float> ParseNumberArgument(std::string_view text) {
   if (!IsDecimalNumber(text)) return std::nullopt;

@@ -1,8 +1,10 @@
 #include "cli/text_file.h"
 
 #include <fstream>
+#include <system_error>
 
 #include "cli/argument_path.h"
+#include "cli/message_text.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
 
@@ -11,11 +13,22 @@ namespace {
 // The document's own words for a file that cannot be read.
 Failure CannotOpen() { return Failure{ToUtf8(kCannotOpenMessage)}; }
 
+// Not "cannot open": the file is there, and the limit is what refuses it.
+Failure TooLarge(std::uintmax_t size, std::size_t maxBytes) {
+  std::string sizeText = size ? Thousands(std::int64_t(size)) + " bytes; " : "";
+  return Failure{"Table is too large (" + sizeText + "the limit is " +
+                 Thousands(std::int64_t(maxBytes)) + (size ? ")" : " bytes)")};
+}
+
 }  // namespace
 
 Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
   std::ifstream in(ArgumentPath(path), std::ios::binary);
   if (!in) return CannotOpen();
+  // A regular file too large is refused before it is read.
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(ArgumentPath(path), error);
+  if (!error && size > maxBytes) return TooLarge(size, maxBytes);
   return ReadStream(in, maxBytes);
 }
 
@@ -24,7 +37,7 @@ Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
   char block[65536];
   while (in.read(block, sizeof block) || in.gcount() > 0) {
     content.append(block, static_cast<std::size_t>(in.gcount()));
-    if (content.size() > maxBytes) return CannotOpen();
+    if (content.size() > maxBytes) return TooLarge(0, maxBytes);
   }
   if (in.bad()) return CannotOpen();
   return content;

@@ -14,7 +14,7 @@
 #include "iff/file_io.h"
 
 // The file's bytes; a failure when it cannot be read or is larger than
-// maxBytes.
+// maxBytes (a message of its own, with the limit).
 Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes);
 // The same for a whole stream (standard input).
 Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes);

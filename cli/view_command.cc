@@ -154,11 +154,15 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
 }
 
 int ViewCommand(const Request& request, Console console) {
+  // Picking is optional here, but two picks are refused as everywhere else.
+  const bool picks = !request.name.empty() || request.index;
+  if (Status pick = CheckPick(request, "--select"); picks && !pick)
+    return Usage(console, pick.Error());
   MeshFile mesh;
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
   int current = -1;
-  if (!request.name.empty() || request.index) {
+  if (picks) {
     const Result<int> picked = PickOne(mesh, request);
     if (!picked) return Refused(console, request.file, picked.Error());
     current = *picked;

@@ -134,11 +134,11 @@ TEST_F(ViewToolTest, FailuresWriteNothing) {
   } cases[] = {
       {{"view", ship, "-o", Path("x.svg"), "--select", "Nope"},
        2,
-       ship + ": no hardpoint is named 'Nope'\n"},
+       "hardpoints: " + ship + ": no hardpoint is named 'Nope'\n"},
       {{"view", Path("missing.iff"), "-o", Path("x.svg")}, 1, ""},
       {{"view", ship, "-o", Path("no/such/folder/x.svg")},
        1,
-       Path("no/such/folder/x.svg") + ": No such file or directory\n"},
+       "hardpoints: " + Path("no/such/folder/x.svg") + ": No such file or directory\n"},
       {{"view", ship, "-o", ""}, 2, "hardpoints: -o needs a file name\n"},
   };
   for (const Case& c : cases) {

@@ -29,6 +29,8 @@ expect "<iff>" hardpoints list ""
 expect "<iff>" hardpoints list a.iff ""
 expect "table json csv" hardpoints list a.iff --format ""
 expect "table json" hardpoints check a.iff --format ""
+expect "--strict" hardpoints check a.iff --st
+expect "<iff>" hardpoints check --strict ""
 expect "json csv" hardpoints export a.iff --format ""
 expect "<@(json|csv)>" hardpoints export a.iff -o ""
 expect "<iff>" hardpoints set ""
