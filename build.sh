@@ -278,6 +278,9 @@ test_dist() {
     [ "$(timeout 60 wine hardpoints.exe --version | tr -d "\r")" = "hardpoints $1" ]
     listing=$(timeout 60 wine hardpoints.exe list examples/ship.iff)
     grep -q "Cañón" <<<"$listing"
+    # No shell expands the pattern there: the tool does.
+    checked=$(timeout 60 wine hardpoints.exe check "examples\*.iff")
+    grep -q "empty_hard.iff" <<<"$checked" && grep -q "ship.iff" <<<"$checked"
     wine HardpointEditor.exe examples/ship.iff & pid=$!
     sleep 4; kill -0 $pid; wineserver -k' _ "$version") ||
     fail "the zipped programs do not run under Wine"

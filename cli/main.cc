@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/message_text.h"
 #include "cli/view_command.h"
+#include "cli/wildcards.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -212,6 +213,17 @@ const CommandRow* FindCommand(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Windows shells hand "*.iff" over as typed; expand it as a Unix shell
+  // would, so "check meshes\*.iff" means the same on both.
+  std::vector<std::string> expanded =
+      ExpandWildcards(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<char*> expandedArgv{argv[0]};
+  for (std::string& argument : expanded) expandedArgv.push_back(argument.data());
+  expandedArgv.push_back(nullptr);
+  argc = int(expandedArgv.size()) - 1;
+  argv = expandedArgv.data();
+#endif
   CLI::App app{
       "Lists, checks and edits the hardpoints of mesh files (FORM DETA / FORM HARD).\n"
       "Saves FILE in place unless -o is given; '-' reads standard input or writes\n"
