@@ -91,17 +91,17 @@ TEST_F(ToolTest, CopyPutsBackWhatItReplacedWhenALaterTargetFailsToCommit) {
       said = "skip";
     } else {
       WriteFile(second, secondBytes);
-      link(second.c_str(), (full + "/alias.iff").c_str());
+      if (link(second.c_str(), (full + "/alias.iff").c_str()) != 0) said = "no link|";
       const int fill = open((full + "/fill").c_str(), O_WRONLY | O_CREAT, 0644);
       const std::string block(1024, 0);
       while (fill >= 0 && write(fill, block.data(), block.size()) > 0) {
       }
       close(fill);
       const ToolRun run = RunTool({"copy", source, first, second});
-      said = std::to_string(run.status) + "|" + run.err + "|" +
-             (ReadFile(first) == firstBytes ? "first old" : "first changed") + "|" +
-             (ReadFile(second) == secondBytes ? "second old" : "second changed") + "|" +
-             (ReadFile(full + "/alias.iff") == secondBytes ? "alias old" : "alias changed");
+      said += std::to_string(run.status) + "|" + run.err + "|" +
+              (ReadFile(first) == firstBytes ? "first old" : "first changed") + "|" +
+              (ReadFile(second) == secondBytes ? "second old" : "second changed") + "|" +
+              (ReadFile(full + "/alias.iff") == secondBytes ? "alias old" : "alias changed");
     }
     (void)!write(channel[1], said.data(), said.size());
     _exit(0);

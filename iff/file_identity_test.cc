@@ -150,14 +150,14 @@ const IdentityCase kIdentityCases[] = {
      [](const TempDir& dir, const TestUser& u) {
        const std::string d = Folder(dir, u.uid, u.gid, 0755);
        OldFile(d + "/real.iff", u.uid, u.gid, 0640);
-       ::symlink("real.iff", (d + "/link.iff").c_str());
+       if (::symlink("real.iff", (d + "/link.iff").c_str()) != 0) ADD_FAILURE() << "symlink";
        return d + "/link.iff";
      },
      "d/real.iff", false, "", "", -1, nullptr, "d/link.iff"},
     {"DanglingLinkCreatesItsFile",
      [](const TempDir& dir, const TestUser& u) {
        const std::string d = Folder(dir, u.uid, u.gid, 0755);
-       ::symlink("../d/new.iff", (d + "/link.iff").c_str());
+       if (::symlink("../d/new.iff", (d + "/link.iff").c_str()) != 0) ADD_FAILURE() << "symlink";
        return d + "/link.iff";
      },
      "d/new.iff", true, "", "", -1, nullptr, "d/link.iff"},
@@ -165,7 +165,7 @@ const IdentityCase kIdentityCases[] = {
      [](const TempDir& dir, const TestUser& u) {
        const std::string d = Folder(dir, u.uid, u.gid, 0755);
        OldFile(d + "/a.iff", u.uid, u.gid, 0644);
-       ::link((d + "/a.iff").c_str(), (d + "/b.iff").c_str());
+       if (::link((d + "/a.iff").c_str(), (d + "/b.iff").c_str()) != 0) ADD_FAILURE() << "link";
        return d + "/a.iff";
      },
      "d/a.iff", false, "", "", -1, "d/b.iff"},
@@ -226,7 +226,7 @@ const IdentityCase kIdentityCases[] = {
      [](const TempDir& dir, const TestUser& u) {
        const std::string d = Folder(dir, u.uid, u.gid, 0755);
        OldFile(d + "/a.iff", u.uid, u.gid, 0644);
-       ::link((d + "/a.iff").c_str(), (d + "/b.iff").c_str());
+       if (::link((d + "/a.iff").c_str(), (d + "/b.iff").c_str()) != 0) ADD_FAILURE() << "link";
        return d + "/a.iff";
      },
      "d/a.iff", false, "File too large", "File too large", 1000, "d/b.iff"},
@@ -326,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Is a directory"},
         RefusedCase{"LinkLoop",
                     [](const TempDir& d) {
-                      ::symlink("loop.iff", d.File("loop.iff").c_str());
+                      if (::symlink("loop.iff", d.File("loop.iff").c_str()) != 0)
+                        ADD_FAILURE() << "symlink";
                       return d.File("loop.iff");
                     },
                     "Too many levels of symbolic links"},
@@ -381,7 +382,7 @@ TEST(FileReplacement, FullFileSystemKeepsTheOldContent) {
       ::unlink(b.c_str());
       ::unlink(dir.File("fill").c_str());
       WriteFileBytes(a, kOld);
-      if (inPlace) ::link(a.c_str(), b.c_str());
+      if (inPlace && ::link(a.c_str(), b.c_str()) != 0) return std::string("no link");
       // Fill the rest of the file system.
       const int fill = ::open(dir.File("fill").c_str(), O_WRONLY | O_CREAT, 0644);
       const Bytes block(1024, 0);
