@@ -1,9 +1,14 @@
-// The Windows editor's commands on lists of 1k, 10k and 100k hardpoints,
-// through the real dialog and its list-view (under Wine on Linux), each
-// command followed by the messages it leaves queued (the list's repaint).
+// The Windows editor's commands on meshes of 1k, 16k and 166k hardpoints,
+// through the real dialog (under Wine on Linux) and the same message path
+// as the user's: the window opened on the file as the program starts, then
+// mouse clicks posted to the buttons and an arrow key posted to the list,
+// each taken through the dialog's own loop until the queue is empty (its
+// notifications and the list's repaint included). Every figure is also
+// given as a share of opening the file in the same run: Wine's speed varies
+// from day to day, the ratio much less.
 // Google Benchmark is not built for this target: each case runs a few times
 // and the median wall time is printed.
-//   wine build-win/bin/win_list_bench.exe [ITEMS...]   (default 1000 10000 100000)
+//   wine build-win/bin/win_list_bench.exe [ITEMS...]   (default 1000 16000 166000)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -36,7 +41,25 @@ WinApp application;
 AnswerYes answers;
 Zun_MainFrame* frame = nullptr;
 int items = 0;
+std::wstring bigPath, smallPath;
+double openStart = 0;
+std::vector<double> openTimes;
+bool runCommands = false;
 
+double Seconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Everything queued, through the dialog's own dispatch, as its modal loop
+// would.
 void Pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -47,11 +70,23 @@ void Pump() {
   }
 }
 
-double Seconds() {
-  LARGE_INTEGER now, frequency;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&frequency);
-  return double(now.QuadPart) / double(frequency.QuadPart);
+// A mouse click in the middle of the button.
+void ClickButton(int id) {
+  HWND button = frame->Item(id);
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
+  Pump();
+}
+
+HWND List() { return frame->Item(IDC_HARDPOINT_LIST); }
+
+void Report(const char* name, double ms, int runs) {
+  std::printf("win_list/%-10s/items:%-7d %10.2f ms  %6.3fx open  (median of %d)\n", name, items, ms,
+              ms / Median(openTimes), runs);
+  std::fflush(stdout);
 }
 
 // Median wall time of `runs` runs of step (after prepare, untimed), in ms.
@@ -66,34 +101,44 @@ void Measure(const char* name, int runs, const std::function<void()>& prepare,
     Pump();
     times.push_back((Seconds() - start) * 1000);
   }
-  std::sort(times.begin(), times.end());
-  std::printf("win_list/%-8s/items:%-7d %10.2f ms  (median of %d)\n", name, items,
-              times[times.size() / 2], runs);
-  std::fflush(stdout);
+  Report(name, Median(times), runs);
 }
 
-void Click(int id) { SendMessageW(frame->Item(id), BM_CLICK, 0, 0); }
+void LoadThroughButton(const std::wstring& path) {
+  answers.path = path;
+  ClickButton(IDC_LOAD);
+  answers.path = bigPath;
+}
 
-// The record halfway down becomes current and holds the selection mark.
+void EnsureBigMesh() {
+  if (frame->ListItemCount() != items) LoadThroughButton(bigPath);
+}
+
+// The record halfway down becomes current and holds the mark, as another
+// program's messages to the list would make it (a click needs it in sight).
 void SelectMiddle() {
+  EnsureBigMesh();
   const int middle = frame->ListItemCount() / 2;
-  frame->ListSelectItem(middle, true);
-  frame->ListSetSelectionMark(middle);
+  LVITEMW state{};
+  state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(List(), LVM_SETITEMSTATE, WPARAM(middle), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(List(), LVM_SETSELECTIONMARK, 0, middle);
+  SendMessageW(List(), LVM_ENSUREVISIBLE, WPARAM(middle), FALSE);
 }
 
-void CALLBACK RunCases(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  const int runs = items <= 1'000 ? 9 : items <= 10'000 ? 5 : items < 100'000 ? 3 : 1;
-  Measure("Open", 1, nullptr, [] { Click(IDC_LOAD); });
-  Measure("Load", runs, nullptr, [] { Click(IDC_LOAD); });
-  Measure("Delete", runs, SelectMiddle, [] { Click(IDC_DELETE); });
+void RunCommands() {
+  const int runs = items <= 1'000 ? 9 : items <= 20'000 ? 5 : 3;
+  Measure("Load", runs, EnsureBigMesh, [] { LoadThroughButton(bigPath); });
+  Measure("LoadSmall", runs, EnsureBigMesh, [] { LoadThroughButton(smallPath); });
+  Measure("Delete", runs, SelectMiddle, [] { ClickButton(IDC_DELETE); });
   int added = 0;
   Measure(
       "Add", runs,
       [&added] {
+        EnsureBigMesh();
         SetDlgItemTextW(frame->Hwnd(), IDC_NAME, (L"new" + std::to_wstring(++added)).c_str());
       },
-      [] { Click(IDC_ADD); });
+      [] { ClickButton(IDC_ADD); });
   int edits = 0;
   Measure(
       "Update", runs,
@@ -101,34 +146,30 @@ void CALLBACK RunCases(HWND, UINT, UINT_PTR timer, DWORD) {
         SelectMiddle();
         SetDlgItemTextW(frame->Hwnd(), IDC_X, std::to_wstring(++edits).c_str());
       },
-      [] { Click(IDC_UPDATE); });
-  Measure("ArrowKey", 9, nullptr, [] {
-    SendMessageW(frame->Item(IDC_HARDPOINT_LIST), WM_KEYDOWN, VK_DOWN, 0);
-    SendMessageW(frame->Item(IDC_HARDPOINT_LIST), WM_KEYUP, VK_DOWN, 0);
-  });
-  // The list-view alone, redraw off: does it append and remove from the front
-  // in constant time per item?
-  HWND list = frame->Item(IDC_HARDPOINT_LIST);
+      [] { ClickButton(IDC_UPDATE); });
   Measure(
-      "LV-Empty", 1,
-      [list] {
-        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-        while (frame->ListItemCount() < items) frame->ListInsertItem(frame->ListItemCount(), u"hp");
+      "ArrowKey", runs,
+      [] {
+        SelectMiddle();
+        SetFocus(List());
       },
-      [list] {
-        while (SendMessageW(list, LVM_DELETEITEM, 0, 0)) {
-        }
+      [] {
+        PostMessageW(List(), WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(List(), WM_KEYUP, VK_DOWN, 0xC0000001);
+        Pump();
       });
-  Measure("LV-Fill", 1, nullptr, [] {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(L"hp");
-    for (item.iItem = 0; item.iItem < items; ++item.iItem) {
-      SendMessageW(frame->Item(IDC_HARDPOINT_LIST), LVM_INSERTITEMW, 0,
-                   reinterpret_cast<LPARAM>(&item));
-    }
-  });
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+// The first time the window's loop has run empty: it shows then, with the
+// file loaded.
+void CALLBACK Opened(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!IsWindowVisible(frame->Hwnd())) return;
+  KillTimer(nullptr, timer);
+  openTimes.push_back((Seconds() - openStart) * 1000);
+  if (runCommands) {
+    Report("Open", Median(openTimes), int(openTimes.size()));
+    RunCommands();
+  }
   frame->EndDialog(IDCANCEL);
 }
 
@@ -137,20 +178,31 @@ void CALLBACK RunCases(HWND, UINT, UINT_PTR timer, DWORD) {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {1'000, 10'000, 100'000};
+  if (sizes.empty()) sizes = {1'000, 16'000, 166'000};
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   application.SetPrompter(&answers);
+  const bench::MeshFile small(3);
+  smallPath = std::wstring(small.path.begin(), small.path.end());
   for (int n : sizes) {
     items = n;
     const bench::MeshFile mesh(n);
-    answers.path = std::wstring(mesh.path.begin(), mesh.path.end());
-    Zun_MainFrame window;
-    frame = &window;
-    application.SetMainWindow(&window);
-    SetTimer(nullptr, 0, 10, RunCases);
-    window.DoModal(nullptr);
-    application.SetMainWindow(nullptr);
+    bigPath = std::wstring(mesh.path.begin(), mesh.path.end());
+    answers.path = bigPath;
+    openTimes.clear();
+    // Opened a few times; the commands run in the last window.
+    const int opens = n < 100'000 ? 5 : 3;
+    for (int r = 0; r < opens; ++r) {
+      runCommands = r == opens - 1;
+      Zun_MainFrame window;
+      frame = &window;
+      window.SetStartFile(bigPath);
+      application.SetMainWindow(&window);
+      SetTimer(nullptr, 0, USER_TIMER_MINIMUM, Opened);
+      openStart = Seconds();
+      window.DoModal(nullptr);
+      application.SetMainWindow(nullptr);
+    }
   }
   return 0;
 }
