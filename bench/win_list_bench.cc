@@ -1,11 +1,13 @@
 // The Windows editor's commands on meshes of 1k, 16k and 166k hardpoints,
 // through the real dialog (under Wine on Linux) and the same message path
-// as the user's: the window opened on the file as the program starts, then
-// mouse clicks posted to the buttons and an arrow key posted to the list,
-// each taken through the dialog's own loop until the queue is empty (its
-// notifications and the list's repaint included). Every figure is also
-// given as a share of opening the file in the same run: Wine's speed varies
-// from day to day, the ratio much less.
+// as the user's: mouse clicks posted to the buttons and an arrow key posted
+// to the list, each taken through the dialog's own loop until the queue is
+// empty (its notifications and the list's repaint included). Every figure
+// is also given as a share of opening the file in the same run, as the user
+// does: HardpointEditor.exe (beside this program) started on it until its
+// window shows the file and waits for input. Wine's speed varies from day
+// to day, the ratio much less. OpenWindow is the part of that inside the
+// program: the window made and the file loaded.
 // Google Benchmark is not built for this target: each case runs a few times
 // and the median wall time is printed.
 //   wine build-win/bin/win_list_bench.exe [ITEMS...]   (default 1000 16000 166000)
@@ -44,6 +46,7 @@ int items = 0;
 std::wstring bigPath, smallPath;
 double openStart = 0;
 std::vector<double> openTimes;
+double programStart = 0;  // ms, median
 bool runCommands = false;
 
 double Seconds() {
@@ -85,8 +88,59 @@ HWND List() { return frame->Item(IDC_HARDPOINT_LIST); }
 
 void Report(const char* name, double ms, int runs) {
   std::printf("win_list/%-10s/items:%-7d %10.2f ms  %6.3fx open  (median of %d)\n", name, items, ms,
-              ms / Median(openTimes), runs);
+              ms / programStart, runs);
   std::fflush(stdout);
+}
+
+struct Started {
+  DWORD process;
+  HWND window;
+};
+
+BOOL CALLBACK FindEditorWindow(HWND window, LPARAM data) {
+  auto* started = reinterpret_cast<Started*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t title[128] = {};
+  GetWindowTextW(window, title, 128);
+  if (process == started->process && IsWindowVisible(window) &&
+      std::wstring(title).find(L" : ") != std::wstring::npos) {
+    started->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// HardpointEditor.exe started on path until its window shows the file and
+// the program waits for input, in ms; then closed. Negative when it could
+// not be started.
+double StartProgram(const std::wstring& path) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring exe = self;
+  exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"HardpointEditor.exe";
+  std::wstring line = L"\"" + exe + L"\" \"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  const double start = Seconds();
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return -1;
+  }
+  WaitForInputIdle(info.hProcess, 120'000);
+  Started started{info.dwProcessId, nullptr};
+  while (!started.window && Seconds() - start < 120) {
+    EnumWindows(FindEditorWindow, reinterpret_cast<LPARAM>(&started));
+    if (!started.window) Sleep(1);
+  }
+  const double ms = (Seconds() - start) * 1000;
+  if (started.window) PostMessageW(started.window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(info.hProcess, 30'000) != WAIT_OBJECT_0)
+    TerminateProcess(info.hProcess, 1);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return started.window ? ms : -1;
 }
 
 // Median wall time of `runs` runs of step (after prepare, untimed), in ms.
@@ -167,7 +221,7 @@ void CALLBACK Opened(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   openTimes.push_back((Seconds() - openStart) * 1000);
   if (runCommands) {
-    Report("Open", Median(openTimes), int(openTimes.size()));
+    Report("OpenWindow", Median(openTimes), int(openTimes.size()));
     RunCommands();
   }
   frame->EndDialog(IDCANCEL);
@@ -190,6 +244,14 @@ int main(int argc, char** argv) {
     bigPath = std::wstring(mesh.path.begin(), mesh.path.end());
     answers.path = bigPath;
     openTimes.clear();
+    std::vector<double> starts;
+    for (int r = 0; r < 3; ++r) starts.push_back(StartProgram(bigPath));
+    programStart = Median(starts);
+    if (programStart <= 0) {
+      std::fprintf(stderr, "HardpointEditor.exe did not start beside this program\n");
+      return 1;
+    }
+    Report("Open", programStart, int(starts.size()));
     // Opened a few times; the commands run in the last window.
     const int opens = n < 100'000 ? 5 : 3;
     for (int r = 0; r < opens; ++r) {
