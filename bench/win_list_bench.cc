@@ -10,7 +10,10 @@
 // program: the window made and the file loaded.
 // Google Benchmark is not built for this target: each case runs a few times
 // and the median wall time is printed.
-//   wine build-win/bin/win_list_bench.exe [ITEMS...]   (default 1000 16000 166000)
+// With --input the clicks and keys go through the system's input queue
+// instead (SendInput: hit-testing, activation and capture as for a mouse),
+// to check that the posted ones cost what real ones do.
+//   wine build-win/bin/win_list_bench.exe [--input] [ITEMS...]   (default 1000 16000 166000)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -48,6 +51,7 @@ double openStart = 0;
 std::vector<double> openTimes;
 double programStart = 0;  // ms, median
 bool runCommands = false;
+bool systemInput = false;
 
 double Seconds() {
   LARGE_INTEGER now, frequency;
@@ -73,11 +77,47 @@ void Pump() {
   }
 }
 
+// Until `message` to target has been dispatched, then whatever it queued:
+// input sent to the system arrives in the queue some time after.
+void PumpUntil(HWND target, UINT message) {
+  const double start = Seconds();
+  for (bool seen = false; !seen && Seconds() - start < 60;) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      continue;
+    }
+    seen = msg.hwnd == target && msg.message == message;
+    if (!IsDialogMessageW(frame->Hwnd(), &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  Pump();
+}
+
+void SendTwo(INPUT down, INPUT up) {
+  INPUT both[2] = {down, up};
+  SendInput(2, both, sizeof(INPUT));
+}
+
 // A mouse click in the middle of the button.
 void ClickButton(int id) {
   HWND button = frame->Item(id);
   RECT r{};
   GetClientRect(button, &r);
+  if (systemInput) {
+    POINT at{r.right / 2, r.bottom / 2};
+    ClientToScreen(button, &at);
+    SetCursorPos(at.x, at.y);
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendTwo(down, up);
+    PumpUntil(button, WM_LBUTTONUP);
+    return;
+  }
   const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
   PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(button, WM_LBUTTONUP, 0, at);
@@ -208,6 +248,15 @@ void RunCommands() {
         SetFocus(List());
       },
       [] {
+        if (systemInput) {
+          INPUT down{}, up{};
+          down.type = up.type = INPUT_KEYBOARD;
+          down.ki.wVk = up.ki.wVk = VK_DOWN;
+          up.ki.dwFlags = KEYEVENTF_KEYUP;
+          SendTwo(down, up);
+          PumpUntil(List(), WM_KEYUP);
+          return;
+        }
         PostMessageW(List(), WM_KEYDOWN, VK_DOWN, 1);
         PostMessageW(List(), WM_KEYUP, VK_DOWN, 0xC0000001);
         Pump();
@@ -231,7 +280,13 @@ void CALLBACK Opened(HWND, UINT, UINT_PTR timer, DWORD) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--input") {
+      systemInput = true;
+    } else {
+      sizes.push_back(std::atoi(argv[i]));
+    }
+  }
   if (sizes.empty()) sizes = {1'000, 16'000, 166'000};
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
