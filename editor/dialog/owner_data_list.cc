@@ -83,11 +83,15 @@ void OwnerDataList::CatchUp() {
     // state behind that the control would drop unreported.
     for (const int i : std::vector<int>(shownWithState)) SetControlState(i, 0);
     shownWithState.clear();
+    // A new count redoes the scroll bar, which costs Wine a repaint of the
+    // frame: only when it changed.
+    if (controlCount != model.Count()) {
+      controlCount = model.Count();
+      SendMessageW(hwnd, LVM_SETITEMCOUNT, WPARAM(controlCount), LVSICF_NOSCROLL);
+    }
     // A list that ran empty is back at its top, as the one refilled item by
     // item would be.
-    if (emptied && controlCount > 0) SendMessageW(hwnd, LVM_SETITEMCOUNT, 0, 0);
-    controlCount = model.Count();
-    SendMessageW(hwnd, LVM_SETITEMCOUNT, WPARAM(controlCount), 0);
+    if (emptied && controlCount > 0) SendMessageW(hwnd, LVM_ENSUREVISIBLE, 0, FALSE);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
   // The items the control shows with a state the model has otherwise, then
