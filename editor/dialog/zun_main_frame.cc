@@ -110,9 +110,10 @@ void Zun_MainFrame::DoDataExchange(DataExchange& dx) {
 }
 
 bool Zun_MainFrame::OnInitDialog() {
-  // The template's list keeps every item itself, which costs the system
-  // list-view time in proportion to the list on many operations: one that
-  // asks for the rows' texts takes its place.
+  // The template's list holds its items itself, and emptying it from the
+  // front costs the system list-view a focus move and a scroll for every
+  // item above the focused one: one that asks for the rows' texts takes its
+  // place, and follows the rows once per command.
   rows.Attach(OwnerDataList::ReplaceControl(Hwnd(), IDC_HARDPOINT_LIST));
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
