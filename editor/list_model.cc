@@ -124,6 +124,14 @@ int ListModel::SelectionMark() const { return selectionMark; }
 
 void ListModel::SetSelectionMark(int i) { selectionMark = i; }
 
+void ListModel::Mirror(int i, unsigned state) {
+  if (i < 0 || i >= Count()) return;
+  state &= ListSelected | ListFocused;
+  const unsigned old = items[i].state;
+  items[i].state = state;
+  Track(i, old, state);
+}
+
 // The state changes before the report, so a handler sees the list as it is.
 void ListModel::SetState(int i, unsigned state) {
   const unsigned old = items[i].state;

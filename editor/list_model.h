@@ -49,6 +49,11 @@ class ListModel {
   int SelectionMark() const;
   void SetSelectionMark(int i);
 
+  // Item i's state bits become state, unreported: a platform control that
+  // changed the item itself has already reported it. Out of range does
+  // nothing.
+  void Mirror(int i, unsigned state);
+
  private:
   struct Item {
     std::u16string text;

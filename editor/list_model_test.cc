@@ -313,3 +313,27 @@ TEST_F(ListModelTest, FocusMovesOnlyTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that changed an item itself: the model follows without a
+// report, and its holders (what later selections deselect) follow too.
+TEST_F(ListModelTest, MirrorFollowsSilentlyAndLaterOperationsSeeIt) {
+  Fill(3);
+  list.Select(0, true);
+  reports.clear();
+  list.Mirror(0, 0);
+  list.Mirror(2, S | F | 0x100);  // bits beyond selected and focused are not kept
+  list.Mirror(5, S);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(list.StateAt(0), 0u);
+  EXPECT_EQ(list.StateAt(2), S | F);
+  EXPECT_EQ(list.SelectedItem(), 2);
+  EXPECT_EQ(list.FocusedItem(), 2);
+  list.Select(1, true);
+  EXPECT_EQ(reports, (std::vector<Report>{{2, F, S | F}, {2, 0, F}, {1, S | F, 0}}));
+  EXPECT_EQ(list.SelectedItem(), 1);
+  EXPECT_EQ(list.FocusedItem(), 1);
+}
+
+}  // namespace

@@ -248,6 +248,27 @@ TEST_F(FlowTest, CommandsRedrawTheListOnceWhenTheyReturn) {
   });
 }
 
+// Typing in the list jumps to the next record whose name starts with what
+// was typed, as in a list that holds its own items; a letter no name starts
+// with leaves the selection.
+TEST_F(FlowTest, TypingInTheListSelectsByName) {
+  Run([&] {
+    LoadThroughButton(mesh);
+    HWND list = Control(IDC_HARDPOINT_LIST);
+    ASSERT_EQ(GetFocus(), list);
+    const std::pair<wchar_t, std::wstring> steps[] = {
+        {L't', L"tail"}, {L'L', L"left_wing"}, {L'q', L"left_wing"}};
+    for (const auto& [key, name] : steps) {
+      // Apart enough for each key to start a new search.
+      Sleep(1100);
+      PostMessageW(list, WM_CHAR, key, 1);
+      Pump();
+      EXPECT_EQ(Text(IDC_NAME), name) << "after " << char(key);
+      EXPECT_EQ(ItemText(SelectedItem()), name);
+    }
+  });
+}
+
 // What the shared scenarios see of a file pick, and the rest of the request.
 TEST_F(FlowTest, PicksAskForIffFilesOwnedByTheWindowAndConfirmOverwrites) {
   Run([&] {

@@ -4,6 +4,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+#include <tuple>
+
 #include "editor/dialog/brevask.h"
 #include "editor/dialog/dialog_test_support.h"
 
@@ -34,6 +37,48 @@ TEST_F(StartTest, ListHasOneHiddenHeadedColumn120PixelsWide) {
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
     EXPECT_FALSE(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));  // no second column
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  });
+}
+
+// The list the window runs with stands in for the template's: the same id,
+// place, styles (owner data added), extended styles, font and tab position
+// as the control the template makes, measured on a dialog made from the
+// same template.
+TEST_F(StartTest, ListIsTheTemplatesControlWithOwnerData) {
+  HWND plain = CreateDialogParamW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAINFRAME), nullptr,
+      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
+  ASSERT_NE(plain, nullptr);
+  const auto shape = [](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_HARDPOINT_LIST);
+    RECT place{};
+    GetWindowRect(list, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    wchar_t cls[64] = {};
+    GetClassNameW(list, cls, 64);
+    return std::tuple{std::wstring(cls),
+                      place.left,
+                      place.top,
+                      place.right,
+                      place.bottom,
+                      DWORD(GetWindowLongPtrW(list, GWL_EXSTYLE)),
+                      DWORD(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)),
+                      GetDlgCtrlID(GetWindow(list, GW_HWNDPREV)),
+                      GetDlgCtrlID(GetWindow(list, GW_HWNDNEXT))};
+  };
+  const auto want = shape(plain);
+  const auto plainStyle =
+      DWORD(GetWindowLongPtrW(GetDlgItem(plain, IDC_HARDPOINT_LIST), GWL_STYLE));
+  // The template's list takes the dialog's font, a handle of each dialog's own.
+  ASSERT_EQ(SendMessageW(GetDlgItem(plain, IDC_HARDPOINT_LIST), WM_GETFONT, 0, 0),
+            SendMessageW(plain, WM_GETFONT, 0, 0));
+  DestroyWindow(plain);
+  Run([&] {
+    HWND list = Control(IDC_HARDPOINT_LIST);
+    EXPECT_EQ(shape(Dialog()), want);
+    EXPECT_EQ(DWORD(GetWindowLongPtrW(list, GWL_STYLE)), plainStyle | LVS_OWNERDATA);
+    EXPECT_EQ(SendMessageW(list, WM_GETFONT, 0, 0), SendMessageW(Dialog(), WM_GETFONT, 0, 0));
+    EXPECT_EQ(GetDlgCtrlID(list), IDC_HARDPOINT_LIST);
   });
 }
 

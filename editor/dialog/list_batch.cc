@@ -15,24 +15,22 @@ void ListBatch::Changing(int count) {
 }
 
 void ListBatch::Pause() {
+  const bool wasOff = redrawOff;
   if (redrawOff) {
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    // Redraw turned back on paints nothing by itself.
-    RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     redrawOff = false;
-    if (pendingVisible >= 0) SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(pendingVisible), FALSE);
-    pendingVisible = -1;
+  }
+  // With redraw on: a list whose redraw is off keeps its old scroll range,
+  // so it could not scroll to an item it has just gained.
+  if (catchUp) catchUp();
+  // Redraw turned back on paints nothing by itself.
+  if (wasOff) {
+    RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
   if (busy) {
     SetCursor(cursorBefore);
     busy = false;
   }
-}
-
-void ListBatch::EnsureVisible(int item) {
-  if (!list) return;
-  SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(item), FALSE);
-  if (redrawOff) pendingVisible = item;
 }
 
 ListBatch::Scope::~Scope() {

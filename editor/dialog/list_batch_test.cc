@@ -86,4 +86,24 @@ TEST_F(ListBatchTest, OnlyALongListShowsTheWaitCursorUntilTheHandlerReturns) {
   EXPECT_EQ(GetCursor(), arrow);
 }
 
+// The catch-up runs once the outermost handler returns and before each
+// message box, with redraw back on (a list with redraw off cannot scroll to
+// an item it has just gained).
+TEST_F(ListBatchTest, CatchUpRunsWithRedrawOnWhenTheHandlerReturnsAndBeforeABox) {
+  std::vector<std::vector<WPARAM>> seen;  // the redraw switches at each catch-up
+  batch.SetCatchUp([&] { seen.push_back(redraws); });
+  {
+    ListBatch::Scope command(batch);
+    batch.Changing(10);
+    {
+      ListBatch::Scope nested(batch);
+      batch.Changing(9);
+    }
+    EXPECT_TRUE(seen.empty()) << "not while a handler still runs";
+    batch.Pause();
+    batch.Changing(8);
+  }
+  EXPECT_EQ(seen, (std::vector<std::vector<WPARAM>>{{FALSE, TRUE}, {FALSE, TRUE, FALSE, TRUE}}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -127,6 +128,7 @@ void ViewWindow::Attach(HWND d, Editor& e) {
                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, frame.right, frame.top,
                       height * 7 / 4, height, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return;
+  PlaceBesideDialog(height * 7 / 4, height);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   RECT client{};
@@ -162,16 +164,32 @@ void ViewWindow::SetShown(bool on) {
   if (!hwnd) return;
   if (on && !IsWindowVisible(hwnd)) {
     // Placed beside the dialog wherever it is now.
-    RECT frame{};
-    GetWindowRect(dialog, &frame);
-    SetWindowPos(hwnd, nullptr, frame.right, frame.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT own{};
+    GetWindowRect(hwnd, &own);
+    PlaceBesideDialog(own.right - own.left, own.bottom - own.top);
   }
   // The dialog keeps the focus: typing goes on where it was.
   ShowWindow(hwnd, on ? SW_SHOWNOACTIVATE : SW_HIDE);
   if (HMENU menu = GetSystemMenu(dialog, FALSE))
     CheckMenuItem(menu, kMenuCommand, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
   Repaint();
+}
+
+void ViewWindow::PlaceBesideDialog(int width, int height) {
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  int x = frame.right;
+  int y = frame.top;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    // Its right and bottom edges first, so a view larger than the area
+    // keeps its caption and close box on the screen.
+    const RECT& area = monitor.rcWork;
+    x = std::max(std::min(x, int(area.right) - width), int(area.left));
+    y = std::max(std::min(y, int(area.bottom) - height), int(area.top));
+  }
+  SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // From the editor's state as it is now: one pass over the table, no more
@@ -258,7 +276,11 @@ LRESULT ViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Rebuild();
       const int item = view.HitTest(p);
       if (item >= 0) {
-        editor->OnViewPick(item);
+        if (pickHandler) {
+          pickHandler(item);
+        } else {
+          editor->OnViewPick(item);
+        }
         Repaint();
       } else if (view.PaneAt(p) == Pane::Perspective) {
         orbiting = true;

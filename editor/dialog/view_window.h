@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "view/view_model.h"
 
 class Editor;
@@ -24,6 +26,9 @@ class ViewWindow {
   // Ties the view to dialog, once its controls exist; it lets go by itself
   // when the dialog is destroyed.
   void Attach(HWND dialog, Editor& editor);
+  // What a click on a marker does with its item; the editor's pick when
+  // none is set.
+  void SetPickHandler(std::function<void(int item)> handler) { pickHandler = std::move(handler); }
 
   HWND Hwnd() const { return hwnd; }
   bool Shown() const { return hwnd && IsWindowVisible(hwnd); }
@@ -32,6 +37,8 @@ class ViewWindow {
 
   // The view of the editor's state now, for tests: where the markers are.
   const HardpointView& Model();
+  // Paints again soon when shown.
+  void Repaint();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -40,14 +47,17 @@ class ViewWindow {
   static LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Detach();
+  // Beside the dialog, moved as little as needed to lie inside the work area
+  // of the dialog's monitor.
+  void PlaceBesideDialog(int width, int height);
   void Rebuild();
   void Paint();
-  void Repaint();
 
   HWND dialog = nullptr;
   HWND hwnd = nullptr;
   HHOOK keyHook = nullptr;
   Editor* editor = nullptr;
+  std::function<void(int item)> pickHandler;
   HardpointView view;
   bool orbiting = false;
   POINT lastDrag{};

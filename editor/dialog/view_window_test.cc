@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "editor/dialog/dialog_test_support.h"
 
 namespace {
@@ -37,6 +39,12 @@ class ViewWindowTest : public DialogTest {
     ADD_FAILURE() << "no pane shows marker " << item << " on its own";
     return {};
   }
+  RECT WorkArea() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(Dialog(), MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+  }
   void ClickMarker(int item) {
     const POINT p = MarkerOf(item);
     PostMessageW(View().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
@@ -60,7 +68,9 @@ TEST_F(ViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
     GetWindowRect(Dialog(), &dialog);
     GetWindowRect(View().Hwnd(), &view);
     EXPECT_TRUE(EqualRect(&before, &dialog)) << "the dialog keeps its place and size";
-    EXPECT_EQ(view.left, dialog.right);
+    // Beside it, as far as the screen's work area lets it.
+    const RECT area = WorkArea();
+    EXPECT_EQ(view.left, std::min(dialog.right, area.right - (view.right - view.left)));
     EXPECT_EQ(view.top, dialog.top);
     EXPECT_EQ(GetWindow(View().Hwnd(), GW_OWNER), Dialog());
     // The keys still go where they went.
@@ -122,6 +132,104 @@ TEST_F(ViewWindowTest, AClickWithAnUnappliedEditAsksAndTheGhostFollowsTyping) {
     EXPECT_EQ(Text(IDC_NAME), L"left_wing");
     EXPECT_EQ(frame.GetEditor().Table().GetValues(0).x, 1.0f);
     EXPECT_FALSE(View().Model().GhostAxes(Pane::Top));
+  });
+}
+
+// Wherever the dialog stands, the view opens inside the work area of its
+// monitor: beside the dialog where there is room, else pushed in from the
+// edge it would cross.
+struct PlaceCase {
+  const char* name;
+  bool right, bottom;  // the dialog against the work area's right, bottom edge
+};
+
+class ViewPlaceTest : public ViewWindowTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ViewPlaceTest, OpensInsideTheWorkArea) {
+  Run([&] {
+    const RECT area = WorkArea();
+    RECT dialog{};
+    GetWindowRect(Dialog(), &dialog);
+    const int width = dialog.right - dialog.left, height = dialog.bottom - dialog.top;
+    const int x = GetParam().right ? area.right - width : area.left;
+    const int y = GetParam().bottom ? area.bottom - height : area.top;
+    SetWindowPos(Dialog(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(Dialog(), &dialog);
+    SendMessageW(Dialog(), WM_SYSCOMMAND, ViewWindow::kMenuCommand, 0);
+    ASSERT_TRUE(View().Shown());
+    RECT view{};
+    GetWindowRect(View().Hwnd(), &view);
+    EXPECT_GE(view.left, area.left);
+    EXPECT_GE(view.top, area.top);
+    EXPECT_LE(view.right, area.right);
+    EXPECT_LE(view.bottom, area.bottom);
+    if (dialog.right + (view.right - view.left) <= area.right) {
+      EXPECT_EQ(view.left, dialog.right) << "room beside the dialog";
+    } else {
+      EXPECT_EQ(view.right, area.right);
+    }
+    EXPECT_EQ(view.top, dialog.top) << "as tall as the dialog, so level with it";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, ViewPlaceTest,
+                         ::testing::Values(PlaceCase{"TopLeft", false, false},
+                                           PlaceCase{"TopRight", true, false},
+                                           PlaceCase{"BottomRight", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An unapplied edit, then a marker click answered Yes: the edit goes into
+// the record it was made on, the picked record alone is selected and
+// current, the keyboard is back on the list, and what follows (a click on
+// the first record's row, an edit, Update) works on the records it shows.
+TEST_F(ViewWindowTest, AMarkerClickAnsweredYesLeavesOneRecordCurrent) {
+  Run([&] {
+    LoadThroughButton(mesh);
+    PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);
+    ASSERT_TRUE(View().Shown());
+    ClickListItem(3);
+    ASSERT_EQ(Text(IDC_NAME), L"right_wing");
+    SetCaret(IDC_X, 0, -1);
+    Type(IDC_X, L"1");
+    prompts.AnswerMessage(IDYES);
+    UpdateWindow(View().Hwnd());
+    ClickMarker(1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(frame.GetEditor().Table().GetValues(3).x, 1.0f) << "the edit went to right_wing";
+    EXPECT_EQ(frame.GetEditor().Table().GetValues(1).x, -4.5f);
+    std::vector<int> selected;
+    for (int i = -1; (i = int(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETNEXTITEM, WPARAM(i),
+                                           LVNI_SELECTED))) >= 0;) {
+      selected.push_back(i);
+    }
+    EXPECT_EQ(selected, std::vector<int>{1});
+    EXPECT_EQ(frame.GetEditor().SelectedIndex(), 1);
+    EXPECT_EQ(Text(IDC_NAME), L"left_wing");
+    EXPECT_EQ(GetActiveWindow(), Dialog());
+    EXPECT_EQ(GetFocus(), Control(IDC_HARDPOINT_LIST));
+
+    ClickListItem(3);
+    EXPECT_EQ(Text(IDC_NAME), L"right_wing");
+    SetCaret(IDC_X, 0, -1);
+    Type(IDC_X, L"2");
+    Click(IDC_UPDATE);
+    EXPECT_EQ(frame.GetEditor().Table().GetValues(3).x, 2.0f);
+    EXPECT_EQ(frame.GetEditor().Table().GetValues(1).x, -4.5f);
+  });
+}
+
+// After a marker click the dialog's keys work at once: Delete asks.
+TEST_F(ViewWindowTest, AfterAMarkerClickTheDialogsKeysWork) {
+  Run([&] {
+    LoadThroughButton(mesh);
+    PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);
+    UpdateWindow(View().Hwnd());
+    ClickMarker(2);
+    ASSERT_EQ(GetFocus(), Control(IDC_HARDPOINT_LIST));
+    prompts.AnswerMessage(IDNO);
+    PressKey(GetFocus(), VK_DELETE);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, L"Are you sure?");
   });
 }
 

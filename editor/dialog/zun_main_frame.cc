@@ -21,7 +21,7 @@ namespace {
 // rebuild the list, so each runs as one batch of list changes.
 LRESULT Command(DialogBase& d, int id, LPARAM) {
   auto& frame = static_cast<Zun_MainFrame&>(d);
-  ListBatch::Scope batch(frame.Batch());
+  ListBatch::Scope batch = frame.Handler();
   RunEditorCommand(frame.GetEditor(), id);
   return 0;
 }
@@ -31,21 +31,36 @@ LRESULT FieldChanged(DialogBase& d, int id, LPARAM) {
   return 0;
 }
 
+// Only the list-view's own changes (a click, a key): its echoes of the
+// rows' changes were reported by the rows already.
 LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
   const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
   auto& frame = static_cast<Zun_MainFrame&>(d);
-  ListBatch::Scope batch(frame.Batch());
+  if (!frame.Rows().ControlChanged(*change)) return 0;
+  ListBatch::Scope batch = frame.Handler();
   frame.GetEditor().OnListItemChanged(change->iItem, change->uNewState, change->uOldState);
   return 0;
+}
+
+LRESULT ListDisplayInfo(DialogBase& d, int, LPARAM lParam) {
+  static_cast<Zun_MainFrame&>(d).Rows().GetDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
+  return 0;
+}
+
+LRESULT ListFindItem(DialogBase& d, int, LPARAM lParam) {
+  return static_cast<Zun_MainFrame&>(d).Rows().FindItem(
+      *reinterpret_cast<const NMLVFINDITEMW*>(lParam));
 }
 
 // The list's row, then one a field and one a command button, from the
 // editor's tables.
 constexpr auto kEntries = [] {
-  std::array<MessageMapEntry, 1 + kFieldIds.size() + std::size(kEditorCommands)> rows{{
+  std::array<MessageMapEntry, 3 + kFieldIds.size() + std::size(kEditorCommands)> rows{{
       {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
+      {WM_NOTIFY, UINT(LVN_GETDISPINFOW), IDC_HARDPOINT_LIST, ListDisplayInfo},
+      {WM_NOTIFY, UINT(LVN_ODFINDITEMW), IDC_HARDPOINT_LIST, ListFindItem},
   }};
-  auto row = rows.begin() + 1;
+  auto row = rows.begin() + 3;
   for (const int id : kFieldIds) *row++ = {WM_COMMAND, EN_CHANGE, id, FieldChanged};
   for (const EditorCommand& command : kEditorCommands) {
     *row++ = {WM_COMMAND, BN_CLICKED, command.controlId, Command};
@@ -57,8 +72,33 @@ constexpr auto kEntries = [] {
 
 const MessageMap Zun_MainFrame::map = {&DialogBase::baseMap, kEntries.data(), kEntries.size()};
 
+// The rows' reports reach the editor as the list-view's did, each inside a
+// handler of its own.
 Zun_MainFrame::Zun_MainFrame()
-    : DialogBase(IDD_MAINFRAME), editor(*this), shortcuts(kMainShortcuts, kMainShortcutCount) {}
+    : DialogBase(IDD_MAINFRAME),
+      editor(*this),
+      rows([this](int item, unsigned newState, unsigned oldState) {
+        ListBatch::Scope batch(listBatch);
+        editor.OnListItemChanged(item, newState, oldState);
+      }),
+      shortcuts(kMainShortcuts, kMainShortcutCount) {
+  listBatch.SetCatchUp([this] {
+    if (!rows.Behind()) return;
+    rows.CatchUp();
+    viewWindow.Repaint();
+  });
+}
+
+ListBatch::Scope Zun_MainFrame::Handler() {
+  if (!listBatch.InHandler()) rows.TakeControlMark();
+  return ListBatch::Scope(listBatch);
+}
+
+void Zun_MainFrame::ListChanged() {
+  if (listBatch.InHandler()) return;
+  rows.CatchUp();
+  viewWindow.Repaint();
+}
 
 Zun_MainFrame::~Zun_MainFrame() = default;
 
@@ -70,6 +110,11 @@ void Zun_MainFrame::DoDataExchange(DataExchange& dx) {
 }
 
 bool Zun_MainFrame::OnInitDialog() {
+  // The template's list holds its items itself, and emptying it from the
+  // front costs the system list-view a focus move and a scroll for every
+  // item above the focused one: one that asks for the rows' texts takes its
+  // place, and follows the rows once per command.
+  rows.Attach(OwnerDataList::ReplaceControl(Hwnd(), IDC_HARDPOINT_LIST));
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -81,11 +126,23 @@ bool Zun_MainFrame::OnInitDialog() {
   shortcuts.Install(Hwnd());
   DragAcceptFiles(Hwnd(), TRUE);
   viewWindow.Attach(Hwnd(), editor);
+  viewWindow.SetPickHandler([this](int item) {
+    {
+      ListBatch::Scope batch = Handler();
+      editor.OnViewPick(item);
+    }
+    // The keyboard goes back to the list, where the pick left the selection
+    // (unless a message box still holds the dialog).
+    if (IsWindowEnabled(Hwnd())) {
+      SetActiveWindow(Hwnd());
+      SendMessageW(Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listControl.Hwnd()), TRUE);
+    }
+  });
   editor.ResetEditor();
   editor.ShowValues();
   if (!startFile.empty()) {
     const std::u16string path = Utf16(startFile);
-    ListBatch::Scope batch(listBatch);
+    ListBatch::Scope batch = Handler();
     editor.LoadPicked(FilePick{path, std::u16string(LastPathComponent(path))});
     // A loaded file leaves the focus on its list; keep it there.
     if (editor.Table().Count() > 0) return false;
@@ -109,7 +166,7 @@ bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM) {
   const std::optional<FilePick> pick = DroppedMeshFile(drop);
   DragFinish(drop);
   if (pick) {
-    ListBatch::Scope batch(listBatch);
+    ListBatch::Scope batch = Handler();
     editor.LoadPicked(*pick);
   }
   return true;
@@ -150,34 +207,47 @@ void Zun_MainFrame::ScrollFieldCaret(int id) { SendMessageW(Item(id), EM_SCROLLC
 
 void Zun_MainFrame::FocusControl(int id) { SetFocus(Control(id)); }
 
-int Zun_MainFrame::ListItemCount() { return listControl.GetItemCount(); }
+int Zun_MainFrame::ListItemCount() { return rows.Model().Count(); }
 
 void Zun_MainFrame::ListDeleteItem(int i) {
-  listBatch.Changing(listControl.GetItemCount());
-  listControl.DeleteItem(i);
+  listBatch.Changing(rows.Model().Count());
+  rows.Delete(i);
+  ListChanged();
 }
 
 void Zun_MainFrame::ListInsertItem(int i, const std::u16string& text) {
-  listBatch.Changing(listControl.GetItemCount());
-  listControl.InsertItem(i, Wide(text));
+  listBatch.Changing(rows.Model().Count());
+  rows.Insert(i, text);
+  ListChanged();
 }
 
 void Zun_MainFrame::ListSelectItem(int i, bool focused) {
-  listBatch.Changing(listControl.GetItemCount());
-  UINT bits = focused ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
-  listControl.SetItemState(i, bits, bits);
+  listBatch.Changing(rows.Model().Count());
+  rows.Select(i, focused);
+  ListChanged();
 }
 
-void Zun_MainFrame::ListEnsureVisible(int i) { listBatch.EnsureVisible(i); }
+void Zun_MainFrame::ListEnsureVisible(int i) {
+  rows.EnsureVisible(i);
+  ListChanged();
+}
 
 void Zun_MainFrame::ListFocusItem(int i) {
-  listBatch.Changing(listControl.GetItemCount());
-  listControl.SetItemState(i, LVIS_FOCUSED, LVIS_FOCUSED);
+  listBatch.Changing(rows.Model().Count());
+  rows.Focus(i);
+  ListChanged();
 }
 
-int Zun_MainFrame::ListGetSelectionMark() { return listControl.GetSelectionMark(); }
+// Outside a handler the list-view may hold a mark a click left there.
+int Zun_MainFrame::ListGetSelectionMark() {
+  if (!listBatch.InHandler()) rows.TakeControlMark();
+  return rows.SelectionMark();
+}
 
-void Zun_MainFrame::ListSetSelectionMark(int i) { listControl.SetSelectionMark(i); }
+void Zun_MainFrame::ListSetSelectionMark(int i) {
+  rows.SetSelectionMark(i);
+  ListChanged();
+}
 
 void Zun_MainFrame::SetTitle(const std::u16string& text) {
   SetWindowTextW(Hwnd(), Wide(text).c_str());

@@ -12,6 +12,7 @@
 #include "editor/dialog/dialog_base.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
+#include "editor/dialog/owner_data_list.h"
 #include "editor/dialog/shortcuts.h"
 #include "editor/dialog/view_window.h"
 #include "editor/editor.h"
@@ -30,10 +31,14 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   Editor& GetEditor() { return editor; }
   ListControl& List() { return listControl; }
+  OwnerDataList& Rows() { return rows; }
   ViewWindow& View() { return viewWindow; }
-  // Handlers run inside a scope of this: list changes are painted once the
-  // outermost returns.
+  // Handlers run inside a scope of this: list changes reach the list-view,
+  // and are painted, once the outermost returns.
   ListBatch& Batch() { return listBatch; }
+  // The scope a handler runs in. The outermost first takes the selection
+  // mark the user's clicks and keys left in the list-view.
+  ListBatch::Scope Handler();
 
   // EditorView.
   void SetFieldText(int id, const std::u16string& text) override;
@@ -83,8 +88,12 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   int Ask(const std::u16string& text, UINT flags);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
+  // After a list change: outside any handler the list-view follows at once.
+  void ListChanged();
+
   Editor editor;
   ListControl listControl;
+  OwnerDataList rows;  // the list's items and states; listControl shows them
   ListBatch listBatch;
   // The list, the fields and the command buttons, in kControlIds order,
   // looked up once the window exists.
