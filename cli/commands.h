@@ -65,6 +65,8 @@ struct Request {
   std::string plane = "yz";
   bool all = false;
   std::optional<std::string> match, replace;
+  // view
+  bool everyMarker = false;
 };
 
 int ListCommand(const Request& request, Console console);

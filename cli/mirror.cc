@@ -1,5 +1,6 @@
 // hardpoints mirror: the mirror image of hardpoints across a plane.
-#include <map>
+#include <string_view>
+#include <unordered_set>
 
 #include "cli/command_support.h"
 #include "hardpoints/mirror.h"
@@ -40,11 +41,16 @@ int MirrorCommand(const Request& request, Console console) {
     return FileError(console, request.file, loaded.Error());
   HardpointTable& table = mesh.Table();
   std::vector<std::pair<int, std::string>> mirrors;
+  // The table's names, as UTF-8, each looked up once per new name: --all
+  // over a whole table then costs time linear in it, not quadratic.
+  std::unordered_set<std::string> taken;
   if (request.all) {
+    taken.reserve(std::size_t(table.Count()));
     for (int i = 0; i < table.Count(); ++i) {
-      const std::string name = ToUtf8(table.NameAt(i));
-      if (name.find(*request.match) == std::string::npos) continue;
-      mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
+      std::string name = ToUtf8(table.NameAt(i));
+      if (name.find(*request.match) != std::string::npos)
+        mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
+      taken.insert(std::move(name));
     }
     if (mirrors.empty())
       return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
@@ -53,12 +59,14 @@ int MirrorCommand(const Request& request, Console console) {
     if (!picked) return Refused(console, request.file, picked.Error());
     mirrors.emplace_back(*picked, request.as);
   }
-  // Every new name is checked before anything is added.
-  std::map<std::string, int> fresh;
+  // Every new name is checked before anything is added, in table order, so
+  // the first clash reported is the first one met.
+  std::unordered_set<std::string_view> fresh;
+  fresh.reserve(mirrors.size());
   for (const auto& [index, name] : mirrors) {
     if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
-    if (table.ContainsName(ToUtf16(name)) || !fresh.emplace(name, index).second)
-      return Duplicate(console, request.file, name);
+    const bool exists = request.all ? taken.count(name) > 0 : table.ContainsName(ToUtf16(name));
+    if (exists || !fresh.insert(name).second) return Duplicate(console, request.file, name);
   }
   const MirrorPlane plane = PlaneOf(request.plane);
   for (const auto& [index, name] : mirrors)
