@@ -19,7 +19,7 @@
 namespace {
 
 // The most hardpoints whose mirror images all still fit a saveable file
-// (names of four characters: 62 bytes a chunk, twice over).
+// (names of five characters: 62 bytes a chunk, twice over).
 constexpr int kMostMirrored = 80'000;
 
 // The mesh of `hardpoints` records for the run, made once; with a prefix, every
@@ -87,15 +87,16 @@ void BM_Rewrite(benchmark::State& state) {
 }
 BENCHMARK(BM_Rewrite)->Apply(Sizes);
 
-// Every name holds the match ("L" before the usual names); the rewrite of the
-// same mesh is the yardstick.
+// Every name holds the match ("L#" before the usual names, which have no "#")
+// and no mirror's name is taken; the rewrite of the same mesh is the
+// yardstick.
 void MirrorSizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(10'000)->Arg(kMostMirrored)->Arg(100'000)->ArgName("hardpoints");
   b->Unit(benchmark::kMillisecond);
 }
 
 void BM_RewriteMirrorMesh(benchmark::State& state) {
-  const bench::MeshFile& mesh = MeshOf(int(state.range(0)), "L");
+  const bench::MeshFile& mesh = MeshOf(int(state.range(0)), "L#");
   Request request;
   request.file = mesh.path;
   request.output = mesh.path + ".out";
@@ -107,13 +108,13 @@ BENCHMARK(BM_RewriteMirrorMesh)->Apply(MirrorSizes);
 // of its checks and the copy, then refuses (exit 1) and writes nothing.
 void BM_MirrorAll(benchmark::State& state) {
   const int hardpoints = int(state.range(0));
-  const bench::MeshFile& mesh = MeshOf(hardpoints, "L");
+  const bench::MeshFile& mesh = MeshOf(hardpoints, "L#");
   Request request;
   request.file = mesh.path;
   request.output = mesh.path + ".mirrored";
   request.all = true;
-  request.match = "L";
-  request.replace = "R";
+  request.match = "L#";
+  request.replace = "R#";
   RunCommand(state, MirrorCommand, request,
              hardpoints <= kMostMirrored ? kExitSuccess : kExitFileError);
 }

@@ -1,6 +1,8 @@
 // hardpoints mirror: the mirror image of hardpoints across a plane.
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "cli/command_support.h"
 #include "hardpoints/mirror.h"
@@ -22,6 +24,53 @@ std::string Replaced(std::string name, const std::string& match, const std::stri
   return name;
 }
 
+// A set of names in one open-addressed table: a lookup touches a slot or two
+// and the name, where a set of nodes allocates and chases a pointer per name.
+// The names' text must outlive it.
+class NameIndex {
+ public:
+  explicit NameIndex(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < 2 * expected) size *= 2;  // at most half full
+    slots.assign(size, 0);
+    names.reserve(expected);
+  }
+
+  // Adds name; false when it is there already.
+  bool Insert(std::string_view name) {
+    if (2 * (names.size() + 1) > slots.size()) Grow();
+    const std::size_t at = Find(name);
+    if (slots[at] != 0) return false;
+    names.push_back(name);
+    slots[at] = std::uint32_t(names.size());
+    return true;
+  }
+
+  bool Contains(std::string_view name) const { return slots[Find(name)] != 0; }
+
+ private:
+  // The slot holding name, or the empty one where it would go.
+  std::size_t Find(std::string_view name) const {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = std::hash<std::string_view>{}(name)&mask;
+    while (slots[at] != 0 && names[slots[at] - 1] != name) at = (at + 1) & mask;
+    return at;
+  }
+
+  void Grow() {
+    slots.assign(slots.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      std::size_t at = std::hash<std::string_view>{}(names[n]) & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = std::uint32_t(n + 1);
+    }
+  }
+
+  std::vector<std::uint32_t> slots;  // 0: empty, else 1 + an index into names
+  std::vector<std::string_view> names;
+};
+
 }  // namespace
 
 int MirrorCommand(const Request& request, Console console) {
@@ -41,16 +90,15 @@ int MirrorCommand(const Request& request, Console console) {
     return FileError(console, request.file, loaded.Error());
   HardpointTable& table = mesh.Table();
   std::vector<std::pair<int, std::string>> mirrors;
-  // The table's names, as UTF-8, each looked up once per new name: --all
-  // over a whole table then costs time linear in it, not quadratic.
-  std::unordered_set<std::string> taken;
+  // The table's names as UTF-8, indexed once: each new name is then checked
+  // in constant time, and --all over a whole table costs time linear in it.
+  std::vector<std::string> names;
   if (request.all) {
-    taken.reserve(std::size_t(table.Count()));
+    names.reserve(std::size_t(table.Count()));
     for (int i = 0; i < table.Count(); ++i) {
-      std::string name = ToUtf8(table.NameAt(i));
+      std::string& name = names.emplace_back(ToUtf8(table.NameAt(i)));
       if (name.find(*request.match) != std::string::npos)
         mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
-      taken.insert(std::move(name));
     }
     if (mirrors.empty())
       return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
@@ -59,15 +107,17 @@ int MirrorCommand(const Request& request, Console console) {
     if (!picked) return Refused(console, request.file, picked.Error());
     mirrors.emplace_back(*picked, request.as);
   }
+  NameIndex taken(names.size());
+  for (const std::string& name : names) taken.Insert(name);
   // Every new name is checked before anything is added, in table order, so
   // the first clash reported is the first one met.
-  std::unordered_set<std::string_view> fresh;
-  fresh.reserve(mirrors.size());
+  NameIndex fresh(mirrors.size());
   for (const auto& [index, name] : mirrors) {
     if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
-    const bool exists = request.all ? taken.count(name) > 0 : table.ContainsName(ToUtf16(name));
-    if (exists || !fresh.insert(name).second) return Duplicate(console, request.file, name);
+    const bool exists = request.all ? taken.Contains(name) : table.ContainsName(ToUtf16(name));
+    if (exists || !fresh.Insert(name)) return Duplicate(console, request.file, name);
   }
+  table.Reserve(int(mirrors.size()));
   const MirrorPlane plane = PlaneOf(request.plane);
   for (const auto& [index, name] : mirrors)
     table.AddFromFile(ToUtf16(name), MirrorFloats(table.FileFloatsAt(index), plane));
