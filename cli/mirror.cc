@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <vector>
 
 #include "cli/command_support.h"
+#include "cli/large_allocator.h"
 #include "hardpoints/mirror.h"
 #include "hardpoints/utf.h"
 
@@ -25,8 +25,8 @@ std::string Replaced(std::string name, const std::string& match, const std::stri
 }
 
 // A set of names in one open-addressed table: a lookup touches a slot or two
-// and the name, where a set of nodes allocates and chases a pointer per name.
-// The names' text must outlive it.
+// and, when their hashes agree, the name, where a set of nodes allocates and
+// chases a pointer per name. The names' text must outlive it.
 class NameIndex {
  public:
   explicit NameIndex(std::size_t expected) {
@@ -39,21 +39,32 @@ class NameIndex {
   // Adds name; false when it is there already.
   bool Insert(std::string_view name) {
     if (2 * (names.size() + 1) > slots.size()) Grow();
-    const std::size_t at = Find(name);
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    const std::size_t at = Find(name, hash);
     if (slots[at] != 0) return false;
     names.push_back(name);
-    slots[at] = std::uint32_t(names.size());
+    slots[at] = Slot(hash, names.size());
     return true;
   }
 
-  bool Contains(std::string_view name) const { return slots[Find(name)] != 0; }
+  bool Contains(std::string_view name) const {
+    return slots[Find(name, std::hash<std::string_view>{}(name))] != 0;
+  }
 
  private:
+  // A slot: the hash's high half above 1 + the name's index; 0 when empty.
+  static std::uint64_t Slot(std::size_t hash, std::size_t position) {
+    return std::uint64_t(hash) >> 32 << 32 | std::uint64_t(position);
+  }
+
   // The slot holding name, or the empty one where it would go.
-  std::size_t Find(std::string_view name) const {
+  std::size_t Find(std::string_view name, std::size_t hash) const {
     const std::size_t mask = slots.size() - 1;
-    std::size_t at = std::hash<std::string_view>{}(name)&mask;
-    while (slots[at] != 0 && names[slots[at] - 1] != name) at = (at + 1) & mask;
+    const std::uint64_t tag = std::uint64_t(hash) >> 32;
+    std::size_t at = hash & mask;
+    for (; slots[at] != 0; at = (at + 1) & mask) {
+      if (slots[at] >> 32 == tag && names[(slots[at] & 0xFFFFFFFF) - 1] == name) break;
+    }
     return at;
   }
 
@@ -61,20 +72,20 @@ class NameIndex {
     slots.assign(slots.size() * 2, 0);
     const std::size_t mask = slots.size() - 1;
     for (std::size_t n = 0; n < names.size(); ++n) {
-      std::size_t at = std::hash<std::string_view>{}(names[n]) & mask;
+      const std::size_t hash = std::hash<std::string_view>{}(names[n]);
+      std::size_t at = hash & mask;
       while (slots[at] != 0) at = (at + 1) & mask;
-      slots[at] = std::uint32_t(n + 1);
+      slots[at] = Slot(hash, n + 1);
     }
   }
 
-  std::vector<std::uint32_t> slots;  // 0: empty, else 1 + an index into names
-  std::vector<std::string_view> names;
+  LargeVector<std::uint64_t> slots;
+  LargeVector<std::string_view> names;
 };
 
 }  // namespace
 
 int MirrorCommand(const Request& request, Console console) {
-  // (source index or -1 for NAME/--index, new name)
   if (request.all) {
     if (!request.match || request.match->empty() || !request.replace)
       return Usage(console, "--all needs --match TEXT and --replace TEXT");
@@ -89,33 +100,38 @@ int MirrorCommand(const Request& request, Console console) {
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
   HardpointTable& table = mesh.Table();
-  std::vector<std::pair<int, std::string>> mirrors;
-  // The table's names as UTF-8, indexed once: each new name is then checked
-  // in constant time, and --all over a whole table costs time linear in it.
-  std::vector<std::string> names;
-  if (request.all) {
-    names.reserve(std::size_t(table.Count()));
-    for (int i = 0; i < table.Count(); ++i) {
-      std::string& name = names.emplace_back(ToUtf8(table.NameAt(i)));
-      if (name.find(*request.match) != std::string::npos)
-        mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
-    }
-    if (mirrors.empty())
-      return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
-  } else {
+  LargeVector<std::pair<int, std::string>> mirrors;
+  if (!request.all) {
     const Result<int> picked = PickOne(mesh, request);
     if (!picked) return Refused(console, request.file, picked.Error());
     mirrors.emplace_back(*picked, request.as);
   }
-  NameIndex taken(names.size());
-  for (const std::string& name : names) taken.Insert(name);
-  // Every new name is checked before anything is added, in table order, so
-  // the first clash reported is the first one met.
-  NameIndex fresh(mirrors.size());
-  for (const auto& [index, name] : mirrors) {
-    if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
-    const bool exists = request.all ? taken.Contains(name) : table.ContainsName(ToUtf16(name));
-    if (exists || !fresh.Insert(name)) return Duplicate(console, request.file, name);
+  {
+    // The table's names as UTF-8, indexed once: each new name is then
+    // checked in constant time, and --all over a whole table costs time
+    // linear in it. Gone before the table grows.
+    LargeVector<std::string> names;
+    if (request.all) {
+      names.reserve(std::size_t(table.Count()));
+      mirrors.reserve(std::size_t(table.Count()));
+      for (int i = 0; i < table.Count(); ++i) {
+        const std::string& name = names.emplace_back(ToUtf8(table.NameAt(i)));
+        if (name.find(*request.match) != std::string::npos)
+          mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
+      }
+      if (mirrors.empty())
+        return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
+    }
+    NameIndex taken(names.size());
+    for (const std::string& name : names) taken.Insert(name);
+    // Every new name is checked before anything is added, in table order, so
+    // the first clash reported is the first one met.
+    NameIndex fresh(mirrors.size());
+    for (const auto& [index, name] : mirrors) {
+      if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
+      const bool exists = request.all ? taken.Contains(name) : table.ContainsName(ToUtf16(name));
+      if (exists || !fresh.Insert(name)) return Duplicate(console, request.file, name);
+    }
   }
   table.Reserve(int(mirrors.size()));
   const MirrorPlane plane = PlaneOf(request.plane);

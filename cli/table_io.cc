@@ -6,15 +6,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/commands.h"
+#include "cli/large_allocator.h"
 #include "cli/number_arg.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
-#include "iff/file_io.h"
 
 namespace {
 
@@ -259,28 +258,6 @@ std::string FormatCsv(const HardpointTable& table, std::optional<std::string_vie
 
 namespace {
 
-// The listing's cells of a large table run to megabytes, filled once: they
-// take their room as the table's records do (AllocateLargeBytes), which spares
-// most of the page faults of touching it.
-template <class T>
-struct LargeAllocator {
-  using value_type = T;
-  LargeAllocator() = default;
-  template <class U>
-  LargeAllocator(const LargeAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-    std::uint8_t* bytes = AllocateLargeBytes(n * sizeof(T));
-    if (bytes == nullptr) throw std::bad_alloc();
-    return reinterpret_cast<T*>(bytes);
-  }
-  void deallocate(T* p, std::size_t) { ReleaseLargeBytes(reinterpret_cast<std::uint8_t*>(p)); }
-  template <class U>
-  bool operator==(const LargeAllocator<U>&) const {
-    return true;
-  }
-};
-
 // The aligned listing's cells, kept as one text per row until every
 // column's width is known: a row's index, name and values one after another,
 // and how long each is.
@@ -357,8 +334,9 @@ class TableCells {
     widths[column] = std::max(widths[column], content.size());
   }
 
-  std::basic_string<char, std::char_traits<char>, LargeAllocator<char>> text;
-  std::vector<Row, LargeAllocator<Row>> rows;
+  // Megabytes for a large table, filled once.
+  LargeText text;
+  LargeVector<Row> rows;
   std::array<std::size_t, kColumns> widths{};
 };
 

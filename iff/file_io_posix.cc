@@ -486,8 +486,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
 std::uint8_t* AllocateLargeBytes(std::size_t size) {
   // Placed on a huge page, a buffer is huge pages from end to end, where
   // malloc's own placement leaves up to two huge pages' worth at its ends in
-  // small pages, each a fault of its own. Both are released with free().
-  if (size >= kHugePage && size <= std::numeric_limits<std::size_t>::max() - kHugePage) {
+  // small pages, each a fault of its own; from half a huge page up, a whole
+  // one costs less than those. Both are released with free().
+  if (size >= kHugePage / 2 && size <= std::numeric_limits<std::size_t>::max() - kHugePage) {
     const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
     if (auto* bytes = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePage, rounded))) {
       AdviseHugePages(bytes, rounded);
@@ -503,7 +504,7 @@ std::uint8_t* AllocateZeroedBytes(std::size_t size) {
   // Room of huge pages may be reused rather than fresh from the system, so it
   // is filled: a few faults for the whole of it. Below that, calloc skips the
   // fill for pages fresh from the system.
-  if (size >= kHugePage) {
+  if (size >= kHugePage / 2) {
     std::uint8_t* bytes = AllocateLargeBytes(size);
     if (bytes != nullptr) std::memset(bytes, 0, size);
     return bytes;
