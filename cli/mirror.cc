@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "cli/command_support.h"
-#include "cli/large_allocator.h"
 #include "hardpoints/mirror.h"
 #include "hardpoints/utf.h"
+#include "iff/large_allocator.h"
 
 namespace {
 

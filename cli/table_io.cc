@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/large_allocator.h"
 #include "cli/number_arg.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
+#include "iff/large_allocator.h"
 
 namespace {
 

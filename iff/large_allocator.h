@@ -1,7 +1,7 @@
-// Room for the tool's own large working buffers (the names of a whole table,
-// a listing's cells), taken as the table's records take theirs
-// (AllocateLargeBytes): a buffer of megabytes filled once costs a few faults
-// in huge pages, where small pages cost one fault every 4 KB.
+// An allocator for containers that run to megabytes (a file's hardpoint
+// records, the view's items, the command line's working lists): their room
+// comes from AllocateLargeBytes, so a buffer filled once costs a few faults
+// in huge pages where small pages cost one every 4 KB.
 #pragma once
 
 #include <cstddef>
