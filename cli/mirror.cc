@@ -47,8 +47,11 @@ class NameIndex {
     return true;
   }
 
-  bool Contains(std::string_view name) const {
-    return slots[Find(name, std::hash<std::string_view>{}(name))] != 0;
+  // Starts fetching the slot where name goes, for its Insert a few names
+  // later: a whole table's index is larger than the cache, and a slot
+  // fetched early costs that Insert no wait.
+  void Prefetch(std::string_view name) const {
+    __builtin_prefetch(&slots[std::hash<std::string_view>{}(name) & (slots.size() - 1)]);
   }
 
  private:
@@ -122,15 +125,21 @@ int MirrorCommand(const Request& request, Console console) {
       if (mirrors.empty())
         return Refused(console, request.file, "no hardpoint name holds '" + *request.match + "'");
     }
-    NameIndex taken(names.size());
-    for (const std::string& name : names) taken.Insert(name);
-    // Every new name is checked before anything is added, in table order, so
-    // the first clash reported is the first one met.
-    NameIndex fresh(mirrors.size());
-    for (const auto& [index, name] : mirrors) {
+    // One index of the names taken so far: the table's, then each new name
+    // as it passes. Every new name is checked before anything is added, in
+    // table order, so the first clash reported is the first one met.
+    constexpr std::size_t kAhead = 8;
+    NameIndex taken(names.size() + mirrors.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i + kAhead < names.size()) taken.Prefetch(names[i + kAhead]);
+      taken.Insert(names[i]);
+    }
+    for (std::size_t k = 0; k < mirrors.size(); ++k) {
+      if (k + kAhead < mirrors.size()) taken.Prefetch(mirrors[k + kAhead].second);
+      const std::string& name = mirrors[k].second;
       if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
-      const bool exists = request.all ? taken.Contains(name) : table.ContainsName(ToUtf16(name));
-      if (exists || !fresh.Insert(name)) return Duplicate(console, request.file, name);
+      const bool inTable = !request.all && table.ContainsName(ToUtf16(name));
+      if (inTable || !taken.Insert(name)) return Duplicate(console, request.file, name);
     }
   }
   table.Reserve(int(mirrors.size()));
