@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/commands.h"
 #include "cli/number_arg.h"
@@ -267,8 +269,12 @@ class TableCells {
 
   explicit TableCells(const HardpointTable& table) {
     rows.reserve(std::size_t(table.Count()) + 1);
-    // About what a row of short names and values takes.
-    text.reserve((std::size_t(table.Count()) + 1) * 48);
+    // About what a row of short names and values takes; only a hint.
+    try {
+      text.reserve((std::size_t(table.Count()) + 1) * 48);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     Row& heading = rows.emplace_back();
     Add(heading, 0, "Index");
     Add(heading, 1, "Name");
