@@ -27,15 +27,16 @@ inline std::string NameOf(int i) {
 }
 
 // A mesh file of `hardpoints` records at varied positions; with fillTo, a
-// geometry chunk before them brings the file to that many bytes.
+// geometry chunk before them brings the file to that many bytes. Every name
+// starts with prefix.
 class MeshFile {
  public:
-  explicit MeshFile(int hardpoints, std::size_t fillTo = 0) {
+  explicit MeshFile(int hardpoints, std::size_t fillTo = 0, const std::string& prefix = "") {
     std::vector<test_support::Point> points;
     points.reserve(std::size_t(hardpoints));
     for (int i = 0; i < hardpoints; ++i) {
       const float f = static_cast<float>(i);
-      points.push_back({NameOf(i), test_support::At(f, -f, f * 0.5f)});
+      points.push_back({prefix + NameOf(i), test_support::At(f, -f, f * 0.5f)});
     }
     const std::string hard = test_support::HardForm(points);
     std::string body = hard;

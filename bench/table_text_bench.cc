@@ -3,7 +3,9 @@
 // and reading it back as import does.
 #include <benchmark/benchmark.h>
 
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "cli/table_io.h"
@@ -27,15 +29,29 @@ const HardpointTable& Table() {
   return table;
 }
 
-void WriteJsonOfTheLargestTable(benchmark::State& state) {
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::ostringstream out;
-    WriteJson(out, "big.iff", Table());
-    bytes = out.str().size();
-    benchmark::DoNotOptimize(bytes);
+// Output that is counted and dropped, as standard output to a pipe costs the
+// listing little: a string stream growing to 43 MB would time its own copies
+// and page faults instead.
+class CountingBuffer : public std::streambuf {
+ public:
+  std::int64_t bytes = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += count;
+    return count;
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations() * bytes));
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) ++bytes;
+    return traits_type::not_eof(c);
+  }
+};
+
+void WriteJsonOfTheLargestTable(benchmark::State& state) {
+  CountingBuffer counted;
+  std::ostream out(&counted);
+  for (auto _ : state) WriteJson(out, "big.iff", Table());
+  state.SetBytesProcessed(counted.bytes);
 }
 BENCHMARK(WriteJsonOfTheLargestTable)->Unit(benchmark::kMillisecond);
 

@@ -41,12 +41,12 @@ int ListCommand(const Request& request, Console console) {
     if (request.format == "json") {
       WriteJson(console.out, file, mesh.Table());  // one line a file: JSON Lines
     } else if (request.format == "csv") {
-      const std::string csv = several ? FormatCsv(mesh.Table(), file) : FormatCsv(mesh.Table());
       // One header for all files.
-      console.out << (first ? csv : csv.substr(csv.find('\n') + 1));
+      WriteCsv(console.out, mesh.Table(),
+               several ? std::optional<std::string_view>(file) : std::nullopt, first);
     } else {
       if (several) console.out << (first ? "" : "\n") << "==> " << EscapeControls(file) << " <==\n";
-      console.out << FormatTableText(mesh.Table());
+      WriteTableText(console.out, mesh.Table());
     }
     first = false;
   }

@@ -66,6 +66,8 @@ struct Request {
   bool all = false;
   std::optional<std::string> match, replace;
   bool strict = false;  // check: warnings fail too
+  // view
+  bool everyMarker = false;
 };
 
 int ListCommand(const Request& request, Console console);

@@ -198,6 +198,9 @@ const CommandRow kCommands[] = {
            ->option_text("NAME");
        c.add_option("--index", r.index, "Show the hardpoint with this index in 'list' instead")
            ->option_text("N");
+       c.add_flag("--every-marker", r.everyMarker,
+                  "Draw every hardpoint's marker; by default a crowded table gets one per few "
+                  "pixels, as in the editor");
        c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
      },
      ViewCommand},

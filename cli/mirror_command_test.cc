@@ -69,4 +69,49 @@ TEST_F(ToolTest, MirrorRefusesWhatWouldClashAndWritesNothing) {
   }
 }
 
+// --all over thousands of names: the saved file is the table with each
+// mirror appended in table order, as the core's own save makes it; a clash
+// anywhere in the table is found, and the first one in table order named.
+TEST_F(ToolTest, MirrorAllOverThousandsOfNames) {
+  constexpr int kCount = 5000;
+  std::vector<Point> points;
+  for (int i = 0; i < kCount; ++i)
+    points.push_back({"P" + std::to_string(i) + "_L", At(float(i), 0.5f, -float(i))});
+  points.push_back({"Nose", At(0, 0, 9)});
+  const std::string file = Make("many.iff", Mesh(points));
+  ToolRun run =
+      RunTool({"mirror", file, "--all", "--match", "_L", "--replace", "_R", "-o", Path("out.iff")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  HardpointTable expected;
+  HardpointDocument document(expected, [](const std::u16string&) {});
+  ASSERT_TRUE(document.Load(file));
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "P" + std::to_string(i) + "_R";
+    expected.AddFromFile(std::u16string(name.begin(), name.end()),
+                         MirrorFloats(expected.FileFloatsAt(i), MirrorPlane::YZ));
+  }
+  ASSERT_TRUE(document.Save(Path("expected.iff")));
+  EXPECT_EQ(ReadFile(Path("out.iff")), ReadFile(Path("expected.iff")));
+
+  struct Clash {
+    std::vector<Point> added;  // at the end of the table
+    std::string name;          // the one reported
+  } clashes[] = {
+      {{{"P4999_R", At(1, 1, 1)}}, "P4999_R"},                      // the last mirror's
+      {{{"P4999_R", At(1, 1, 1)}, {"P7_R", At(1, 1, 1)}}, "P7_R"},  // the first in order
+      {{{"A_L_R", At(1, 1, 1)}, {"A_R_L", At(2, 2, 2)}}, "A_R_R"},  // two new names alike
+  };
+  for (const Clash& clash : clashes) {
+    SCOPED_TRACE(clash.name);
+    std::vector<Point> crowded = points;
+    crowded.insert(crowded.end(), clash.added.begin(), clash.added.end());
+    const std::string original = Mesh(crowded);
+    const std::string target = Make("clash.iff", original);
+    run = RunTool({"mirror", target, "--all", "--match", "_L", "--replace", "_R"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("'" + clash.name + "'"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(target), original);
+  }
+}
+
 }  // namespace

@@ -6,17 +6,23 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/commands.h"
 #include "cli/number_arg.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
+#include "iff/large_allocator.h"
 
 namespace {
 
 using Json = nlohmann::json;
+
+// Room for a value as the editor shows it (FormatValueTo needs 16).
+constexpr std::size_t kValueTextRoom = 48;
 
 std::string Display(float value) { return ToUtf8(FormatValue(value)); }
 
@@ -24,11 +30,6 @@ std::string Display(float value) { return ToUtf8(FormatValue(value)); }
 std::size_t TextWidth(std::string_view utf8) {
   return std::count_if(utf8.begin(), utf8.end(),
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
-std::string Padded(const std::string& text, std::size_t width, bool right) {
-  std::string fill(width - std::min(width, TextWidth(text)), ' ');
-  return right ? fill + text : text + fill;
 }
 
 std::string CsvField(const std::string& text) {
@@ -94,38 +95,6 @@ std::string EscapeControls(std::string_view utf8) {
   return out;
 }
 
-std::string FormatTableText(const HardpointTable& table) {
-  // Index and name, then the values.
-  constexpr std::size_t kColumns = 2 + EditorValues::kCount;
-  std::vector<std::array<std::string, kColumns>> lines;
-  lines.push_back({"Index", "Name"});
-  for (std::size_t k = 0; k < std::size(kValueFields); ++k)
-    lines[0][2 + k] = kValueFields[k].heading;
-  for (int i = 0; i < table.Count(); ++i) {
-    const ValueDisplay values = DisplayValues(table, i);
-    auto& line = lines.emplace_back();
-    line[0] = std::to_string(i);
-    line[1] = EscapeControls(ToUtf8(table.NameAt(i)));
-    std::copy(values.begin(), values.end(), line.begin() + 2);
-  }
-  std::array<std::size_t, kColumns> widths{};
-  for (const auto& line : lines) {
-    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], TextWidth(line[c]));
-  }
-  std::string out;
-  for (const auto& line : lines) {
-    std::string text;
-    for (std::size_t c = 0; c < kColumns; ++c) {
-      if (c > 0) text += "  ";
-      text += Padded(line[c], widths[c], c != 1);
-    }
-    // The name column is padded on the right; a last column never is.
-    text.erase(text.find_last_not_of(' ') + 1);
-    out += text + '\n';
-  }
-  return out;
-}
-
 namespace {
 
 // Collects text in a block and hands it to the stream a block at a time.
@@ -141,6 +110,15 @@ class BlockWriter {
     if (block.size() >= kBlock) Flush();
   }
   void Put(char c) { block += c; }
+  void PutSpaces(std::size_t count) { block.append(count, ' '); }
+  // Room for `count` bytes written in place through the pointer returned.
+  char* Room(std::size_t count) {
+    const std::size_t at = block.size();
+    block.resize(at + count);
+    return block.data() + at;
+  }
+  // Gives back what Room took and was not written.
+  void Unused(std::size_t count) { block.resize(block.size() - count); }
   void Flush() {
     out.write(block.data(), std::streamsize(block.size()));
     block.clear();
@@ -239,15 +217,147 @@ std::string FormatJson(std::string_view path, const HardpointTable& table) {
   return std::move(out).str();
 }
 
-std::string FormatCsv(const HardpointTable& table, std::optional<std::string_view> file) {
-  const std::string fileField = file ? CsvField(std::string(*file)) + ',' : "";
-  std::string out = (file ? "file," : "") + CsvHeaderLine() + "\r\n";
-  for (int i = 0; i < table.Count(); ++i) {
-    out += fileField + CsvField(ToUtf8(table.NameAt(i)));
-    for (const std::string& value : DisplayValues(table, i)) out += ',' + value;
-    out += "\r\n";
+namespace {
+
+// Appends the record's six values, each as the editor shows it, with `before`
+// ahead of each one.
+void PutValues(BlockWriter& w, const HardpointTable& table, int i, char before) {
+  const EditorValues values = table.GetValues(i);
+  for (int k = 0; k < EditorValues::kCount; ++k) {
+    char* room = w.Room(1 + kValueTextRoom);
+    room[0] = before;
+    char* end = FormatValueTo(room + 1, room + 1 + kValueTextRoom, values.At(k));
+    w.Unused(std::size_t(room + 1 + kValueTextRoom - end));
   }
-  return out;
+}
+
+}  // namespace
+
+// Each row at once, straight into the block: a listing of the largest table
+// costs about what writing its bytes does.
+void WriteCsv(std::ostream& out, const HardpointTable& table, std::optional<std::string_view> file,
+              bool header) {
+  BlockWriter w(out);
+  if (header) {
+    if (file) w.Put("file,");
+    w.Put(CsvHeaderLine());
+    w.Put("\r\n");
+  }
+  const std::string fileField = file ? CsvField(std::string(*file)) + ',' : "";
+  for (int i = 0; i < table.Count(); ++i) {
+    w.Put(fileField);
+    w.Put(CsvField(ToUtf8(table.NameAt(i))));
+    PutValues(w, table, i, ',');
+    w.Put("\r\n");
+  }
+}
+
+std::string FormatCsv(const HardpointTable& table, std::optional<std::string_view> file) {
+  std::ostringstream out;
+  WriteCsv(out, table, file);
+  return std::move(out).str();
+}
+
+namespace {
+
+// The aligned listing's cells, kept as one text per row until every
+// column's width is known: a row's index, name and values one after another,
+// and how long each is.
+class TableCells {
+ public:
+  static constexpr std::size_t kColumns = 2 + EditorValues::kCount;  // index, name, values
+
+  explicit TableCells(const HardpointTable& table) {
+    rows.reserve(std::size_t(table.Count()) + 1);
+    // About what a row of short names and values takes; only a hint.
+    try {
+      text.reserve((std::size_t(table.Count()) + 1) * 48);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    Row& heading = rows.emplace_back();
+    Add(heading, 0, "Index");
+    Add(heading, 1, "Name");
+    for (std::size_t k = 0; k < std::size(kValueFields); ++k)
+      Add(heading, 2 + k, kValueFields[k].heading);
+    char number[kValueTextRoom];
+    for (int i = 0; i < table.Count(); ++i) {
+      Row& row = rows.emplace_back();
+      Add(row, 0, std::string_view(number, std::to_chars(number, number + sizeof number, i).ptr));
+      const std::string name = EscapeControls(ToUtf8(table.NameAt(i)));
+      text += name;
+      row.nameBytes = name.size();
+      row.nameWidth = TextWidth(name);
+      widths[1] = std::max(widths[1], row.nameWidth);
+      const EditorValues values = table.GetValues(i);
+      for (int k = 0; k < EditorValues::kCount; ++k) {
+        char* end = FormatValueTo(number, number + sizeof number, values.At(k));
+        Add(row, 2 + std::size_t(k), std::string_view(number, std::size_t(end - number)));
+      }
+    }
+  }
+
+  // Padded as the columns' widths ask: the name on its right, every other
+  // column on its left, two spaces between columns.
+  void Write(BlockWriter& w) const {
+    std::size_t start = 0;
+    for (const Row& row : rows) {
+      for (std::size_t c = 0; c < kColumns; ++c) {
+        const std::size_t bytes = c == 1 ? row.nameBytes : row.lengths[c];
+        const std::size_t width = c == 1 ? row.nameWidth : bytes;
+        const std::string_view content = std::string_view(text).substr(start, bytes);
+        start += bytes;
+        const std::size_t fill = widths[c] - std::min(widths[c], width);
+        if (c > 0) w.Put("  ");
+        if (c == 1) {
+          w.Put(content);
+          w.PutSpaces(fill);
+        } else {
+          w.PutSpaces(fill);
+          w.Put(content);
+        }
+      }
+      // The last column is a number or its heading, padded on its left: a
+      // line never ends in a space.
+      w.Put('\n');
+    }
+  }
+
+ private:
+  struct Row {
+    std::size_t nameBytes = 0, nameWidth = 0;
+    std::uint8_t lengths[kColumns] = {};  // the other cells: short ASCII text
+  };
+
+  // A cell other than the name: ASCII, a byte a column.
+  void Add(Row& row, std::size_t column, std::string_view content) {
+    text += content;
+    if (column == 1) {
+      row.nameBytes = row.nameWidth = content.size();
+    } else {
+      row.lengths[column] = std::uint8_t(content.size());
+    }
+    widths[column] = std::max(widths[column], content.size());
+  }
+
+  // Megabytes for a large table, filled once.
+  LargeText text;
+  LargeVector<Row> rows;
+  std::array<std::size_t, kColumns> widths{};
+};
+
+}  // namespace
+
+void WriteTableText(std::ostream& out, const HardpointTable& table) {
+  const TableCells cells(table);
+  BlockWriter w(out);
+  cells.Write(w);
+}
+
+std::string FormatTableText(const HardpointTable& table) {
+  std::ostringstream out;
+  WriteTableText(out, table);
+  return std::move(out).str();
 }
 
 void ReplaceTable(HardpointTable& table, const std::vector<TableRow>& rows) {

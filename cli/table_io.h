@@ -15,6 +15,8 @@
 // Aligned columns: index, name, X, Y, Z, Yaw, Pitch, Roll, numbers in the
 // editor's display form; one header line. Names go through EscapeControls.
 std::string FormatTableText(const HardpointTable& table);
+// The same, written to out.
+void WriteTableText(std::ostream& out, const HardpointTable& table);
 // Text for a terminal: control characters (C0, DEL and C1) become escapes
 // (\n, \t, \x1b, \u009b), so a name from a hostile file cannot move the
 // cursor or change the terminal. A backslash stays as it is.
@@ -39,6 +41,10 @@ std::string CsvHeaderLine();
 // files).
 std::string FormatCsv(const HardpointTable& table,
                       std::optional<std::string_view> file = std::nullopt);
+// The same, written to out as it is made; without header, the rows alone (the
+// second and later files of a listing).
+void WriteCsv(std::ostream& out, const HardpointTable& table,
+              std::optional<std::string_view> file = std::nullopt, bool header = true);
 
 // One row read back: raw floats when the text carries them, otherwise the
 // values, which go through the orientation conversion.

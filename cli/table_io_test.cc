@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -174,6 +176,72 @@ TEST(TruncatedTableTest, EveryPrefixFailsCleanlyOrReadsFewerRows) {
       EXPECT_LE(parsed->size(), 3u) << n;
     }
   }
+}
+
+// The listings' exact bytes for names and values that test the layout:
+// non-ASCII and control characters, CSV quoting, an empty name, a name wider
+// than its heading, values of every width, NaN and infinities.
+HardpointTable AwkwardTable() {
+  HardpointTable table;
+  table.AddFromValues(u"gun_1", EditorValues{1.5f, -2, 0.25f, 10, 20, 30});
+  table.AddFromValues(u"\u00e9t\u00e9", EditorValues{-0.0001f, 1e7f, 123456.7f, -90, 45, 180});
+  table.AddFromValues(u"tab\there\u009b", EditorValues{0, 0, 0, 0, 0, 0});
+  table.AddFromValues(u"a,\"b\"", EditorValues{3, 4, 5, 0, 0, 0});
+  table.AddFromValues(u"", EditorValues{-1e-7f, 2, 3, 0, 0, 0});
+  table.AddFromValues(u"two\r\nlines", EditorValues{1, 1, 1, 1, 1, 1});
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  table.AddFromFile(
+      u"a_rather_long_name_of_thirty__",
+      {1, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0, 1, 0, kInf, 0, 0, 1, -kInf});
+  return table;
+}
+
+TEST(ListingTest, TableTextIsExact) {
+  EXPECT_EQ(
+      FormatTableText(AwkwardTable()),
+      "Index  Name                              X      Y         Z        Yaw  Pitch  Roll\n"
+      "    0  gun_1                           1.5     -2      0.25         10     20    30\n"
+      "    1  \u00e9t\u00e9                               0  1e+07  123456.7  -90.00001     45  "
+      "-180\n"
+      "    2  tab\\there\\u009b                   0      0         0          0      0     0\n"
+      "    3  a,\"b\"                             3      4         5          0      0     0\n"
+      "    4                                    0      2         3          0      0     0\n"
+      "    5  two\\r\\nlines                      1      1         1          1      1     1\n"
+      "    6  a_rather_long_name_of_thirty__  nan    inf      -inf          0      0     0\n");
+  EXPECT_EQ(FormatTableText(HardpointTable()), "Index  Name  X  Y  Z  Yaw  Pitch  Roll\n");
+}
+
+TEST(ListingTest, CsvIsExactWithAndWithoutItsFileColumn) {
+  const HardpointTable table = AwkwardTable();
+  const std::string rows =
+      "gun_1,1.5,-2,0.25,10,20,30\r\n"
+      "\xC3\xA9"
+      "t\xC3\xA9"
+      ",0,1e+07,123456.7,-90.00001,45,-180\r\n"
+      "tab\there\xC2\x9B"
+      ",0,0,0,0,0,0\r\n"
+      "\"a,\"\"b\"\"\",3,4,5,0,0,0\r\n"
+      ",0,2,3,0,0,0\r\n"
+      "\"two\r\nlines\",1,1,1,1,1,1\r\n"
+      "a_rather_long_name_of_thirty__,nan,inf,-inf,0,0,0\r\n";
+  EXPECT_EQ(FormatCsv(table), "name,x,y,z,yaw,pitch,roll\r\n" + rows);
+  const std::string withFile =
+      "file,name,x,y,z,yaw,pitch,roll\r\n"
+      "\"dir/x,y.iff\",gun_1,1.5,-2,0.25,10,20,30\r\n"
+      "\"dir/x,y.iff\",\xC3\xA9"
+      "t\xC3\xA9"
+      ",0,1e+07,123456.7,-90.00001,45,-180\r\n"
+      "\"dir/x,y.iff\",tab\there\xC2\x9B"
+      ",0,0,0,0,0,0\r\n"
+      "\"dir/x,y.iff\",\"a,\"\"b\"\"\",3,4,5,0,0,0\r\n"
+      "\"dir/x,y.iff\",,0,2,3,0,0,0\r\n"
+      "\"dir/x,y.iff\",\"two\r\nlines\",1,1,1,1,1,1\r\n"
+      "\"dir/x,y.iff\",a_rather_long_name_of_thirty__,nan,inf,-inf,0,0,0\r\n";
+  EXPECT_EQ(FormatCsv(table, "dir/x,y.iff"), withFile);
+  // The second file of a listing: its rows alone.
+  std::ostringstream rest;
+  WriteCsv(rest, table, "dir/x,y.iff", false);
+  EXPECT_EQ(rest.str(), withFile.substr(withFile.find('\n') + 1));
 }
 
 TEST(TableTextTest, ColumnsLineUpForNonAsciiNames) {

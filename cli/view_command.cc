@@ -43,22 +43,37 @@ std::string XmlText(std::u16string_view text) {
   return escaped;
 }
 
-// Two decimals, "." whatever the locale.
-std::string Number(double value) {
+// Two decimals, "." whatever the locale, appended to out.
+void AppendNumber(std::string& out, double value) {
   char buffer[64];
   auto [end, error] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  return error == std::errc() ? std::string(buffer, end) : std::string("0");
+  if (error == std::errc()) {
+    out.append(buffer, end);
+  } else {
+    out += '0';
+  }
+}
+
+std::string Number(double value) {
+  std::string text;
+  AppendNumber(text, value);
+  return text;
+}
+
+void AppendColour(std::string& out, Ink ink) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const Rgb c = InkColour(ink);
+  out += '#';
+  for (std::uint8_t v : {c.r, c.g, c.b}) {
+    out += kHex[v >> 4];
+    out += kHex[v & 15];
+  }
 }
 
 std::string Colour(Ink ink) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const Rgb c = InkColour(ink);
-  std::string text = "#";
-  for (std::uint8_t v : {c.r, c.g, c.b}) {
-    text += kHex[v >> 4];
-    text += kHex[v & 15];
-  }
+  std::string text;
+  AppendColour(text, ink);
   return text;
 }
 
@@ -91,9 +106,20 @@ class SvgCanvas : public ViewCanvas {
 
   void EndPane() override { out += "</g>\n"; }
 
+  // Lines and markers are most of a crowded picture: appended piece by
+  // piece, with no text made on the way.
   void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override {
-    out += "<line x1=\"" + Number(from.x) + "\" y1=\"" + Number(from.y) + "\" x2=\"" +
-           Number(to.x) + "\" y2=\"" + Number(to.y) + "\" stroke=\"" + Colour(ink) + "\"";
+    out += "<line x1=\"";
+    AppendNumber(out, from.x);
+    out += "\" y1=\"";
+    AppendNumber(out, from.y);
+    out += "\" x2=\"";
+    AppendNumber(out, to.x);
+    out += "\" y2=\"";
+    AppendNumber(out, to.y);
+    out += "\" stroke=\"";
+    AppendColour(out, ink);
+    out += '"';
     if (ink != Ink::Grid) out += " stroke-width=\"2\"";
     if (dashed) out += " stroke-dasharray=\"4 3\"";
     out += "/>\n";
@@ -101,22 +127,36 @@ class SvgCanvas : public ViewCanvas {
 
   void Marker(ViewPoint at, int index, MarkerKind kind) override {
     const double r = HardpointView::kMarkerRadius + (kind == MarkerKind::Plain ? 0 : 1);
-    out +=
-        "<circle cx=\"" + Number(at.x) + "\" cy=\"" + Number(at.y) + "\" r=\"" + Number(r) + "\"";
+    out += "<circle cx=\"";
+    AppendNumber(out, at.x);
+    out += "\" cy=\"";
+    AppendNumber(out, at.y);
+    out += "\" r=\"";
+    AppendNumber(out, r);
+    out += '"';
     switch (kind) {
       case MarkerKind::Ghost:
-        out += " class=\"ghost\" fill=\"none\" stroke=\"" + Colour(Ink::Ghost) +
-               "\" stroke-dasharray=\"3 2\"/>\n";
+        out += " class=\"ghost\" fill=\"none\" stroke=\"";
+        AppendColour(out, Ink::Ghost);
+        out += "\" stroke-dasharray=\"3 2\"/>\n";
         return;
       case MarkerKind::Current:
-        out += " class=\"marker current\" fill=\"" + Colour(Ink::Current) + "\"";
+        out += " class=\"marker current\" fill=\"";
+        AppendColour(out, Ink::Current);
+        out += '"';
         break;
       case MarkerKind::Plain:
-        out += " class=\"marker\" fill=\"" + Colour(Ink::Marker) + "\"";
+        out += " class=\"marker\" fill=\"";
+        AppendColour(out, Ink::Marker);
+        out += '"';
         break;
     }
-    out += " stroke=\"#000000\" data-index=\"" + std::to_string(index) + "\" data-pane=\"" +
-           PaneId(pane) + "\"/>\n";
+    out += " stroke=\"#000000\" data-index=\"";
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+    out += "\" data-pane=\"";
+    out += PaneId(pane);
+    out += "\"/>\n";
   }
 
   void Label(ViewPoint at, const std::u16string& text, bool current) override {
@@ -137,7 +177,8 @@ class SvgCanvas : public ViewCanvas {
 
 }  // namespace
 
-std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title) {
+std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title,
+                    bool everyMarker) {
   view.Layout(width, height);
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -147,8 +188,9 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
       XmlText(ToUtf16(title)) + "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"" +
       Colour(Ink::Frame) + "\"/>\n";
   SvgCanvas canvas(out);
-  // A picture is not redrawn at a pixel grid: every marker is kept.
-  view.Paint(canvas, false);
+  // As the editor draws it: one marker per few pixels, so a crowded table
+  // gives a picture a viewer opens, its size set by the panes, not the table.
+  view.Paint(canvas, !everyMarker);
   out += "</svg>\n";
   return out;
 }
@@ -169,7 +211,7 @@ int ViewCommand(const Request& request, Console console) {
   }
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
-  const std::string svg = ViewSvg(view, kSvgWidth, kSvgHeight, request.file);
+  const std::string svg = ViewSvg(view, kSvgWidth, kSvgHeight, request.file, request.everyMarker);
   if (!request.output || *request.output == kStandardStream) {
     console.out << svg;
     return kExitSuccess;

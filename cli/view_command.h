@@ -12,5 +12,7 @@ class HardpointView;
 // (--select) or --index picks the hardpoint shown as the current one.
 int ViewCommand(const Request& request, Console console);
 
-// The whole picture, width x height pixels, from a built view.
-std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title);
+// The whole picture, width x height pixels, from a built view: one marker per
+// few pixels as the editor draws, or with everyMarker every hardpoint's.
+std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title,
+                    bool everyMarker = false);

@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -71,7 +72,8 @@ using ViewToolTest = ToolTest;
 
 TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
-  const ToolRun run = RunTool({"view", ship, "-o", Path("ship.svg"), "--select", "Turret"});
+  const ToolRun run =
+      RunTool({"view", ship, "-o", Path("ship.svg"), "--select", "Turret", "--every-marker"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   const std::string svg = ReadFile(Path("ship.svg"));
@@ -87,18 +89,29 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
   // The UTF-8 name comes through as text.
   EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(), "Cañón"), picture.texts.end());
   // Without -o the same picture goes to stdout.
-  const ToolRun toStdout = RunTool({"view", ship, "--select", "Turret"});
+  const ToolRun toStdout = RunTool({"view", ship, "--select", "Turret", "--every-marker"});
   EXPECT_EQ(toStdout.status, 0);
   EXPECT_EQ(toStdout.out, svg);
   // A mesh from standard input, the current one picked by its index.
   ToolEnvironment piped;
   piped.input = ReadFile(ship);
-  const ToolRun fromStdin = RunTool({"view", "-", "--index", "3"}, piped);
+  const ToolRun fromStdin = RunTool({"view", "-", "--index", "3", "--every-marker"}, piped);
   ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
   const Picture again = Parse(fromStdin.out);
   ASSERT_TRUE(again.wellFormed) << again.error;
   EXPECT_EQ(again.markers, picture.markers);
   EXPECT_EQ(again.current, picture.current);
+  // Drawn as the editor does, the side view shows each pair of hardpoints
+  // mirrored left and right as one marker; the other panes keep all nine.
+  const Picture thinned = Parse(RunTool({"view", ship, "--select", "Turret"}).out);
+  ASSERT_TRUE(thinned.wellFormed) << thinned.error;
+  for (const char* pane : kPaneIds) {
+    SCOPED_TRACE(pane);
+    const std::multiset<int>& shown = thinned.markers.at(pane);
+    EXPECT_EQ(shown.size(), std::string(pane) == "side" ? 7u : 9u);
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), shown.begin(), shown.end()));
+    EXPECT_EQ(thinned.current.at(pane), 3);
+  }
 }
 
 // Names from a damaged file may hold markup and characters XML forbids;
@@ -123,6 +136,55 @@ TEST_F(ViewToolTest, HostileNamesAndValuesStillMakeAWellFormedPicture) {
   EXPECT_NE(
       std::find(picture.texts.begin(), picture.texts.end(), "1 left out: not finite or too large"),
       picture.texts.end());
+}
+
+// A crowded table: 300 hardpoints on one spot and one apart. By default each
+// pane gives the spot one marker, as the editor draws it, and labels only
+// where they fit; --every-marker gives every hardpoint its marker.
+TEST_F(ViewToolTest, ACrowdedTableGetsOneMarkerPerCellUnlessEveryMarkerIsAsked) {
+  constexpr int kCrowd = 300;
+  std::vector<Point> points;
+  for (int i = 0; i < kCrowd; ++i) points.push_back({"c" + std::to_string(i), At(1, 1, 1)});
+  points.push_back({"apart", At(-5, -5, -5)});
+  WriteFile(Path("crowd.iff"), Mesh(points));
+  std::multiset<int> everyOne;
+  for (int i = 0; i <= kCrowd; ++i) everyOne.insert(i);
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t markers;  // in each pane
+    int current;          // -1: none
+  } cases[] = {
+      {{}, 2, -1},
+      {{"--select", "c150"}, 3, 150},  // the current one is drawn as well
+      {{"--every-marker"}, kCrowd + 1, -1},
+      {{"--every-marker", "--index", "7"}, kCrowd + 1, 7},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"view", Path("crowd.iff")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(args.size() > 2 ? args[2] : "thinned");
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture picture = Parse(run.out);
+    ASSERT_TRUE(picture.wellFormed) << picture.error;
+    for (const char* pane : kPaneIds) {
+      SCOPED_TRACE(pane);
+      const std::multiset<int>& shown = picture.markers.at(pane);
+      EXPECT_EQ(shown.size(), c.markers);
+      EXPECT_EQ(shown.count(kCrowd), 1u);  // the one apart
+      if (c.markers > kCrowd) {
+        EXPECT_EQ(shown, everyOne);
+      }
+      if (c.current >= 0) {
+        EXPECT_EQ(picture.current.at(pane), c.current);
+      } else {
+        EXPECT_EQ(picture.current.count(pane), 0u);
+      }
+    }
+    // Four pane titles and, in each pane, one name for the spot and one for
+    // the hardpoint apart: labels never pile up.
+    EXPECT_EQ(picture.texts.size(), 4u + 2 * 4) << run.out.size();
+  }
 }
 
 TEST_F(ViewToolTest, FailuresWriteNothing) {

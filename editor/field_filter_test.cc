@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/editor_fixture.h"
+#include "editor/field_rules.h"
 
 namespace {
 
@@ -124,6 +125,16 @@ TEST_F(FieldFilterTest, EachFieldFeedsItsValue) {
     view.Replace(ids[i], std::u16string(1, static_cast<char16_t>(u'4' + i)));
     EXPECT_EQ(editor.Values().At(i), 4.0f + i) << i;
   }
+}
+
+// IsNameText tests by ranges; every code unit agrees with the set itself.
+TEST(NameText, AcceptsExactlyTheNameCharacters) {
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const std::u16string text = {u'a', char16_t(c), u'Z'};
+    EXPECT_EQ(IsNameText(text), kNameCharacters.find(char16_t(c)) != std::u16string_view::npos)
+        << std::uint32_t(c);
+  }
+  EXPECT_TRUE(IsNameText(u""));
 }
 
 TEST_F(FieldFilterTest, NameFilter) {

@@ -25,9 +25,16 @@ inline constexpr std::u16string_view kNameCharacters =
     u"_-#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 inline constexpr std::u16string_view kNumberCharacters = u"-.0123456789";
 
-// True when every code unit of text is one of the name characters.
+// True when every code unit of text is one of the name characters. By ranges
+// rather than a search of kNameCharacters, which costs a scan of the set per
+// code unit: the command line checks every name of a whole table at once.
 inline bool IsNameText(std::u16string_view text) {
-  return text.find_first_not_of(kNameCharacters) == std::u16string_view::npos;
+  for (const char16_t c : text) {
+    const bool letterOrDigit =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    if (!letterOrDigit && c != u'_' && c != u'-' && c != u'#') return false;
+  }
+  return true;
 }
 
 // What the user is told when a name is taken by another hardpoint.

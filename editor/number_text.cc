@@ -1,8 +1,10 @@
 #include "editor/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -10,7 +12,46 @@
 // std::to_chars and std::from_chars never look at the locale, unlike printf
 // and wcstod, so the decimal point is "." everywhere.
 
+namespace {
+
+// "%0.7g" of a value that is a whole number of 1/1024ths below 10^7 in
+// magnitude with at most seven significant digits: its decimal digits are
+// exact, so there is nothing to round, and they are written from integers.
+// to_chars with a precision goes through a general routine many times
+// slower, and a listing shows six values a hardpoint. Null, with nothing
+// written, for any other value. Writes at most 13 characters.
+char* FormatExactShort(char* out, double value) {
+  const double scaled = value * 1024;  // exact: a power of two
+  if (!(std::fabs(value) < 1e7) || scaled != std::trunc(scaled)) return nullptr;
+  const auto units = static_cast<std::uint64_t>(std::fabs(scaled));
+  const std::uint64_t whole = units >> 10;
+  // units / 1024 = units * 5^10 / 10^10: the fraction's ten decimal places.
+  std::uint64_t fraction = (units & 1023) * 9'765'625;
+  int places = fraction == 0 ? 0 : 10;
+  for (; places > 0 && fraction % 10 == 0; --places) fraction /= 10;
+  char wholeDigits[8], fractionDigits[10];
+  const int wholeLength = int(std::to_chars(wholeDigits, wholeDigits + 8, whole).ptr - wholeDigits);
+  const int fractionLength =
+      int(std::to_chars(fractionDigits, fractionDigits + 10, fraction).ptr - fractionDigits);
+  // Zeros before the fraction's first digit count only after a whole part.
+  const int significant = whole > 0 ? wholeLength + places : fractionLength;
+  if (significant > 7) return nullptr;
+  if (std::signbit(value)) *out++ = '-';
+  out = std::copy(wholeDigits, wholeDigits + wholeLength, out);
+  if (places > 0) {
+    *out++ = '.';
+    out = std::fill_n(out, places - fractionLength, '0');
+    out = std::copy(fractionDigits, fractionDigits + fractionLength, out);
+  }
+  return out;
+}
+
+}  // namespace
+
 char* FormatValueTo(char* first, char* last, float value) {
+  if (last - first >= 16) {
+    if (char* end = FormatExactShort(first, static_cast<double>(value))) return end;
+  }
   return std::to_chars(first, last, static_cast<double>(value), std::chars_format::general, 7).ptr;
 }
 

@@ -65,6 +65,36 @@ TEST(FormatValue, MatchesPrintfG7) {
   }
 }
 
+// Values with short exact decimals are written without the general
+// routine; every one must still read as printf writes it, at the edges of
+// that shortcut (seven significant digits, the 1/1024 step, 10^7) and away
+// from them.
+TEST(FormatValue, MatchesPrintfForShortAndLongDecimals) {
+  std::vector<float> values = {1234567.5f, 123456.5f,     9999999.0f,     9999998.5f,
+                               1048576.5f, 0.0009765625f, 0.00048828125f, 999.9990234375f,
+                               1e7f,       8388607.5f,    16777215.0f,    0.0001f,
+                               5e-5f};
+  for (int k = -20000; k <= 20000; ++k) values.push_back(float(k) / 1024);  // |v| < 20
+  for (int k = 0; k < 100000; ++k) values.push_back(float(k) * 97.0f);      // whole, to 9.7e6
+  for (float v = 1000.0f; v < 1e7f; v *= 1.37f) {
+    for (float step : {0.5f, 0.25f, 0.125f, 0.0625f, 0.0009765625f})
+      values.push_back(std::floor(v) + step);
+  }
+  std::uint32_t bits = 12345;
+  for (int k = 0; k < 100000; ++k) {
+    bits = bits * 1664525u + 1013904223u;  // every kind of float, NaN and infinity included
+    values.push_back(std::bit_cast<float>(bits));
+  }
+  for (const float v : values) {
+    for (const float signedValue : {v, -v}) {
+      char buffer[40];
+      const std::string text(buffer, FormatValueTo(buffer, buffer + sizeof buffer, signedValue));
+      if (std::isnan(signedValue)) continue;  // printf's NaN text varies by library
+      ASSERT_EQ(text, Printf(signedValue)) << std::bit_cast<std::uint32_t>(signedValue);
+    }
+  }
+}
+
 TEST(FormatValue, NegativeNanKeepsItsSign) {
   EXPECT_EQ(Narrow(FormatValue(-std::numeric_limits<float>::quiet_NaN())), "-nan");
 }

@@ -8,23 +8,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "iff/file_io.h"
-
-template <class T>
-T* RecordAllocator<T>::allocate(std::size_t n) {
-  if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-  std::uint8_t* bytes = AllocateLargeBytes(n * sizeof(T));
-  if (bytes == nullptr) throw std::bad_alloc();
-  return reinterpret_cast<T*>(bytes);
-}
-
-template <class T>
-void RecordAllocator<T>::deallocate(T* records, std::size_t) {
-  ReleaseLargeBytes(reinterpret_cast<std::uint8_t*>(records));
-}
-
-template struct RecordAllocator<HardpointRecord>;
-
 int HardpointTable::Count() const { return static_cast<int>(records.size()); }
 
 std::u16string HardpointTable::NameAt(int i) const {

@@ -9,6 +9,7 @@
 
 #include "hardpoints/matrix4.h"
 #include "hardpoints/orientation.h"
+#include "iff/large_allocator.h"
 
 struct HardpointRecord {
   Matrix4 transform;
@@ -19,18 +20,7 @@ struct HardpointRecord {
 // images' are (AllocateLargeBytes), which spares most of the page faults of
 // filling it. Throws as std::allocator does.
 template <class T>
-struct RecordAllocator {
-  using value_type = T;
-  RecordAllocator() = default;
-  template <class U>
-  RecordAllocator(const RecordAllocator<U>&) {}
-  T* allocate(std::size_t n);
-  void deallocate(T* records, std::size_t n);
-  template <class U>
-  bool operator==(const RecordAllocator<U>&) const {
-    return true;
-  }
-};
+using RecordAllocator = LargeAllocator<T>;
 
 class HardpointTable {
  public:

@@ -261,21 +261,31 @@ bool CanLinkUnnamedFiles() {
   return can;
 }
 
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
 // Every first touch of a small page costs a fault; a buffer of megabytes
 // takes far fewer in huge pages. Only whole pages inside the buffer are
-// advised, and the advice is a hint: a system without it just goes on.
-void AdviseHugePages(std::uint8_t* bytes, std::size_t size) {
+// advised, and the advice is a hint: a system without it just goes on. With
+// populate, the pages are also made present at once, for a buffer that is
+// about to be filled whole: one call instead of a fault per page.
+void AdviseHugePages(std::uint8_t* bytes, std::size_t size, bool populate = false) {
 #ifdef MADV_HUGEPAGE
-  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
   if (bytes == nullptr || size < kHugePage) return;
   const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
   if (page == 0 || (page & (page - 1)) != 0) return;
   const std::uintptr_t begin = (std::uintptr_t(bytes) + page - 1) & ~(page - 1);
   const std::uintptr_t end = (std::uintptr_t(bytes) + size) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end <= begin) return;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  if (populate) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)populate;
+#endif
 #else
   (void)bytes;
   (void)size;
+  (void)populate;
 #endif
 }
 
@@ -707,7 +717,8 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
   // One byte at least, so that an empty file also has a buffer.
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length > 0 ? length : 1]);
   if (!data) return false;
-  AdviseHugePages(data.get(), std::size_t(length));
+  // The read fills every byte: its pages are made present in one step.
+  AdviseHugePages(data.get(), std::size_t(length), true);
   std::int64_t done = 0;
   while (done < length) {
     const ssize_t got = ::read(file.Get(), data.get() + done, std::size_t(length - done));
@@ -721,16 +732,32 @@ bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8
 }
 
 std::uint8_t* AllocateLargeBytes(std::size_t size) {
+  // Placed on a huge page, a buffer is huge pages from end to end, where
+  // malloc's own placement leaves up to two huge pages' worth at its ends in
+  // small pages, each a fault of its own; from half a huge page up, a whole
+  // one costs less than those. Both are released with free().
+  if (size >= kHugePage / 2 && size <= std::numeric_limits<std::size_t>::max() - kHugePage) {
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    if (auto* bytes = static_cast<std::uint8_t*>(std::aligned_alloc(kHugePage, rounded))) {
+      AdviseHugePages(bytes, rounded);
+      return bytes;
+    }
+  }
   auto* bytes = static_cast<std::uint8_t*>(std::malloc(size > 0 ? size : 1));
   AdviseHugePages(bytes, size);
   return bytes;
 }
 
 std::uint8_t* AllocateZeroedBytes(std::size_t size) {
-  // calloc skips the fill for pages fresh from the system.
-  auto* bytes = static_cast<std::uint8_t*>(std::calloc(size > 0 ? size : 1, 1));
-  AdviseHugePages(bytes, size);
-  return bytes;
+  // Room of huge pages may be reused rather than fresh from the system, so it
+  // is filled: a few faults for the whole of it. Below that, calloc skips the
+  // fill for pages fresh from the system.
+  if (size >= kHugePage / 2) {
+    std::uint8_t* bytes = AllocateLargeBytes(size);
+    if (bytes != nullptr) std::memset(bytes, 0, size);
+    return bytes;
+  }
+  return static_cast<std::uint8_t*>(std::calloc(size > 0 ? size : 1, 1));
 }
 
 void ReleaseLargeBytes(std::uint8_t* bytes) { std::free(bytes); }

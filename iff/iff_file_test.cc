@@ -2,12 +2,32 @@
 // what is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "iff/file_io.h"
 #include "iff/test_fixtures.h"
 
 namespace {
+
+// Zeroed room is zero even where it reuses room just released dirty, at
+// sizes on both sides of where large room starts on a huge page.
+TEST(LargeBytes, ZeroedRoomIsZeroAfterDirtyRoomIsReleased) {
+  for (const std::size_t size : {std::size_t(1000), std::size_t(600'000), std::size_t(3'000'001)}) {
+    SCOPED_TRACE(size);
+    for (int round = 0; round < 3; ++round) {
+      std::uint8_t* dirty = AllocateLargeBytes(size);
+      ASSERT_NE(dirty, nullptr);
+      std::fill(dirty, dirty + size, std::uint8_t(0xA5));
+      ReleaseLargeBytes(dirty);
+      std::uint8_t* zeroed = AllocateZeroedBytes(size);
+      ASSERT_NE(zeroed, nullptr);
+      EXPECT_TRUE(std::all_of(zeroed, zeroed + size, [](std::uint8_t b) { return b == 0; }));
+      ReleaseLargeBytes(zeroed);
+    }
+  }
+}
 
 TEST(IffFile, LoadOfAMissingPathLeavesTheImageEmpty) {
   TempDir dir;

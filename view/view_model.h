@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hardpoints/hardpoint_table.h"
+#include "iff/large_allocator.h"
 
 struct ViewPoint {
   double x = 0, y = 0;  // pixels, y down
@@ -123,8 +124,9 @@ class HardpointView {
   Camera MakeCamera() const;
 
   const HardpointTable* table = nullptr;
-  std::vector<Item> items;  // in table order
-  int currentItem = -1;     // into items
+  // In table order; megabytes for a large table, filled at every Build.
+  LargeVector<Item> items;
+  int currentItem = -1;  // into items
   std::optional<Item> ghost;
   int leftOut = 0;
   double low[3] = {}, high[3] = {};  // bounds of what is shown

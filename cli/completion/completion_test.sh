@@ -48,4 +48,6 @@ expect "<iff>" hardpoints copy a.iff b.iff ""
 expect "<svg>" hardpoints view a.iff -o ""
 expect "" hardpoints view a.iff --select ""
 expect "<iff>" hardpoints view --select Turret ""
+expect "--every-marker" hardpoints view a.iff --ev
+expect "<iff>" hardpoints view --every-marker ""
 exit $failed

@@ -1,0 +1,148 @@
+// The command line's commands at scale, run in process on meshes of 1k, 10k,
+// 100k and the most hardpoints a file holds (166,666): rewrite, mirror --all,
+// view and the three listings. Each command reads its mesh from disk; what
+// it writes goes to a file (rewrite, mirror, view) or is counted and dropped
+// (listings), so the figures are the command's own work.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "bench/bench_mesh.h"
+#include "cli/commands.h"
+#include "cli/view_command.h"
+
+namespace {
+
+// The most hardpoints whose mirror images all still fit a saveable file
+// (names of five characters: 62 bytes a chunk, twice over).
+constexpr int kMostMirrored = 80'000;
+
+// The mesh of `hardpoints` records for the run, made once; with a prefix, every
+// name starts with it.
+const bench::MeshFile& MeshOf(int hardpoints, const std::string& prefix = "") {
+  static std::map<std::pair<int, std::string>, std::unique_ptr<bench::MeshFile>> meshes;
+  auto& mesh = meshes[{hardpoints, prefix}];
+  if (!mesh) mesh = std::make_unique<bench::MeshFile>(hardpoints, 0, prefix);
+  return *mesh;
+}
+
+// Output that is counted and dropped, as cheaply as a stream can.
+class CountingBuffer : public std::streambuf {
+ public:
+  std::int64_t bytes = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += count;
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) ++bytes;
+    return traits_type::not_eof(c);
+  }
+};
+
+// Runs command once per iteration; false, with the failure reported through
+// state, when it does not exit as expected.
+template <class Command>
+void RunCommand(benchmark::State& state, Command command, const Request& request,
+                int expected = kExitSuccess) {
+  std::istringstream in;
+  CountingBuffer counted;
+  std::ostream out(&counted);
+  std::ostringstream err;
+  Console console{in, out, err};
+  for (auto _ : state) {
+    if (command(request, console) != expected) {
+      state.SkipWithError(("the command failed: " + err.str()).c_str());
+      return;
+    }
+  }
+  if (counted.bytes > 0) {
+    state.counters["out_MB"] = double(counted.bytes) / double(state.iterations()) / 1e6;
+  }
+  std::error_code error;
+  if (request.output && std::filesystem::exists(*request.output, error)) {
+    state.counters["out_MB"] = double(std::filesystem::file_size(*request.output, error)) / 1e6;
+    std::filesystem::remove(*request.output, error);
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(bench::kLargestMesh)->ArgName("hardpoints");
+  b->Unit(benchmark::kMillisecond);
+}
+
+void BM_Rewrite(benchmark::State& state) {
+  const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
+  Request request;
+  request.file = mesh.path;
+  request.output = mesh.path + ".out";
+  RunCommand(state, RewriteCommand, request);
+}
+BENCHMARK(BM_Rewrite)->Apply(Sizes);
+
+// Every name holds the match ("L#" before the usual names, which have no "#")
+// and no mirror's name is taken; the rewrite of the same mesh is the
+// yardstick.
+void MirrorSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1'000)->Arg(10'000)->Arg(kMostMirrored)->Arg(100'000)->ArgName("hardpoints");
+  b->Unit(benchmark::kMillisecond);
+}
+
+void BM_RewriteMirrorMesh(benchmark::State& state) {
+  const bench::MeshFile& mesh = MeshOf(int(state.range(0)), "L#");
+  Request request;
+  request.file = mesh.path;
+  request.output = mesh.path + ".out";
+  RunCommand(state, RewriteCommand, request);
+}
+BENCHMARK(BM_RewriteMirrorMesh)->Apply(MirrorSizes);
+
+// Beyond kMostMirrored the result is too large to save: the command does all
+// of its checks and the copy, then refuses (exit 1) and writes nothing.
+void BM_MirrorAll(benchmark::State& state) {
+  const int hardpoints = int(state.range(0));
+  const bench::MeshFile& mesh = MeshOf(hardpoints, "L#");
+  Request request;
+  request.file = mesh.path;
+  request.output = mesh.path + ".mirrored";
+  request.all = true;
+  request.match = "L#";
+  request.replace = "R#";
+  RunCommand(state, MirrorCommand, request,
+             hardpoints <= kMostMirrored ? kExitSuccess : kExitFileError);
+}
+BENCHMARK(BM_MirrorAll)->Apply(MirrorSizes);
+
+void BM_ViewSvg(benchmark::State& state) {
+  const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
+  Request request;
+  request.file = mesh.path;
+  request.output = mesh.path + ".svg";
+  RunCommand(state, ViewCommand, request);
+}
+BENCHMARK(BM_ViewSvg)->Apply(Sizes);
+
+void List(benchmark::State& state, const char* format) {
+  const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
+  Request request;
+  request.files = {mesh.path};
+  request.format = format;
+  RunCommand(state, ListCommand, request);
+}
+void BM_ListTable(benchmark::State& state) { List(state, "table"); }
+void BM_ListCsv(benchmark::State& state) { List(state, "csv"); }
+void BM_ListJson(benchmark::State& state) { List(state, "json"); }
+BENCHMARK(BM_ListTable)->Apply(Sizes);
+BENCHMARK(BM_ListCsv)->Apply(Sizes);
+BENCHMARK(BM_ListJson)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
