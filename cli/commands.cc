@@ -126,7 +126,7 @@ int ExportCommand(const Request& request, Console console) {
   // Written as it is made, as list does, to a file as to standard output.
   const auto write = [&](std::ostream& out) {
     if (format == "csv")
-      out << FormatCsv(mesh.Table());
+      WriteCsv(out, mesh.Table());
     else
       WriteJson(out, request.file, mesh.Table());
   };
