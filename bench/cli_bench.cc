@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_mesh.h"
+#include "bench/counting_buffer.h"
 #include "cli/commands.h"
 #include "cli/view_command.h"
 
@@ -31,29 +32,13 @@ const bench::MeshFile& MeshOf(int hardpoints, const std::string& prefix = "") {
   return *mesh;
 }
 
-// Output that is counted and dropped, as cheaply as a stream can.
-class CountingBuffer : public std::streambuf {
- public:
-  std::int64_t bytes = 0;
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize count) override {
-    bytes += count;
-    return count;
-  }
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) ++bytes;
-    return traits_type::not_eof(c);
-  }
-};
-
 // Runs command once per iteration; false, with the failure reported through
 // state, when it does not exit as expected.
 template <class Command>
 void RunCommand(benchmark::State& state, Command command, const Request& request,
                 int expected = kExitSuccess) {
   std::istringstream in;
-  CountingBuffer counted;
+  bench::CountingBuffer counted;
   std::ostream out(&counted);
   std::ostringstream err;
   Console console{in, out, err};

@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <string>
 
+#include "bench/counting_buffer.h"
 #include "cli/table_io.h"
 
 namespace {
@@ -29,26 +30,8 @@ const HardpointTable& Table() {
   return table;
 }
 
-// Output that is counted and dropped, as standard output to a pipe costs the
-// listing little: a string stream growing to 43 MB would time its own copies
-// and page faults instead.
-class CountingBuffer : public std::streambuf {
- public:
-  std::int64_t bytes = 0;
-
- protected:
-  std::streamsize xsputn(const char*, std::streamsize count) override {
-    bytes += count;
-    return count;
-  }
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) ++bytes;
-    return traits_type::not_eof(c);
-  }
-};
-
 void WriteJsonOfTheLargestTable(benchmark::State& state) {
-  CountingBuffer counted;
+  bench::CountingBuffer counted;
   std::ostream out(&counted);
   for (auto _ : state) WriteJson(out, "big.iff", Table());
   state.SetBytesProcessed(counted.bytes);
