@@ -429,7 +429,9 @@ const InPlaceCase kInPlaceCases[] = {
 class InPlaceSaveTest : public testing::TestWithParam<std::tuple<InPlaceCase, TestUser>> {};
 
 TEST_P(InPlaceSaveTest, LeavesTheOldContentOrTheNewWhole) {
-  const auto& [c, user] = GetParam();
+  // Named, not bound: the lambdas below use them.
+  const InPlaceCase& c = std::get<0>(GetParam());
+  const TestUser& user = std::get<1>(GetParam());
   TempDir dir;
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
   Bytes old(kInPlaceOld);
