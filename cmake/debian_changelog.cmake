@@ -1,13 +1,14 @@
 # Writes the Debian changelog from CHANGELOG.md:
 #   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=name
 #         -DMAINTAINER="Name <address>" -DVERSION=x.y.z -P debian_changelog.cmake
-# Each "## VERSION (YYYY-MM-DD)" heading starts an entry; its "- " items, with
+# Each "## VERSION (YYYY-MM-DD)" or "## VERSION (YYYY-MM-DD HH:MM)" heading
+# (UTC) starts an entry; its "- " items, with
 # their continuation lines, become the entry's "  * " items. The newest entry
 # must be VERSION, the project's, so the two never disagree.
 file(STRINGS "${SOURCE}" lines ENCODING UTF-8)
 
-# RFC 2822 date of YYYY-MM-DD, at midnight UTC.
-function(rfc2822_date iso out)
+# RFC 2822 date of YYYY-MM-DD at HH:MM UTC (midnight when none is given).
+function(rfc2822_date iso clock out)
   string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${iso}")
   set(y ${CMAKE_MATCH_1})
   math(EXPR m "${CMAKE_MATCH_2}")
@@ -31,7 +32,10 @@ function(rfc2822_date iso out)
   if(d LESS 10)
     set(d "0${d}")
   endif()
-  set(${out} "${day}, ${d} ${month} ${y} 00:00:00 +0000" PARENT_SCOPE)
+  if(clock STREQUAL "")
+    set(clock "00:00")
+  endif()
+  set(${out} "${day}, ${d} ${month} ${y} ${clock}:00 +0000" PARENT_SCOPE)
 endfunction()
 
 set(text "")
@@ -44,9 +48,10 @@ macro(close_entry)
   endif()
 endmacro()
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9-]+)\\)$")
+  if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9-]+)( ([0-9][0-9]:[0-9][0-9]))?\\)$")
     set(version ${CMAKE_MATCH_1})
     set(iso ${CMAKE_MATCH_2})
+    set(clock "${CMAKE_MATCH_4}")
     close_entry()
     if(NOT text STREQUAL "")
       string(APPEND text "\n")
@@ -55,7 +60,7 @@ foreach(line IN LISTS lines)
     if(first_version STREQUAL "")
       set(first_version ${version})
     endif()
-    rfc2822_date("${iso}" entry_date)
+    rfc2822_date("${iso}" "${clock}" entry_date)
     string(APPEND text "${PACKAGE} (${version}) unstable; urgency=medium\n\n")
   elseif(NOT entry_version STREQUAL "" AND line MATCHES "^- (.*)$")
     string(APPEND text "  * ${CMAKE_MATCH_1}\n")

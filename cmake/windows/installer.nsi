@@ -3,7 +3,8 @@
 ; uninstaller. Built on Linux by build.sh dist:
 ;   makensis -DVERSION=x.y.z -DSTAGE=folder -DOUTFILE=setup.exe installer.nsi
 ; STAGE holds what the zip holds: the two programs, the texts, examples\.
-Unicode true
+; The programs are 64-bit; so is the installer (and it runs where they do).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
