@@ -178,7 +178,9 @@ make_dist() {
   version=$(project_version)
   # Every archive's times are the last commit's, and its entries sorted, so
   # that two builds of one commit give the same bytes.
-  epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+  # Outside a git checkout (a source tarball), the newest release's time.
+  epoch=$(git log -1 --format=%ct 2>/dev/null) ||
+    epoch=$(date -u -d "$(sed -n 's/^## [0-9.]* (\(.*\))$/\1/p' CHANGELOG.md | head -n 1)" +%s)
   export SOURCE_DATE_EPOCH=$epoch
   rm -rf dist build/package build-win/dist
   mkdir -p dist
