@@ -675,7 +675,7 @@ std::error_code FileLock::Acquire(const std::filesystem::path& nativePath,
     // leaves this lock on the old file: lock the new one.
     struct stat locked, named;
     if (::fstat(file.Get(), &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
-        (locked.st_dev != named.st_dev || locked.st_ino != named.st_ino)) {
+        !SameFile(locked, named)) {
       if (Clock::now() >= deadline) return FileErrc::LockedByAnotherProcess;
       continue;
     }
