@@ -11,6 +11,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 
 #include "bench/bench_mesh.h"
 #include "bench/counting_buffer.h"
@@ -34,8 +35,9 @@ const bench::MeshFile& MeshOf(int hardpoints, const std::string& prefix = "") {
 
 // Runs command once per iteration; false, with the failure reported through
 // state, when it does not exit as expected.
-template <class Command>
-void RunCommand(benchmark::State& state, Command command, const Request& request,
+template <class Request>
+void RunCommand(benchmark::State& state, int (*command)(const Request&, Console),
+                const Request& request,
                 int expected = kExitSuccess) {
   std::istringstream in;
   bench::CountingBuffer counted;
@@ -51,10 +53,12 @@ void RunCommand(benchmark::State& state, Command command, const Request& request
   if (counted.bytes > 0) {
     state.counters["out_MB"] = double(counted.bytes) / double(state.iterations()) / 1e6;
   }
-  std::error_code error;
-  if (request.output && std::filesystem::exists(*request.output, error)) {
-    state.counters["out_MB"] = double(std::filesystem::file_size(*request.output, error)) / 1e6;
-    std::filesystem::remove(*request.output, error);
+  if constexpr (std::is_base_of_v<OutputOption, Request>) {
+    std::error_code error;
+    if (request.output && std::filesystem::exists(*request.output, error)) {
+      state.counters["out_MB"] = double(std::filesystem::file_size(*request.output, error)) / 1e6;
+      std::filesystem::remove(*request.output, error);
+    }
   }
 }
 
@@ -65,7 +69,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 void BM_Rewrite(benchmark::State& state) {
   const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
-  Request request;
+  RewriteRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".out";
   RunCommand(state, RewriteCommand, request);
@@ -82,7 +86,7 @@ void MirrorSizes(benchmark::internal::Benchmark* b) {
 
 void BM_RewriteMirrorMesh(benchmark::State& state) {
   const bench::MeshFile& mesh = MeshOf(int(state.range(0)), "L#");
-  Request request;
+  RewriteRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".out";
   RunCommand(state, RewriteCommand, request);
@@ -94,7 +98,7 @@ BENCHMARK(BM_RewriteMirrorMesh)->Apply(MirrorSizes);
 void BM_MirrorAll(benchmark::State& state) {
   const int hardpoints = int(state.range(0));
   const bench::MeshFile& mesh = MeshOf(hardpoints, "L#");
-  Request request;
+  MirrorRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".mirrored";
   request.all = true;
@@ -107,7 +111,7 @@ BENCHMARK(BM_MirrorAll)->Apply(MirrorSizes);
 
 void BM_ViewSvg(benchmark::State& state) {
   const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
-  Request request;
+  ViewRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".svg";
   RunCommand(state, ViewCommand, request);
@@ -116,7 +120,7 @@ BENCHMARK(BM_ViewSvg)->Apply(Sizes);
 
 void List(benchmark::State& state, const char* format) {
   const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
-  Request request;
+  ListRequest request;
   request.files = {mesh.path};
   request.format = format;
   RunCommand(state, ListCommand, request);

@@ -143,7 +143,7 @@ void PrintJson(const FileReport& report, Console console) {
 
 }  // namespace
 
-int CheckCommand(const Request& request, Console console) {
+int CheckCommand(const CheckRequest& request, Console console) {
   int status = kExitSuccess;
   for (const std::string& file : request.files) {
     const FileReport report = Check(file, console);

@@ -1,10 +1,12 @@
 #include "cli/command_support.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "cli/message_text.h"
 #include "cli/number_arg.h"
 #include "cli/table_io.h"
+#include "cli/text_file.h"
 #include "editor/field_rules.h"
 #include "hardpoints/utf.h"
 
@@ -68,7 +70,7 @@ int Duplicate(Console console, const std::string& file, const std::string& name)
   return Refused(console, file, ToUtf8(AlreadyExistsMessage(ToUtf16(Excerpt(name)))));
 }
 
-Status CheckPick(const Request& request, const char* nameWord) {
+Status CheckPick(const HardpointPick& request, const char* nameWord) {
   if (request.index && !request.name.empty())
     return Failure{std::string("give ") + nameWord + " or --index, not both"};
   if (!request.index && request.name.empty())
@@ -78,17 +80,13 @@ Status CheckPick(const Request& request, const char* nameWord) {
   return Done{};
 }
 
-Status CheckOneStandardInput(const Request& request) {
-  int reads = request.file == kStandardStream;
-  reads += request.second == kStandardStream;
-  reads += request.table == kStandardStream;
-  for (const std::string& file : request.files) reads += file == kStandardStream;
-  for (const std::string& file : request.targets) reads += file == kStandardStream;
-  if (reads > 1) return Failure{"'-' (standard input) can be read only once"};
+Status CheckOneStandardInput(const std::vector<std::string_view>& inputs) {
+  if (std::count(inputs.begin(), inputs.end(), kStandardStream) > 1)
+    return Failure{"'-' (standard input) can be read only once"};
   return Done{};
 }
 
-Result<int> PickOne(const MeshFile& mesh, const Request& request) {
+Result<int> PickOne(const MeshFile& mesh, const HardpointPick& request) {
   const int count = mesh.Table().Count();
   if (request.index) {
     const std::string& text = *request.index;
@@ -108,7 +106,22 @@ Result<int> PickOne(const MeshFile& mesh, const Request& request) {
                  "; the name must pick one (or give --index)"};
 }
 
-int SaveMesh(MeshFile& mesh, const Request& request, Console console) {
+int WriteOutput(const OutputOption& request, Console console,
+                const std::function<void(std::ostream&)>& write) {
+  if (!request.output || *request.output == kStandardStream) {
+    write(console.out);
+    return kExitSuccess;
+  }
+  TextFileOutput output;
+  if (Status opened = output.Open(*request.output); !opened)
+    return FileError(console, *request.output, opened.Error());
+  write(output.Stream());
+  if (Status committed = output.Commit(); !committed)
+    return FileError(console, *request.output, committed.Error());
+  return kExitSuccess;
+}
+
+int SaveMesh(MeshFile& mesh, const SavedMesh& request, Console console) {
   const std::string& target = request.output ? *request.output : request.file;
   const Status saved = mesh.Save(target, console.out);
   if (saved) return kExitSuccess;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/mesh_file.h"
@@ -37,12 +40,31 @@ Status CheckNewName(const std::string& name);
 int Duplicate(Console console, const std::string& file, const std::string& name);
 
 // The record NAME or --index picks; a failure when none or several do.
-Result<int> PickOne(const MeshFile& mesh, const Request& request);
+Result<int> PickOne(const MeshFile& mesh, const HardpointPick& request);
 // NAME or --index, exactly one, and --index a whole number; nameWord is how
 // the command calls its NAME ("NAME", "--select").
-Status CheckPick(const Request& request, const char* nameWord = "NAME");
-// '-' (standard input) at most once among the command's inputs.
-Status CheckOneStandardInput(const Request& request);
+Status CheckPick(const HardpointPick& request, const char* nameWord = "NAME");
+// '-' (standard input) at most once among inputs.
+Status CheckOneStandardInput(const std::vector<std::string_view>& inputs);
+// The same among the inputs a request has.
+template <class Request>
+Status CheckOneStandardInput(const Request& request) {
+  std::vector<std::string_view> inputs;
+  if constexpr (std::is_base_of_v<MeshArgument, Request>) inputs.push_back(request.file);
+  if constexpr (std::is_base_of_v<MeshArguments, Request>)
+    inputs.insert(inputs.end(), request.files.begin(), request.files.end());
+  if constexpr (std::is_same_v<Request, DiffRequest>) inputs.push_back(request.second);
+  if constexpr (std::is_same_v<Request, ImportRequest>) inputs.push_back(request.table);
+  if constexpr (std::is_same_v<Request, CopyRequest>)
+    inputs.insert(inputs.end(), request.targets.begin(), request.targets.end());
+  return CheckOneStandardInput(inputs);
+}
+
+// Text that write makes goes to -o when it names a file, else to standard
+// output. A file is written as the text is made and replaced only once it is
+// complete; kExitSuccess, or the file's error reported.
+int WriteOutput(const OutputOption& request, Console console,
+                const std::function<void(std::ostream&)>& write);
 
 // Saves to -o when given, else back to the file ("-": standard output).
-int SaveMesh(MeshFile& mesh, const Request& request, Console console);
+int SaveMesh(MeshFile& mesh, const SavedMesh& request, Console console);

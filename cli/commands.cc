@@ -28,7 +28,7 @@ bool EndsWith(std::string text, std::string_view suffix) {
 
 }  // namespace
 
-int ListCommand(const Request& request, Console console) {
+int ListCommand(const ListRequest& request, Console console) {
   const bool several = request.files.size() > 1;
   int status = kExitSuccess;
   bool first = true;  // the first listing that is shown
@@ -53,7 +53,7 @@ int ListCommand(const Request& request, Console console) {
   return status;
 }
 
-int SetCommand(const Request& request, Console console) {
+int SetCommand(const SetRequest& request, Console console) {
   if (Status pick = CheckPick(request); !pick) return Usage(console, pick.Error());
   const Result<GivenValues> given = ReadValueOptions(request.values);
   if (!given) return Usage(console, given.Error());
@@ -84,7 +84,7 @@ int SetCommand(const Request& request, Console console) {
   return SaveMesh(mesh, request, console);
 }
 
-int AddCommand(const Request& request, Console console) {
+int AddCommand(const AddRequest& request, Console console) {
   const Result<GivenValues> given = ReadValueOptions(request.values);
   if (!given) return Usage(console, given.Error());
   if (Status fit = CheckNewName(request.name); !fit) return Usage(console, fit.Error());
@@ -99,7 +99,7 @@ int AddCommand(const Request& request, Console console) {
   return SaveMesh(mesh, request, console);
 }
 
-int RemoveCommand(const Request& request, Console console) {
+int RemoveCommand(const RemoveRequest& request, Console console) {
   if (Status pick = CheckPick(request); !pick) return Usage(console, pick.Error());
   MeshFile mesh;
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
@@ -110,7 +110,7 @@ int RemoveCommand(const Request& request, Console console) {
   return SaveMesh(mesh, request, console);
 }
 
-int ExportCommand(const Request& request, Console console) {
+int ExportCommand(const ExportRequest& request, Console console) {
   std::string format = request.format;
   const bool toFile = request.output && *request.output != kStandardStream;
   if (format.empty() && toFile) {
@@ -124,26 +124,15 @@ int ExportCommand(const Request& request, Console console) {
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
   // Written as it is made, as list does, to a file as to standard output.
-  const auto write = [&](std::ostream& out) {
+  return WriteOutput(request, console, [&](std::ostream& out) {
     if (format == "csv")
       WriteCsv(out, mesh.Table());
     else
       WriteJson(out, request.file, mesh.Table());
-  };
-  if (!toFile) {
-    write(console.out);
-    return kExitSuccess;
-  }
-  TextFileOutput output;
-  if (Status opened = output.Open(*request.output); !opened)
-    return FileError(console, *request.output, opened.Error());
-  write(output.Stream());
-  if (Status committed = output.Commit(); !committed)
-    return FileError(console, *request.output, committed.Error());
-  return kExitSuccess;
+  });
 }
 
-int ImportCommand(const Request& request, Console console) {
+int ImportCommand(const ImportRequest& request, Console console) {
   MeshFile mesh;
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
@@ -162,7 +151,7 @@ int ImportCommand(const Request& request, Console console) {
   return SaveMesh(mesh, request, console);
 }
 
-int CopyCommand(const Request& request, Console console) {
+int CopyCommand(const CopyRequest& request, Console console) {
   MeshFile source;
   if (Status loaded = source.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
@@ -217,7 +206,7 @@ int CopyCommand(const Request& request, Console console) {
   return kExitSuccess;
 }
 
-int RewriteCommand(const Request& request, Console console) {
+int RewriteCommand(const RewriteRequest& request, Console console) {
   MeshFile mesh;
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());

@@ -48,36 +48,78 @@ static_assert(std::size(kValueFields) == EditorValues::kCount);
 // The value options' texts as given, if any.
 using ValueTexts = std::array<std::optional<std::string>, EditorValues::kCount>;
 
-struct Request {
+// What the commands take. Each command has a request of its own, made of the
+// pieces it shares with others, so that it can be given only the options it
+// has.
+
+// FILE: the mesh the command reads ('-': standard input).
+struct MeshArgument {
   std::string file;
-  std::vector<std::string> files;     // list, check: every FILE
-  std::string second;                 // diff: B, compared with file as A
-  std::string name;                   // picks a hardpoint (add: the new one's name)
-  std::optional<std::string> index;   // --index as given: picks a hardpoint by position instead
-  std::string format;                 // table|json|csv as the command allows; empty: default
-  std::optional<std::string> output;  // -o: where to save instead of file
-  std::optional<std::string> rename;
+};
+// Every FILE, for the commands that take several.
+struct MeshArguments {
+  std::vector<std::string> files;
+};
+// -o: where to write instead of FILE or standard output.
+struct OutputOption {
+  std::optional<std::string> output;
+};
+// FILE, saved back in place or to -o.
+struct SavedMesh : MeshArgument, OutputOption {};
+// NAME (or --select) or --index: which hardpoint.
+struct HardpointPick {
+  std::string name;
+  std::optional<std::string> index;  // as given: picks a hardpoint by position instead
+};
+// The value options' texts as given.
+struct ValueOptions {
   ValueTexts values;
-  std::string table;                 // import: the table file
-  std::vector<std::string> targets;  // copy: the files that take file's table
-  // mirror
+};
+// table|json|csv as the command allows; empty: the command's default.
+struct FormatOption {
+  std::string format;
+};
+
+struct ListRequest : MeshArguments, FormatOption {};
+struct CheckRequest : MeshArguments, FormatOption {
+  bool strict = false;  // warnings fail too
+};
+struct DiffRequest : MeshArgument, FormatOption {
+  std::string second;  // B, compared with file as A
+};
+struct SetRequest : SavedMesh, HardpointPick, ValueOptions {
+  std::optional<std::string> rename;
+};
+struct AddRequest : SavedMesh, ValueOptions {
+  std::string name;  // the new hardpoint's
+};
+struct RemoveRequest : SavedMesh, HardpointPick {};
+struct MirrorRequest : SavedMesh, HardpointPick {
   std::string as;
   std::string plane = "yz";
   bool all = false;
   std::optional<std::string> match, replace;
-  bool strict = false;  // check: warnings fail too
-  // view
+};
+struct ExportRequest : MeshArgument, OutputOption, FormatOption {};
+struct ImportRequest : SavedMesh {
+  std::string table;  // the table file
+};
+struct CopyRequest : MeshArgument {
+  std::vector<std::string> targets;  // the files that take file's table
+};
+struct RewriteRequest : SavedMesh {};
+struct ViewRequest : MeshArgument, OutputOption, HardpointPick {
   bool everyMarker = false;
 };
 
-int ListCommand(const Request& request, Console console);
-int SetCommand(const Request& request, Console console);
-int AddCommand(const Request& request, Console console);
-int RemoveCommand(const Request& request, Console console);
-int ExportCommand(const Request& request, Console console);
-int ImportCommand(const Request& request, Console console);
-int CopyCommand(const Request& request, Console console);
-int RewriteCommand(const Request& request, Console console);
-int CheckCommand(const Request& request, Console console);
-int DiffCommand(const Request& request, Console console);
-int MirrorCommand(const Request& request, Console console);
+int ListCommand(const ListRequest& request, Console console);
+int CheckCommand(const CheckRequest& request, Console console);
+int DiffCommand(const DiffRequest& request, Console console);
+int SetCommand(const SetRequest& request, Console console);
+int AddCommand(const AddRequest& request, Console console);
+int RemoveCommand(const RemoveRequest& request, Console console);
+int MirrorCommand(const MirrorRequest& request, Console console);
+int ExportCommand(const ExportRequest& request, Console console);
+int ImportCommand(const ImportRequest& request, Console console);
+int CopyCommand(const CopyRequest& request, Console console);
+int RewriteCommand(const RewriteRequest& request, Console console);

@@ -71,7 +71,7 @@ std::string Values(const ValueDisplay& values) {
   return text;
 }
 
-void PrintText(const Request& request, const Differences& d, Console console) {
+void PrintText(const DiffRequest& request, const Differences& d, Console console) {
   console.out << "--- " << EscapeControls(request.file) << "\n+++ "
               << EscapeControls(request.second) << '\n';
   for (const Side& s : d.removed)
@@ -102,7 +102,7 @@ std::string JsonValues(const ValueDisplay& values) {
   return out + "]";
 }
 
-void PrintJson(const Request& request, const Differences& d, Console console) {
+void PrintJson(const DiffRequest& request, const Differences& d, Console console) {
   console.out << "{\"a\": " << JsonText(request.file) << ", \"b\": " << JsonText(request.second)
               << ", \"removed\": " << JsonSides(d.removed) << ", \"added\": " << JsonSides(d.added)
               << ", \"changed\": [";
@@ -122,7 +122,7 @@ void PrintJson(const Request& request, const Differences& d, Console console) {
 }  // namespace
 
 // Exit status as diff(1): 0 the same, 1 different, 2 trouble.
-int DiffCommand(const Request& request, Console console) {
+int DiffCommand(const DiffRequest& request, Console console) {
   MeshFile a, b;
   for (auto [mesh, file] : {std::pair{&a, &request.file}, {&b, &request.second}}) {
     if (Status loaded = mesh->Load(*file, console.in); !loaded) {

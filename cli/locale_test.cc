@@ -7,8 +7,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cli/commands.h"
@@ -29,6 +31,7 @@ struct Outcome {
 };
 
 // The command on a mesh given on standard input, as "-" is.
+template <class Request>
 Outcome RunCommand(int (*command)(const Request&, Console), const Request& request,
                    const std::string& mesh) {
   std::istringstream in(mesh);
@@ -41,26 +44,37 @@ Outcome RunCommand(int (*command)(const Request&, Console), const Request& reque
 }
 
 struct LocaleCase {
-  const char* what;
-  int (*command)(const Request&, Console);
-  Request request;
+  std::string what;
+  std::function<Outcome(const std::string& mesh)> run;
 };
 
+template <class Request>
+LocaleCase Case(std::string what, int (*command)(const Request&, Console), Request request) {
+  return {std::move(what),
+          [command, request](const std::string& mesh) { return RunCommand(command, request, mesh); }};
+}
+
+template <class Request>
 Request OnInput() {
   Request request;
-  request.file = kStandardStream;
-  request.files = {kStandardStream};
-  request.output = kStandardStream;  // as the tool does for a mesh on standard input
+  if constexpr (std::is_base_of_v<MeshArgument, Request>) request.file = kStandardStream;
+  if constexpr (std::is_base_of_v<MeshArguments, Request>) request.files = {kStandardStream};
+  // As the tool does for a mesh on standard input.
+  if constexpr (std::is_base_of_v<OutputOption, Request>) request.output = kStandardStream;
   return request;
 }
 
-Request WithFormat(Request request, const char* format) {
+template <class Request>
+Request WithFormat(const char* format) {
+  Request request = OnInput<Request>();
   request.format = format;
   return request;
 }
 
 // Decimals, a leading point, a sign and a value the editor's rule snaps to 0.
-Request WithValues(Request request, const char* name) {
+template <class Request>
+Request WithValues(const char* name) {
+  Request request = OnInput<Request>();
   request.name = name;
   request.values = {"1.5", "-.25", "0.00005", "12.5", "-0.75", "1e-3"};
   return request;
@@ -74,36 +88,37 @@ class CommandLocaleTest : public ::testing::Test {
 
   std::vector<LocaleCase> Cases() {
     std::vector<LocaleCase> cases;
-    const Request input = OnInput();
     for (const char* format : {"table", "csv", "json"})
-      cases.push_back({format, ListCommand, WithFormat(input, format)});
+      cases.push_back(Case(std::string("list ") + format, ListCommand,
+                           WithFormat<ListRequest>(format)));
     for (const char* format : {"csv", "json"}) {
-      Request request = WithFormat(input, format);
+      ExportRequest request = WithFormat<ExportRequest>(format);
       request.output.reset();
-      cases.push_back({"export", ExportCommand, request});
+      cases.push_back(Case(std::string("export ") + format, ExportCommand, request));
       // A table to import, as the tool exports it.
       const std::string table = dir.File(std::string("table.") + format);
       test_support::WriteFile(table, RunCommand(ExportCommand, request, other).out);
-      request = input;
-      request.table = table;
-      cases.push_back({"import", ImportCommand, request});
+      ImportRequest import = OnInput<ImportRequest>();
+      import.table = table;
+      cases.push_back(Case(std::string("import ") + format, ImportCommand, import));
     }
-    cases.push_back({"set", SetCommand, WithValues(input, "gun_1")});
-    cases.push_back({"add", AddCommand, WithValues(input, "turret")});
-    Request mirror = input;
+    cases.push_back(Case("set", SetCommand, WithValues<SetRequest>("gun_1")));
+    cases.push_back(Case("add", AddCommand, WithValues<AddRequest>("turret")));
+    MirrorRequest mirror = OnInput<MirrorRequest>();
     mirror.name = "gun_1";
     mirror.as = "gun_2";
-    cases.push_back({"mirror", MirrorCommand, mirror});
+    cases.push_back(Case("mirror", MirrorCommand, mirror));
     for (const char* format : {"", "json"}) {
-      cases.push_back({"check", CheckCommand, WithFormat(input, format)});
-      Request diff = WithFormat(input, format);
+      cases.push_back(Case(std::string("check ") + format, CheckCommand,
+                           WithFormat<CheckRequest>(format)));
+      DiffRequest diff = WithFormat<DiffRequest>(format);
       diff.second = dir.File("other.iff");
       test_support::WriteFile(diff.second, other);
-      cases.push_back({"diff", DiffCommand, diff});
+      cases.push_back(Case(std::string("diff ") + format, DiffCommand, diff));
     }
-    Request view = input;
+    ViewRequest view = OnInput<ViewRequest>();
     view.output.reset();
-    cases.push_back({"view", ViewCommand, view});
+    cases.push_back(Case("view", ViewCommand, view));
     return cases;
   }
 };
@@ -112,8 +127,8 @@ TEST_F(CommandLocaleTest, NumberTextIsTheSameUnderAGermanLocale) {
   const std::vector<LocaleCase> cases = Cases();
   std::vector<Outcome> classic;
   for (const LocaleCase& c : cases) {
-    classic.push_back(RunCommand(c.command, c.request, mesh));
-    EXPECT_NE(classic.back().out, "") << c.what << " " << c.request.format << ": prints nothing";
+    classic.push_back(c.run(mesh));
+    EXPECT_NE(classic.back().out, "") << c.what << ": prints nothing";
   }
 
   const test_support::GermanLocale german;
@@ -135,8 +150,8 @@ TEST_F(CommandLocaleTest, NumberTextIsTheSameUnderAGermanLocale) {
   }
 
   for (std::size_t k = 0; k < cases.size(); ++k) {
-    SCOPED_TRACE(std::string(cases[k].what) + " " + cases[k].request.format);
-    const Outcome outcome = RunCommand(cases[k].command, cases[k].request, mesh);
+    SCOPED_TRACE(cases[k].what);
+    const Outcome outcome = cases[k].run(mesh);
     EXPECT_EQ(outcome.status, classic[k].status);
     EXPECT_EQ(outcome.out, classic[k].out);
     EXPECT_EQ(outcome.err, classic[k].err);

@@ -89,7 +89,7 @@ class NameIndex {
 
 }  // namespace
 
-int MirrorCommand(const Request& request, Console console) {
+int MirrorCommand(const MirrorRequest& request, Console console) {
   if (request.all) {
     if (!request.match || request.match->empty() || !request.replace)
       return Usage(console, "--all needs --match TEXT and --replace TEXT");

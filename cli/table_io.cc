@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "cli/hex_digit.h"
 #include "cli/number_arg.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
@@ -70,7 +71,6 @@ std::string JsonText(std::string_view text) {
 }
 
 std::string EscapeControls(std::string_view utf8) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -82,12 +82,12 @@ std::string EscapeControls(std::string_view utf8) {
     } else if (c == '\r') {
       out += "\\r";
     } else if (c < 0x20 || c == 0x7f) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      out += {'\\', 'x', HexDigit(c >> 4), HexDigit(c)};
     } else if (c == 0xC2 && i + 1 < utf8.size() &&
                (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
       // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
       const unsigned char low = static_cast<unsigned char>(utf8[++i]);
-      out += {'\\', 'u', '0', '0', kHex[low >> 4], kHex[low & 15]};
+      out += {'\\', 'u', '0', '0', HexDigit(low >> 4), HexDigit(low)};
     } else {
       out += char(c);
     }
@@ -130,10 +130,16 @@ class BlockWriter {
   std::string block;
 };
 
-// A JSON string of valid UTF-8 (names come from UTF-16, so they are),
-// escaped as nlohmann::json's dump escapes it.
-void PutJsonString(BlockWriter& w, std::string_view utf8) {
-  static const char kHex[] = "0123456789abcdef";
+// Appends to a std::string as BlockWriter appends to its block.
+struct StringWriter {
+  std::string& out;
+  void Put(std::string_view text) { out += text; }
+  void Put(char c) { out += c; }
+};
+
+// AppendJsonString's escaping, into either writer.
+template <class Writer>
+void PutJsonString(Writer& w, std::string_view utf8) {
   w.Put('"');
   std::size_t plain = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -164,7 +170,7 @@ void PutJsonString(BlockWriter& w, std::string_view utf8) {
         w.Put("\\t");
         break;
       default: {
-        const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        const char escaped[] = {'\\', 'u', '0', '0', HexDigit(c >> 4), HexDigit(c)};
         w.Put(std::string_view(escaped, sizeof escaped));
       }
     }
@@ -175,8 +181,12 @@ void PutJsonString(BlockWriter& w, std::string_view utf8) {
 
 }  // namespace
 
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  StringWriter w{out};
+  PutJsonString(w, utf8);
+}
+
 void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& table) {
-  static const char kHex[] = "0123456789abcdef";
   BlockWriter w(out);
   w.Put("{\"file\": ");
   w.Put(JsonText(path));
@@ -202,7 +212,7 @@ void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& t
       const std::uint32_t bits = std::bit_cast<std::uint32_t>(floats[k]);
       char hex[10] = {'"'};
       for (int digit = 0; digit < 8; ++digit)
-        hex[1 + digit] = kHex[(bits >> (28 - 4 * digit)) & 15];
+        hex[1 + digit] = HexDigit(bits >> (28 - 4 * digit));
       hex[9] = '"';
       w.Put(std::string_view(hex, sizeof hex));
     }

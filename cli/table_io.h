@@ -29,6 +29,10 @@ void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& t
 // A JSON string for text that should be UTF-8; bytes that are not become
 // U+FFFD.
 std::string JsonText(std::string_view text);
+// The JSON string of valid UTF-8 text (names, which come from UTF-16),
+// appended to out: the bytes nlohmann::json's dump gives it, made without
+// building a JSON value, for listings of many names.
+void AppendJsonString(std::string& out, std::string_view utf8);
 // The values of record i as the editor shows them.
 using ValueDisplay = std::array<std::string, EditorValues::kCount>;
 ValueDisplay DisplayValues(const HardpointTable& table, int i);

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "hardpoints/utf.h"
+
 namespace {
 
 HardpointTable TableOf(const std::vector<std::u16string>& names) {
@@ -158,6 +160,28 @@ TEST(JsonTest, EscapesNamesAndReplacesBytesThatAreNotUtf8) {
   EXPECT_EQ(parsed["hardpoints"][0]["name"], "q\"uote\\back\nline");
   EXPECT_EQ(parsed["hardpoints"][1]["name"], "\xC3\xA9t\xC3\xA9");  // raw UTF-8, not \u escapes
   EXPECT_NE(json.find("\"\xC3\xA9t\xC3\xA9\""), std::string::npos);
+}
+
+// The hand-made escaping of names gives nlohmann::json's bytes exactly, over
+// every control character, the characters JSON escapes, DEL and C1 controls
+// (left as they are), non-ASCII of every length and surrogates without their
+// partner (which reach it as U+FFFD, as names do through ToUtf8).
+TEST(JsonTest, NameEscapingMatchesNlohmannByteForByte) {
+  std::vector<std::u16string> names = {
+      u"",      u"plain",         u"q\"uote",           u"back\\slash", u"\"\\\"",
+      u"/",     u"\x7f del",      u"\u0080\u009b c1",   u"\u00e9t\u00e9", u"\u20ac\uffff",
+      u"\U0001F680 pair", u"\xD800 lone", u"lone \xDFFF", u"\xDC00\xD800 reversed",
+      u"tail \\"};
+  std::u16string controls;
+  for (char16_t c = 0; c < 0x20; ++c) controls += c;
+  names.push_back(controls);
+  names.push_back(controls + u"between" + controls);
+  for (const std::u16string& name : names) {
+    const std::string utf8 = ToUtf8(name);
+    std::string mine = "prefix ";  // appended to, not replaced
+    AppendJsonString(mine, utf8);
+    EXPECT_EQ(mine, "prefix " + nlohmann::json(utf8).dump()) << JsonText(utf8);
+  }
 }
 
 // A table cut short, as by a full disk or an interrupted copy.

@@ -2,11 +2,10 @@
 
 #include <charconv>
 
-#include "cli/argument_path.h"
 #include "cli/command_support.h"
+#include "cli/hex_digit.h"
 #include "cli/mesh_file.h"
 #include "hardpoints/utf.h"
-#include "iff/file_io.h"
 #include "view/view_model.h"
 
 namespace {
@@ -62,12 +61,11 @@ std::string Number(double value) {
 }
 
 void AppendColour(std::string& out, Ink ink) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const Rgb c = InkColour(ink);
   out += '#';
   for (std::uint8_t v : {c.r, c.g, c.b}) {
-    out += kHex[v >> 4];
-    out += kHex[v & 15];
+    out += HexDigit(v >> 4);
+    out += HexDigit(v);
   }
 }
 
@@ -195,7 +193,7 @@ std::string ViewSvg(HardpointView& view, double width, double height, const std:
   return out;
 }
 
-int ViewCommand(const Request& request, Console console) {
+int ViewCommand(const ViewRequest& request, Console console) {
   // Picking is optional here, but two picks are refused as everywhere else.
   const bool picks = !request.name.empty() || request.index;
   if (Status pick = CheckPick(request, "--select"); picks && !pick)
@@ -212,11 +210,5 @@ int ViewCommand(const Request& request, Console console) {
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
   const std::string svg = ViewSvg(view, kSvgWidth, kSvgHeight, request.file, request.everyMarker);
-  if (!request.output || *request.output == kStandardStream) {
-    console.out << svg;
-    return kExitSuccess;
-  }
-  if (std::error_code error = WriteWholeFile(ArgumentPath(*request.output), svg.data(), svg.size()))
-    return FileError(console, *request.output, error.message());
-  return kExitSuccess;
+  return WriteOutput(request, console, [&](std::ostream& out) { out << svg; });
 }

@@ -10,7 +10,7 @@ class HardpointView;
 
 // request.file is drawn, to request.output or else standard output; NAME
 // (--select) or --index picks the hardpoint shown as the current one.
-int ViewCommand(const Request& request, Console console);
+int ViewCommand(const ViewRequest& request, Console console);
 
 // The whole picture, width x height pixels, from a built view: one marker per
 // few pixels as the editor draws, or with everyMarker every hardpoint's.

@@ -22,9 +22,9 @@ expect() {
   fi
 }
 
-expect "list check diff view set add remove mirror export import copy rewrite help --help --version" hardpoints ""
+expect "list check diff set add remove mirror export import copy rewrite view help --help --version" hardpoints ""
 expect "check copy" hardpoints c
-expect "list check diff view set add remove mirror export import copy rewrite" hardpoints help ""
+expect "list check diff set add remove mirror export import copy rewrite view" hardpoints help ""
 expect "<iff>" hardpoints list ""
 expect "<iff>" hardpoints list a.iff ""
 expect "table json csv" hardpoints list a.iff --format ""
