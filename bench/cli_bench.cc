@@ -37,8 +37,7 @@ const bench::MeshFile& MeshOf(int hardpoints, const std::string& prefix = "") {
 // state, when it does not exit as expected.
 template <class Request>
 void RunCommand(benchmark::State& state, int (*command)(const Request&, Console),
-                const Request& request,
-                int expected = kExitSuccess) {
+                const Request& request, int expected = kExitSuccess) {
   std::istringstream in;
   bench::CountingBuffer counted;
   std::ostream out(&counted);

@@ -98,130 +98,146 @@ CommandRow Row(const char* name, const char* summary, void (*arguments)(CLI::App
 }
 
 const CommandRow kCommands[] = {
-    Row<ListRequest>("list", "Show the hardpoints of each FILE in file order",
-     [](CLI::App& c, ListRequest& r) {
-       c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
-       AddFormat(c, r, {"table", "json", "csv"},
-                 "table (the default), json (one line a file) or csv (a 'file' column first "
-                 "when there are several)");
-     },
-     ListCommand),
-    Row<CheckRequest>("check", "Report what would stop (errors, exit 1) or surprise (warnings) a user of each FILE",
-     [](CLI::App& c, CheckRequest& r) {
-       c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
-       AddFormat(c, r, {"table", "json"}, "table (the default) or json (one line a file)");
-       c.add_flag("--strict", r.strict, "Exit 1 on warnings too");
-       c.footer(
-           "Errors (exit 1): a file that cannot be loaded or saved, NaN or infinite floats,\n"
-           "rotations that are not orthonormal within 1e-4, duplicate names.\n"
-           "Warnings (exit 0 unless --strict): empty or untypeable names, reflections.\n"
-           "Example: hardpoints check ships/*.iff");
-     },
-     CheckCommand),
-    Row<DiffRequest>("diff", "Compare the hardpoint tables of A and B; exit 0 same, 1 different, 2 trouble",
-     [](CLI::App& c, DiffRequest& r) {
-       c.add_option("A", r.file, "Mesh file ('-': standard input)")->required();
-       c.add_option("B", r.second, "Mesh file ('-': standard input)")->required();
-       AddFormat(c, r, {"table", "json"}, "table (the default) or json");
-       c.footer(
-           "Hardpoints are matched by name (repeated names by their order); a change shows\n"
-           "both sides' values and which of the 12 stored floats differ.\n"
-           "Example: hardpoints diff ship.iff ship-new.iff");
-     },
-     DiffCommand),
-    Row<SetRequest>("set", "Edit one hardpoint as the editor's Update does",
-     [](CLI::App& c, SetRequest& r) {
-       AddFile(c, r);
-       AddPick(c, r);
-       c.footer(std::string(
-                    "Values not given keep the values read back from the stored transform, and\n"
-                    "the transform is rebuilt from all six. With no value given (--rename alone)\n"
-                    "the 12 stored floats stay exactly as they are.\n"
-                    "Example: hardpoints set ship.iff GunLeft --x -2.75 --yaw -5\n") +
-                kDashNote);
-       AddValueOptions(c, r);
-       c.add_option("--rename", r.rename, "New name; refused when another hardpoint has it")
-           ->option_text("NEW");
-       AddOutputOption(c, r);
-     },
-     SetCommand),
-    Row<AddRequest>("add", "Append a hardpoint; values not given are 0",
-     [](CLI::App& c, AddRequest& r) {
-       AddFile(c, r);
-       c.add_option("NAME", r.name, "Letters, digits, '_', '-', '#'; must be new")->required();
-       AddValueOptions(c, r);
-       AddOutputOption(c, r);
-     },
-     AddCommand),
-    Row<RemoveRequest>("remove", "Remove one hardpoint",
-     [](CLI::App& c, RemoveRequest& r) {
-       AddFile(c, r);
-       AddPick(c, r);
-       AddOutputOption(c, r);
-     },
-     RemoveCommand),
-    Row<MirrorRequest>("mirror",
-     "Add the mirror image of a hardpoint across a plane through the origin, exact to the bit",
-     [](CLI::App& c, MirrorRequest& r) {
-       AddFile(c, r);
-       AddPick(c, r);
-       c.add_option("--as", r.as, "The new hardpoint's name")->option_text("NEW");
-       c.add_option("--plane", r.plane, "yz (the default: X changes sign), xz or xy")
-           ->check(OneOf({"yz", "xz", "xy"}));
-       c.add_flag("--all", r.all, "Mirror every hardpoint whose name holds --match");
-       c.add_option("--match", r.match, "With --all: the text to look for in names")
-           ->option_text("TEXT");
-       c.add_option("--replace", r.replace, "With --all: what it becomes in the new names")
-           ->option_text("TEXT");
-       AddOutputOption(c, r);
-       c.footer(std::string(
-                    "Examples: hardpoints mirror ship.iff GunLeft --as GunRight\n"
-                    "          hardpoints mirror ship.iff --all --match Left --replace Right\n") +
-                kDashNote);
-     },
-     MirrorCommand),
-    Row<ExportRequest>("export", "Write the table as JSON (with the raw floats) or CSV; to stdout without -o",
-     [](CLI::App& c, ExportRequest& r) {
-       AddFile(c, r);
-       c.add_option("-o,--output", r.output, "OUT.json or OUT.csv ('-': standard output)")
-           ->option_text("OUT");
-       AddFormat(c, r, {"json", "csv"}, "json or csv (default: from OUT, else json)");
-     },
-     ExportCommand),
-    Row<ImportRequest>("import", "Replace the whole table from JSON or CSV; JSON floats are taken bit for bit",
-     [](CLI::App& c, ImportRequest& r) {
-       AddFile(c, r);
-       c.add_option("TABLE", r.table, "TABLE.json or TABLE.csv ('-': standard input)")->required();
-       AddOutputOption(c, r);
-     },
-     ImportCommand),
-    Row<CopyRequest>("copy", "Give each DST exactly SRC's hardpoints, everything else in DST kept",
-     [](CLI::App& c, CopyRequest& r) {
-       c.add_option("SRC", r.file, "Mesh file to copy from ('-': standard input)")->required();
-       c.add_option("DST", r.targets, "Mesh files to update in place")->required();
-     },
-     CopyCommand),
-    Row<RewriteRequest>("rewrite", "Load and save with no edit",
-     [](CLI::App& c, RewriteRequest& r) {
-       AddFile(c, r);
-       AddOutputOption(c, r);
-     },
-     RewriteCommand),
-    Row<ViewRequest>("view", "Draw the hardpoints from the top, front, side and in perspective as SVG",
-     [](CLI::App& c, ViewRequest& r) {
-       AddFile(c, r);
-       c.add_option("-o,--output", r.output, "OUT.svg ('-' or none: standard output)")
-           ->option_text("OUT");
-       c.add_option("--select", r.name, "Show this hardpoint as the current one")
-           ->option_text("NAME");
-       c.add_option("--index", r.index, "Show the hardpoint with this index in 'list' instead")
-           ->option_text("N");
-       c.add_flag("--every-marker", r.everyMarker,
-                  "Draw every hardpoint's marker; by default a crowded table gets one per few "
-                  "pixels, as in the editor");
-       c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
-     },
-     ViewCommand),
+    Row<ListRequest>(
+        "list", "Show the hardpoints of each FILE in file order",
+        [](CLI::App& c, ListRequest& r) {
+          c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
+          AddFormat(c, r, {"table", "json", "csv"},
+                    "table (the default), json (one line a file) or csv (a 'file' column first "
+                    "when there are several)");
+        },
+        ListCommand),
+    Row<CheckRequest>(
+        "check",
+        "Report what would stop (errors, exit 1) or surprise (warnings) a user of each FILE",
+        [](CLI::App& c, CheckRequest& r) {
+          c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
+          AddFormat(c, r, {"table", "json"}, "table (the default) or json (one line a file)");
+          c.add_flag("--strict", r.strict, "Exit 1 on warnings too");
+          c.footer(
+              "Errors (exit 1): a file that cannot be loaded or saved, NaN or infinite floats,\n"
+              "rotations that are not orthonormal within 1e-4, duplicate names.\n"
+              "Warnings (exit 0 unless --strict): empty or untypeable names, reflections.\n"
+              "Example: hardpoints check ships/*.iff");
+        },
+        CheckCommand),
+    Row<DiffRequest>(
+        "diff", "Compare the hardpoint tables of A and B; exit 0 same, 1 different, 2 trouble",
+        [](CLI::App& c, DiffRequest& r) {
+          c.add_option("A", r.file, "Mesh file ('-': standard input)")->required();
+          c.add_option("B", r.second, "Mesh file ('-': standard input)")->required();
+          AddFormat(c, r, {"table", "json"}, "table (the default) or json");
+          c.footer(
+              "Hardpoints are matched by name (repeated names by their order); a change shows\n"
+              "both sides' values and which of the 12 stored floats differ.\n"
+              "Example: hardpoints diff ship.iff ship-new.iff");
+        },
+        DiffCommand),
+    Row<SetRequest>(
+        "set", "Edit one hardpoint as the editor's Update does",
+        [](CLI::App& c, SetRequest& r) {
+          AddFile(c, r);
+          AddPick(c, r);
+          c.footer(
+              std::string(
+                  "Values not given keep the values read back from the stored transform, and\n"
+                  "the transform is rebuilt from all six. With no value given (--rename alone)\n"
+                  "the 12 stored floats stay exactly as they are.\n"
+                  "Example: hardpoints set ship.iff GunLeft --x -2.75 --yaw -5\n") +
+              kDashNote);
+          AddValueOptions(c, r);
+          c.add_option("--rename", r.rename, "New name; refused when another hardpoint has it")
+              ->option_text("NEW");
+          AddOutputOption(c, r);
+        },
+        SetCommand),
+    Row<AddRequest>(
+        "add", "Append a hardpoint; values not given are 0",
+        [](CLI::App& c, AddRequest& r) {
+          AddFile(c, r);
+          c.add_option("NAME", r.name, "Letters, digits, '_', '-', '#'; must be new")->required();
+          AddValueOptions(c, r);
+          AddOutputOption(c, r);
+        },
+        AddCommand),
+    Row<RemoveRequest>(
+        "remove", "Remove one hardpoint",
+        [](CLI::App& c, RemoveRequest& r) {
+          AddFile(c, r);
+          AddPick(c, r);
+          AddOutputOption(c, r);
+        },
+        RemoveCommand),
+    Row<MirrorRequest>(
+        "mirror",
+        "Add the mirror image of a hardpoint across a plane through the origin, exact to the bit",
+        [](CLI::App& c, MirrorRequest& r) {
+          AddFile(c, r);
+          AddPick(c, r);
+          c.add_option("--as", r.as, "The new hardpoint's name")->option_text("NEW");
+          c.add_option("--plane", r.plane, "yz (the default: X changes sign), xz or xy")
+              ->check(OneOf({"yz", "xz", "xy"}));
+          c.add_flag("--all", r.all, "Mirror every hardpoint whose name holds --match");
+          c.add_option("--match", r.match, "With --all: the text to look for in names")
+              ->option_text("TEXT");
+          c.add_option("--replace", r.replace, "With --all: what it becomes in the new names")
+              ->option_text("TEXT");
+          AddOutputOption(c, r);
+          c.footer(
+              std::string(
+                  "Examples: hardpoints mirror ship.iff GunLeft --as GunRight\n"
+                  "          hardpoints mirror ship.iff --all --match Left --replace Right\n") +
+              kDashNote);
+        },
+        MirrorCommand),
+    Row<ExportRequest>(
+        "export", "Write the table as JSON (with the raw floats) or CSV; to stdout without -o",
+        [](CLI::App& c, ExportRequest& r) {
+          AddFile(c, r);
+          c.add_option("-o,--output", r.output, "OUT.json or OUT.csv ('-': standard output)")
+              ->option_text("OUT");
+          AddFormat(c, r, {"json", "csv"}, "json or csv (default: from OUT, else json)");
+        },
+        ExportCommand),
+    Row<ImportRequest>(
+        "import", "Replace the whole table from JSON or CSV; JSON floats are taken bit for bit",
+        [](CLI::App& c, ImportRequest& r) {
+          AddFile(c, r);
+          c.add_option("TABLE", r.table, "TABLE.json or TABLE.csv ('-': standard input)")
+              ->required();
+          AddOutputOption(c, r);
+        },
+        ImportCommand),
+    Row<CopyRequest>(
+        "copy", "Give each DST exactly SRC's hardpoints, everything else in DST kept",
+        [](CLI::App& c, CopyRequest& r) {
+          c.add_option("SRC", r.file, "Mesh file to copy from ('-': standard input)")->required();
+          c.add_option("DST", r.targets, "Mesh files to update in place")->required();
+        },
+        CopyCommand),
+    Row<RewriteRequest>(
+        "rewrite", "Load and save with no edit",
+        [](CLI::App& c, RewriteRequest& r) {
+          AddFile(c, r);
+          AddOutputOption(c, r);
+        },
+        RewriteCommand),
+    Row<ViewRequest>(
+        "view", "Draw the hardpoints from the top, front, side and in perspective as SVG",
+        [](CLI::App& c, ViewRequest& r) {
+          AddFile(c, r);
+          c.add_option("-o,--output", r.output, "OUT.svg ('-' or none: standard output)")
+              ->option_text("OUT");
+          c.add_option("--select", r.name, "Show this hardpoint as the current one")
+              ->option_text("NAME");
+          c.add_option("--index", r.index, "Show the hardpoint with this index in 'list' instead")
+              ->option_text("N");
+          c.add_flag("--every-marker", r.everyMarker,
+                     "Draw every hardpoint's marker; by default a crowded table gets one per few "
+                     "pixels, as in the editor");
+          c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
+        },
+        ViewCommand),
 };
 
 const CommandRow* FindCommand(const std::string& name) {
@@ -310,7 +326,8 @@ ParsedCommand CommandLine::Parse(const std::vector<std::string>& arguments) {
     return UsageError(error.what());
   }
   if (Status left = CheckNothingLeft(app); !left) return UsageError(left.Error());
-  if (app.get_subcommands().empty()) return UsageError("give a command; 'hardpoints help' lists them");
+  if (app.get_subcommands().empty())
+    return UsageError("give a command; 'hardpoints help' lists them");
   if (help->parsed()) return ShowHelp();
   for (const auto& [command, run] : commands) {
     if (command->parsed()) return {run};

@@ -146,18 +146,18 @@ TEST(CommandListsTest, ManualPageHasEveryCommandInTableOrderWithItsOptions) {
       if (option.choices.empty()) continue;
       // "--format table|json|csv", the choices in the command's order.
       std::string choices;
-      for (const std::string& choice : option.choices) choices += (choices.empty() ? "" : "|") + choice;
+      for (const std::string& choice : option.choices)
+        choices += (choices.empty() ? "" : "|") + choice;
       EXPECT_TRUE(Mentions(heading, option.names.back() + " " + choices))
-          << table[k].name << " " << option.names.back() << " takes " << choices << ": "
-          << heading;
+          << table[k].name << " " << option.names.back() << " takes " << choices << ": " << heading;
     }
   }
 }
 
 // What a line of bash prints with the completion loaded.
 std::string Completion(const std::string& command) {
-  const std::string shell = "bash -c 'source \"$0\"; " + command + "' '" HARDPOINTS_SOURCE
-                            "/cli/completion/hardpoints'";
+  const std::string shell =
+      "bash -c 'source \"$0\"; " + command + "' '" HARDPOINTS_SOURCE "/cli/completion/hardpoints'";
   FILE* pipe = popen(shell.c_str(), "r");
   if (!pipe) return "(bash did not start)";
   std::string out;

@@ -50,8 +50,9 @@ struct LocaleCase {
 
 template <class Request>
 LocaleCase Case(std::string what, int (*command)(const Request&, Console), Request request) {
-  return {std::move(what),
-          [command, request](const std::string& mesh) { return RunCommand(command, request, mesh); }};
+  return {std::move(what), [command, request](const std::string& mesh) {
+            return RunCommand(command, request, mesh);
+          }};
 }
 
 template <class Request>
@@ -89,8 +90,8 @@ class CommandLocaleTest : public ::testing::Test {
   std::vector<LocaleCase> Cases() {
     std::vector<LocaleCase> cases;
     for (const char* format : {"table", "csv", "json"})
-      cases.push_back(Case(std::string("list ") + format, ListCommand,
-                           WithFormat<ListRequest>(format)));
+      cases.push_back(
+          Case(std::string("list ") + format, ListCommand, WithFormat<ListRequest>(format)));
     for (const char* format : {"csv", "json"}) {
       ExportRequest request = WithFormat<ExportRequest>(format);
       request.output.reset();
@@ -109,8 +110,8 @@ class CommandLocaleTest : public ::testing::Test {
     mirror.as = "gun_2";
     cases.push_back(Case("mirror", MirrorCommand, mirror));
     for (const char* format : {"", "json"}) {
-      cases.push_back(Case(std::string("check ") + format, CheckCommand,
-                           WithFormat<CheckRequest>(format)));
+      cases.push_back(
+          Case(std::string("check ") + format, CheckCommand, WithFormat<CheckRequest>(format)));
       DiffRequest diff = WithFormat<DiffRequest>(format);
       diff.second = dir.File("other.iff");
       test_support::WriteFile(diff.second, other);

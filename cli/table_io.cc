@@ -211,8 +211,7 @@ void WriteJson(std::ostream& out, std::string_view path, const HardpointTable& t
       if (k > 0) w.Put(", ");
       const std::uint32_t bits = std::bit_cast<std::uint32_t>(floats[k]);
       char hex[10] = {'"'};
-      for (int digit = 0; digit < 8; ++digit)
-        hex[1 + digit] = HexDigit(bits >> (28 - 4 * digit));
+      for (int digit = 0; digit < 8; ++digit) hex[1 + digit] = HexDigit(bits >> (28 - 4 * digit));
       hex[9] = '"';
       w.Put(std::string_view(hex, sizeof hex));
     }

@@ -167,11 +167,21 @@ TEST(JsonTest, EscapesNamesAndReplacesBytesThatAreNotUtf8) {
 // (left as they are), non-ASCII of every length and surrogates without their
 // partner (which reach it as U+FFFD, as names do through ToUtf8).
 TEST(JsonTest, NameEscapingMatchesNlohmannByteForByte) {
-  std::vector<std::u16string> names = {
-      u"",      u"plain",         u"q\"uote",           u"back\\slash", u"\"\\\"",
-      u"/",     u"\x7f del",      u"\u0080\u009b c1",   u"\u00e9t\u00e9", u"\u20ac\uffff",
-      u"\U0001F680 pair", u"\xD800 lone", u"lone \xDFFF", u"\xDC00\xD800 reversed",
-      u"tail \\"};
+  std::vector<std::u16string> names = {u"",
+                                       u"plain",
+                                       u"q\"uote",
+                                       u"back\\slash",
+                                       u"\"\\\"",
+                                       u"/",
+                                       u"\x7f del",
+                                       u"\u0080\u009b c1",
+                                       u"\u00e9t\u00e9",
+                                       u"\u20ac\uffff",
+                                       u"\U0001F680 pair",
+                                       u"\xD800 lone",
+                                       u"lone \xDFFF",
+                                       u"\xDC00\xD800 reversed",
+                                       u"tail \\"};
   std::u16string controls;
   for (char16_t c = 0; c < 0x20; ++c) controls += c;
   names.push_back(controls);
