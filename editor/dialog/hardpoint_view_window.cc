@@ -346,7 +346,8 @@ LRESULT CALLBACK HardpointViewWindow::KeyFilter(int code, WPARAM wParam, LPARAM 
   HardpointViewWindow* self = keyFilterOwner;
   if (code == MSGF_DIALOGBOX && self && self->dialog && msg->message == WM_KEYDOWN &&
       msg->wParam == VK_F2 && (msg->hwnd == self->dialog || IsChild(self->dialog, msg->hwnd))) {
-    self->Toggle();
+    // The dialog has the keyboard and keeps it.
+    if (self->control.Key(ViewKey::F2).toggleShown) self->Toggle();
     return TRUE;
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -88,7 +88,8 @@ HardpointViewPanel::HardpointViewPanel(QWidget& w, const Editor& editor, Pick p)
   control.Layout(width, templateSize.height());
   auto* toggle = new QShortcut(QKeySequence(Qt::Key_F2), &window);
   toggle->setContext(Qt::WindowShortcut);
-  QObject::connect(toggle, &QShortcut::activated, this, [this] { Toggle(); });
+  QObject::connect(toggle, &QShortcut::activated, this,
+                   [this] { Respond(control.Key(ViewKey::F2)); });
   shown = Settings().value(kShownKey, false).toBool();
   SetShown(shown);
 }
