@@ -26,12 +26,12 @@ inline std::string NameOf(int i) {
   return name;
 }
 
-// A mesh file of `hardpoints` records at varied positions; with fillTo, a
-// geometry chunk before them brings the file to that many bytes. Every name
-// starts with prefix.
-class MeshFile {
+// A mesh file in a scratch folder of its own: `hardpoints` records at varied
+// positions; with fillTo, a geometry chunk before them brings the file to
+// that many bytes. Every name starts with prefix.
+class ScratchMesh {
  public:
-  explicit MeshFile(int hardpoints, std::size_t fillTo = 0, const std::string& prefix = "") {
+  explicit ScratchMesh(int hardpoints, std::size_t fillTo = 0, const std::string& prefix = "") {
     std::vector<test_support::Point> points;
     points.reserve(std::size_t(hardpoints));
     for (int i = 0; i < hardpoints; ++i) {

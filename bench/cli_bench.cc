@@ -26,10 +26,10 @@ constexpr int kMostMirrored = 80'000;
 
 // The mesh of `hardpoints` records for the run, made once; with a prefix, every
 // name starts with it.
-const bench::MeshFile& MeshOf(int hardpoints, const std::string& prefix = "") {
-  static std::map<std::pair<int, std::string>, std::unique_ptr<bench::MeshFile>> meshes;
+const bench::ScratchMesh& MeshOf(int hardpoints, const std::string& prefix = "") {
+  static std::map<std::pair<int, std::string>, std::unique_ptr<bench::ScratchMesh>> meshes;
   auto& mesh = meshes[{hardpoints, prefix}];
-  if (!mesh) mesh = std::make_unique<bench::MeshFile>(hardpoints, 0, prefix);
+  if (!mesh) mesh = std::make_unique<bench::ScratchMesh>(hardpoints, 0, prefix);
   return *mesh;
 }
 
@@ -67,7 +67,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void BM_Rewrite(benchmark::State& state) {
-  const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(0)));
   RewriteRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".out";
@@ -84,7 +84,7 @@ void MirrorSizes(benchmark::internal::Benchmark* b) {
 }
 
 void BM_RewriteMirrorMesh(benchmark::State& state) {
-  const bench::MeshFile& mesh = MeshOf(int(state.range(0)), "L#");
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(0)), "L#");
   RewriteRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".out";
@@ -96,7 +96,7 @@ BENCHMARK(BM_RewriteMirrorMesh)->Apply(MirrorSizes);
 // of its checks and the copy, then refuses (exit 1) and writes nothing.
 void BM_MirrorAll(benchmark::State& state) {
   const int hardpoints = int(state.range(0));
-  const bench::MeshFile& mesh = MeshOf(hardpoints, "L#");
+  const bench::ScratchMesh& mesh = MeshOf(hardpoints, "L#");
   MirrorRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".mirrored";
@@ -109,7 +109,7 @@ void BM_MirrorAll(benchmark::State& state) {
 BENCHMARK(BM_MirrorAll)->Apply(MirrorSizes);
 
 void BM_ViewSvg(benchmark::State& state) {
-  const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(0)));
   ViewRequest request;
   request.file = mesh.path;
   request.output = mesh.path + ".svg";
@@ -118,7 +118,7 @@ void BM_ViewSvg(benchmark::State& state) {
 BENCHMARK(BM_ViewSvg)->Apply(Sizes);
 
 void List(benchmark::State& state, const char* format) {
-  const bench::MeshFile& mesh = MeshOf(int(state.range(0)));
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(0)));
   ListRequest request;
   request.files = {mesh.path};
   request.format = format;

@@ -19,9 +19,9 @@ constexpr std::size_t kFileBytes = 9'900'000;
 
 // The mesh on disk for the whole run: 50,000 hardpoints and a geometry chunk
 // that brings the file to 9.9 MB; or, for kLargestMesh, nothing but hardpoints.
-const bench::MeshFile& Mesh(int hardpoints = kHardpoints) {
-  static const bench::MeshFile mesh(kHardpoints, kFileBytes);
-  static const bench::MeshFile largest(bench::kLargestMesh);
+const bench::ScratchMesh& Mesh(int hardpoints = kHardpoints) {
+  static const bench::ScratchMesh mesh(kHardpoints, kFileBytes);
+  static const bench::ScratchMesh largest(bench::kLargestMesh);
   return hardpoints == kHardpoints ? mesh : largest;
 }
 

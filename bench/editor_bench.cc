@@ -10,6 +10,7 @@
 
 #include "bench/bench_mesh.h"
 #include "editor/editor.h"
+#include "editor/file_places.h"
 #include "editor/list_model.h"
 #include "hardpoints/utf.h"
 
@@ -47,9 +48,7 @@ class ModelView : public EditorView {
   Answer AskYesNoCancel(const std::u16string&) override { return Answer::Yes; }
   void ShowError(const std::u16string&) override {}
   void ShowNotice(const std::u16string&) override {}
-  std::optional<FilePick> PickOpenFile(const std::u16string&) override {
-    return FilePick{pick, u"mesh.iff"};
-  }
+  std::optional<FilePick> PickOpenFile(const std::u16string&) override { return FilePickOf(pick); }
   std::optional<FilePick> PickSaveFile(const std::u16string&) override { return std::nullopt; }
 
   Editor* editor = nullptr;
@@ -60,10 +59,10 @@ class ModelView : public EditorView {
   }};
 };
 
-const bench::MeshFile& MeshOf(int hardpoints) {
-  static std::map<int, std::unique_ptr<bench::MeshFile>> meshes;
+const bench::ScratchMesh& MeshOf(int hardpoints) {
+  static std::map<int, std::unique_ptr<bench::ScratchMesh>> meshes;
   auto& mesh = meshes[hardpoints];
-  if (!mesh) mesh = std::make_unique<bench::MeshFile>(hardpoints);
+  if (!mesh) mesh = std::make_unique<bench::ScratchMesh>(hardpoints);
   return *mesh;
 }
 
@@ -71,8 +70,7 @@ const bench::MeshFile& MeshOf(int hardpoints) {
 struct Session {
   explicit Session(benchmark::State& state) {
     view.editor = &editor;
-    editor.ResetEditor();
-    editor.ShowValues();
+    editor.Start();
     view.pick = ToUtf16(MeshOf(int(state.range(0))).path);
     editor.OnLoad();
     if (view.list.Count() != state.range(0)) state.SkipWithError("the mesh did not load");

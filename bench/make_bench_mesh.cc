@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_bench_mesh HARDPOINTS OUT [PREFIX]\n");
     return 2;
   }
-  const bench::MeshFile mesh(hardpoints, 0, argc > 3 ? argv[3] : "");
+  const bench::ScratchMesh mesh(hardpoints, 0, argc > 3 ? argv[3] : "");
   std::ofstream out(argv[2], std::ios::binary);
   out.write(mesh.bytes.data(), std::streamsize(mesh.bytes.size()));
   if (!out.flush()) {

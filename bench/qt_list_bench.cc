@@ -27,10 +27,10 @@ class AnswerYes : public UserDialogs {
   QString path;
 };
 
-const bench::MeshFile& MeshOf(int hardpoints) {
-  static std::map<int, std::unique_ptr<bench::MeshFile>> meshes;
+const bench::ScratchMesh& MeshOf(int hardpoints) {
+  static std::map<int, std::unique_ptr<bench::ScratchMesh>> meshes;
   auto& mesh = meshes[hardpoints];
-  if (!mesh) mesh = std::make_unique<bench::MeshFile>(hardpoints);
+  if (!mesh) mesh = std::make_unique<bench::ScratchMesh>(hardpoints);
   return *mesh;
 }
 

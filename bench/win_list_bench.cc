@@ -27,8 +27,10 @@
 
 #include "bench/bench_mesh.h"
 #include "editor/dialog/prompter.h"
+#include "editor/dialog/wide_text.h"
 #include "editor/dialog/win_app.h"
 #include "editor/dialog/zun_main_frame.h"
+#include "hardpoints/utf.h"
 
 namespace {
 
@@ -291,12 +293,12 @@ int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   application.SetPrompter(&answers);
-  const bench::MeshFile small(3);
-  smallPath = std::wstring(small.path.begin(), small.path.end());
+  const bench::ScratchMesh small(3);
+  smallPath = Wide(ToUtf16(small.path));
   for (int n : sizes) {
     items = n;
-    const bench::MeshFile mesh(n);
-    bigPath = std::wstring(mesh.path.begin(), mesh.path.end());
+    const bench::ScratchMesh mesh(n);
+    bigPath = Wide(ToUtf16(mesh.path));
     answers.path = bigPath;
     openTimes.clear();
     std::vector<double> starts;

@@ -15,6 +15,28 @@ inline constexpr EditorCommand kEditorCommands[] = {
     {IDC_UPDATE, &Editor::OnUpdate}, {IDC_ADD, &Editor::OnAdd},   {IDC_DELETE, &Editor::OnDelete},
 };
 
+// The keys of the command shortcuts, in no toolkit's terms: each host maps
+// them to its own.
+enum class CommandKey { O, S, Delete };
+
+struct CommandShortcut {
+  CommandKey key;
+  bool control;  // with Ctrl held
+  bool shift;    // with Shift held
+  int button;    // the command button it clicks
+  int onlyIn;    // the control that must have the focus; 0: anywhere in the window
+};
+
+// Ctrl+O Load, Ctrl+S Save, Ctrl+Shift+S Save As, and Delete while the list
+// has the focus. A shortcut clicks its button, so it takes the button's own
+// path and does nothing while the button is disabled.
+inline constexpr CommandShortcut kCommandShortcuts[] = {
+    {CommandKey::O, true, false, IDC_LOAD, 0},
+    {CommandKey::S, true, false, IDC_SAVE, 0},
+    {CommandKey::S, true, true, IDC_SAVE_AS, 0},
+    {CommandKey::Delete, false, false, IDC_DELETE, IDC_HARDPOINT_LIST},
+};
+
 // Runs the command of button id; false when id is no command button (Quit
 // closes the window instead).
 bool RunEditorCommand(Editor& editor, int id);

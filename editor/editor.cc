@@ -26,6 +26,11 @@ Editor::Editor(EditorView& view)
 // The document refers to the table, so it goes first (members in reverse).
 Editor::~Editor() = default;
 
+void Editor::Start() {
+  ResetEditor();
+  ShowValues();
+}
+
 void Editor::ResetEditor() {
   view.SetTitle(appTitle);
   for (const int id : kFieldIds) view.EnableControl(id, false);

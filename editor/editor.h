@@ -20,7 +20,9 @@ class Editor {
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
-  // Window initialisation: ResetEditor, then ShowValues.
+  // Window initialisation, once its controls exist: nothing open, the
+  // fields empty and off, the title the program's.
+  void Start();
   void ResetEditor();
   void ShowValues();
 

@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "editor/fake_view.h"
+#include "editor/file_places.h"
 #include "editor/number_text.h"
 #include "hardpoints/utf.h"
 #include "testing/case_name.h"
@@ -46,15 +47,14 @@ class EditorFixture : public ::testing::Test {
  protected:
   EditorFixture() {
     view.Attach(&editor);
-    editor.ResetEditor();
-    editor.ShowValues();
+    editor.Start();
   }
   void TearDown() override {
     EXPECT_TRUE(view.ScriptUsedUp()) << "a scripted answer was not asked for";
   }
 
   FilePick PathPick(const std::string& fileName) {
-    return FilePick{(dir / fileName).u16string(), ToUtf16(fileName)};
+    return FilePickOf((dir / fileName).u16string());
   }
   FilePick WriteMesh(const std::string& fileName, const std::vector<Hardpoint>& hardpoints,
                      std::size_t padding = 0) {

@@ -17,10 +17,14 @@ enum ListItemState : unsigned {
   ListSelected = 0x2,
 };
 
-// Hosts show the wait cursor while a command changes a list longer than this.
-constexpr int kLongListItems = 5000;
-
 enum class Answer { Yes, No, Cancel };
+
+// The icon of each kind of message box the view shows, on every host:
+// errors show the error icon, notices the warning, questions the question.
+enum class BoxIcon { Error, Warning, Question };
+inline constexpr BoxIcon kErrorIcon = BoxIcon::Error;
+inline constexpr BoxIcon kNoticeIcon = BoxIcon::Warning;
+inline constexpr BoxIcon kQuestionIcon = BoxIcon::Question;
 
 struct FieldSelection {
   int start = 0;  // caret positions, 0..65535
@@ -29,7 +33,7 @@ struct FieldSelection {
 
 struct FilePick {
   std::u16string fullPath;
-  std::u16string fileName;  // last component of fullPath
+  std::u16string fileName;  // last component of fullPath; FilePickOf makes both
 };
 
 class EditorView {
@@ -57,10 +61,11 @@ class EditorView {
   virtual void ListSetSelectionMark(int i) = 0;
 
   virtual void SetTitle(const std::u16string& text) = 0;
+  // Questions show kQuestionIcon.
   virtual bool AskYesNo(const std::u16string& text) = 0;  // true for Yes
   virtual Answer AskYesNoCancel(const std::u16string& text) = 0;
-  virtual void ShowError(const std::u16string& text) = 0;   // error icon, OK
-  virtual void ShowNotice(const std::u16string& text) = 0;  // warning icon, OK
+  virtual void ShowError(const std::u16string& text) = 0;   // kErrorIcon, OK
+  virtual void ShowNotice(const std::u16string& text) = 0;  // kNoticeIcon, OK
   // filter is "Iff file (*.iff)|*.iff||"; nullopt when cancelled.
   virtual std::optional<FilePick> PickOpenFile(const std::u16string& filter) = 0;
   virtual std::optional<FilePick> PickSaveFile(const std::u16string& filter) = 0;

@@ -39,6 +39,20 @@ bool IsMeshFileName(const std::u16string& path) {
   return true;
 }
 
+FilePick FilePickOf(std::u16string fullPath) {
+#ifdef _WIN32
+  std::u16string fileName(LastPathComponent(fullPath));
+#else
+  std::u16string fileName = fullPath.substr(fullPath.find_last_of(u'/') + 1);
+#endif
+  return FilePick{std::move(fullPath), std::move(fileName)};
+}
+
+std::optional<FilePick> DroppedMeshFile(const std::vector<std::u16string>& paths) {
+  if (paths.size() != 1 || !IsMeshFileName(paths[0])) return std::nullopt;
+  return FilePickOf(paths[0]);
+}
+
 std::vector<FilterEntry> FilterEntries(std::u16string_view filter) {
   std::vector<std::u16string_view> parts;
   for (size_t from = 0;;) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "editor/editor_view.h"
 
 // A pick of a file to open, or of one to save to.
 enum class PickMode { Open, Save };
@@ -24,6 +27,16 @@ class PickFolders {
 
 // A mesh file by its name: the .iff extension, in any case.
 bool IsMeshFileName(const std::u16string& path);
+
+// The pick of the file at fullPath, named by what follows its last
+// separator: '/' and '\\' on Windows, '/' elsewhere, as the platform's own
+// file names go.
+FilePick FilePickOf(std::u16string fullPath);
+
+// What a drop of files from a file manager gives: exactly one mesh file is
+// taken as if picked; any other drop is refused. A host passes an empty path
+// for a file it cannot name (not on a local disk).
+std::optional<FilePick> DroppedMeshFile(const std::vector<std::u16string>& paths);
 
 // One entry of a pick's filter: its name and its ';'-separated patterns.
 struct FilterEntry {

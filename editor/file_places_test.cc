@@ -77,4 +77,49 @@ TEST(LastPathComponentTest, AfterEitherSlash) {
   }
 }
 
+// The name a pick shows in the title: after the platform's separators only.
+TEST(FilePickOfTest, TheNameFollowsThePlatformsSeparators) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* name;
+    const char16_t* windowsName;  // where the backslash separates too
+  };
+  for (const Case c : {Case{u"/data/ships/Fighter One.iff", u"Fighter One.iff", u"Fighter One.iff"},
+                       Case{u"C:\\Ships\\b.iff", u"C:\\Ships\\b.iff", u"b.iff"},
+                       Case{u"/odd/back\\slash.iff", u"back\\slash.iff", u"slash.iff"},
+                       Case{u"plain.iff", u"plain.iff", u"plain.iff"}, Case{u"", u"", u""}}) {
+    const FilePick pick = FilePickOf(c.path);
+    EXPECT_EQ(pick.fullPath, c.path);
+#ifdef _WIN32
+    EXPECT_EQ(pick.fileName, c.windowsName) << ToUtf8(c.path);
+#else
+    EXPECT_EQ(pick.fileName, c.name) << ToUtf8(c.path);
+#endif
+  }
+}
+
+TEST(DroppedMeshFileTest, ExactlyOneMeshFile) {
+  struct Case {
+    std::vector<std::u16string> paths;
+    bool taken;
+  };
+  const Case cases[] = {
+      {{u"/ships/a.iff"}, true},
+      {{u"/ships/A.IFF"}, true},
+      {{u"/ships/notes.txt"}, false},
+      {{u"/ships/a.iff", u"/ships/b.iff"}, false},
+      {{u"/ships/a.iff", u"x.txt"}, false},
+      {{}, false},
+      {{u""}, false},  // a file the host could not name
+  };
+  for (const Case& c : cases) {
+    const std::optional<FilePick> pick = DroppedMeshFile(c.paths);
+    ASSERT_EQ(pick.has_value(), c.taken) << c.paths.size();
+    if (pick) {
+      EXPECT_EQ(pick->fullPath, c.paths[0]);
+      EXPECT_EQ(pick->fileName, FilePickOf(c.paths[0]).fileName);
+    }
+  }
+}
+
 }  // namespace

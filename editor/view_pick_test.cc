@@ -21,8 +21,7 @@ class ViewPickTest : public EditorFixture {
     FakeView v;
     Editor e(v);
     v.Attach(&e);
-    e.ResetEditor();
-    e.ShowValues();
+    e.Start();
     e.LoadPicked(ship);
     before(v);
     if (answer) v.ScriptAnswer(*answer);

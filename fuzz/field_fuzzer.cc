@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor/fake_view.h"
 #include "editor/field_rules.h"
+#include "editor/file_places.h"
 #include "editor/number_text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/temp_dir.h"
@@ -96,9 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   view.pickSource = [](MessageKind) { return std::optional<FilePick>(); };
   Editor editor(view);
   view.Attach(&editor);
-  editor.ResetEditor();
-  editor.ShowValues();
-  view.ScriptPick(FilePick{ToUtf16(MeshPath()), u"field.iff"});
+  editor.Start();
+  view.ScriptPick(FilePickOf(ToUtf16(MeshPath())));
   view.Press(IDC_LOAD);
   FUZZ_CHECK(editor.Table().Count() == 1 && view.Enabled(IDC_X));
 

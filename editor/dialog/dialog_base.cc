@@ -23,7 +23,7 @@ const MessageMapEntry DialogBase::baseEntries[] = {
 
 const MessageMap DialogBase::baseMap = {nullptr, baseEntries, std::size(baseEntries)};
 
-DialogBase::DialogBase(int templateId) : templateId(templateId) {}
+DialogBase::DialogBase(int id) : templateId(id) {}
 
 DialogBase::~DialogBase() {
   if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
@@ -38,10 +38,9 @@ INT_PTR DialogBase::DoModal(HWND parent) {
 
 void DialogBase::EndDialog(INT_PTR result) { ::EndDialog(hwnd, result); }
 
-bool DialogBase::UpdateData(bool saving) {
-  DataExchange dx{*this, saving};
+void DialogBase::UpdateData() {
+  DataExchange dx{*this};
   DoDataExchange(dx);
-  return true;
 }
 
 const MessageMap* DialogBase::GetMessageMap() const { return &baseMap; }
@@ -49,12 +48,13 @@ const MessageMap* DialogBase::GetMessageMap() const { return &baseMap; }
 void DialogBase::DoDataExchange(DataExchange&) {}
 
 bool DialogBase::OnInitDialog() {
-  UpdateData(false);
+  UpdateData();
   return true;
 }
 
 void DialogBase::OnOK() {
-  if (UpdateData(true)) EndDialog(IDOK);
+  UpdateData();
+  EndDialog(IDOK);
 }
 
 void DialogBase::OnCancel() { EndDialog(IDCANCEL); }

@@ -27,10 +27,9 @@ struct MessageMap {
   std::size_t count;
 };
 
-// The data-exchange step's direction and the dialog it works on.
+// The dialog the data-exchange step works on.
 struct DataExchange {
   DialogBase& dialog;
-  bool saving;  // false: into the controls; true: out of them
 };
 
 // Binds control id to a list-control object once; later runs find it bound.
@@ -38,7 +37,7 @@ void BindControl(DataExchange& dx, int id, ListControl& control);
 
 class DialogBase {
  public:
-  explicit DialogBase(int templateId);
+  explicit DialogBase(int id);  // the dialog template's
   virtual ~DialogBase();
   DialogBase(const DialogBase&) = delete;
   DialogBase& operator=(const DialogBase&) = delete;
@@ -50,7 +49,8 @@ class DialogBase {
   HWND Hwnd() const { return hwnd; }
   HWND Item(int id) const { return GetDlgItem(hwnd, id); }
   void EndDialog(INT_PTR result);
-  bool UpdateData(bool saving);
+  // Runs the data-exchange step: binds the controls' objects.
+  void UpdateData();
   // Enables or disables a control. A control that loses the enabled state
   // while it holds the focus passes the focus to the next enabled control in
   // tab order, so the keyboard never goes dead.

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "editor/dialog/dialog_test_support.h"
+#include "editor/dialog/wide_text.h"
 #include "editor/dialog/win_app.h"
 
 namespace {
-
-std::u16string U16(const std::wstring& text) { return {text.begin(), text.end()}; }
 
 UINT VirtualKey(Key key) {
   switch (key) {
@@ -73,7 +72,7 @@ class WinHost : public HostDriver {
   INT_PTR closedWith = -2;
 
   std::filesystem::path Folder() override { return t.dir; }
-  std::u16string ProgramName() override { return U16(WinApp::Current()->AppName()); }
+  std::u16string ProgramName() override { return Utf16(WinApp::Current()->AppName()); }
 
   void AnswerMessage(Reply reply) override {
     t.prompts.AnswerMessage(reply == Reply::Yes ? IDYES : reply == Reply::No ? IDNO : IDOK);
@@ -93,9 +92,7 @@ class WinHost : public HostDriver {
     Closing(key == Key::Enter ? IDOK : key == Key::Escape ? IDCANCEL : -2);
   }
   void SetCaret(int id, int start, int end) override { t.SetCaret(id, start, end); }
-  void Type(int id, const std::u16string& keys) override {
-    t.Type(id, std::wstring(keys.begin(), keys.end()));
-  }
+  void Type(int id, const std::u16string& keys) override { t.Type(id, Wide(keys)); }
   // Child controls pass a drop on to the window, which takes it.
   void Drop(int, const std::vector<std::filesystem::path>& paths) override {
     PostMessageW(t.Dialog(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
@@ -107,8 +104,8 @@ class WinHost : public HostDriver {
     Closing(IDCANCEL);
   }
 
-  std::u16string Title() override { return U16(t.Title()); }
-  std::u16string Text(int id) override { return U16(t.Text(id)); }
+  std::u16string Title() override { return Utf16(t.Title()); }
+  std::u16string Text(int id) override { return Utf16(t.Text(id)); }
   FieldSelection Caret(int id) override { return t.Caret(id); }
   bool Enabled(int id) override { return t.Enabled(id); }
   int FocusedControl() override {
@@ -119,7 +116,7 @@ class WinHost : public HostDriver {
   std::vector<std::u16string> Rows() override {
     std::vector<std::u16string> rows;
     const int count = int(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) rows.push_back(U16(t.ItemText(i)));
+    for (int i = 0; i < count; ++i) rows.push_back(Utf16(t.ItemText(i)));
     return rows;
   }
   std::vector<int> SelectedRows() override {
@@ -141,7 +138,7 @@ class WinHost : public HostDriver {
   std::vector<HostMessage> Messages() override {
     std::vector<HostMessage> shown;
     for (const ShownMessage& m : t.prompts.messages) {
-      shown.push_back({U16(m.text), U16(m.caption), IconOf(m.flags), ButtonsOf(m.flags),
+      shown.push_back({Utf16(m.text), Utf16(m.caption), IconOf(m.flags), ButtonsOf(m.flags),
                        m.owner == t.Dialog()});
     }
     return shown;
@@ -150,12 +147,12 @@ class WinHost : public HostDriver {
     std::vector<HostPick> picks;
     for (const FilePickRequest& r : t.prompts.picks) {
       HostPick pick{r.mode == PickMode::Save, {}, r.initialFolder};
-      for (const FileFilter& f : r.filters) pick.filterNames.push_back(U16(f.name));
+      for (const FileFilter& f : r.filters) pick.filterNames.push_back(Utf16(f.name));
       picks.push_back(pick);
     }
     return picks;
   }
-  const Editor& Logic() override { return t.frame.GetEditor(); }
+  const Editor& Logic() override { return t.frame.Logic(); }
 
  private:
   HWND List() const { return t.Control(IDC_HARDPOINT_LIST); }
@@ -283,7 +280,6 @@ TEST_F(FlowTest, PicksAskForIffFilesOwnedByTheWindowAndConfirmOverwrites) {
       ASSERT_EQ(pick.filters.size(), 1u);
       EXPECT_EQ(pick.filters[0].name, L"Iff file (*.iff)");
       EXPECT_EQ(pick.filters[0].pattern, L"*.iff");
-      EXPECT_EQ(pick.defaultExtension, L"");
       EXPECT_TRUE(pick.overwritePrompt);
       EXPECT_EQ(pick.owner, Dialog());
     }

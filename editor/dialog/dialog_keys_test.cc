@@ -27,8 +27,8 @@ TEST_F(KeysTest, SavePressedByKeyboardPassesTheFocusOn) {
     SendMessageW(Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_SAVE)), TRUE);
     ASSERT_EQ(GetFocus(), Control(IDC_SAVE));
     Key(VK_SPACE);
-    EXPECT_EQ(PointsOf(frame.GetEditor().Table())[0].floats[3], 8.0f);
-    EXPECT_EQ(ReadBytes(mesh), MeshBytes(PointsOf(frame.GetEditor().Table())));
+    EXPECT_EQ(PointsOf(frame.Logic().Table())[0].floats[3], 8.0f);
+    EXPECT_EQ(ReadBytes(mesh), MeshBytes(PointsOf(frame.Logic().Table())));
     EXPECT_FALSE(Enabled(IDC_SAVE));
     // Update is grey after an update: Add is next.
     EXPECT_EQ(GetFocus(), Control(IDC_ADD));

@@ -16,8 +16,8 @@ std::vector<FileFilter> SplitFilter(const std::wstring& filter) {
 
 }  // namespace
 
-FileDialog::FileDialog(PickMode mode, const std::wstring& filter, bool overwritePrompt)
-    : mode(mode), filter(filter), overwritePrompt(overwritePrompt) {}
+FileDialog::FileDialog(PickMode pickMode, const std::wstring& pickFilter)
+    : mode(pickMode), filter(pickFilter) {}
 
 INT_PTR FileDialog::DoModal() {
   WinApp* app = WinApp::Current();
@@ -25,7 +25,7 @@ INT_PTR FileDialog::DoModal() {
   FilePickRequest request;
   request.mode = mode;
   request.filters = SplitFilter(filter);
-  request.overwritePrompt = overwritePrompt;
+  request.overwritePrompt = true;
   request.initialFolder = initialFolder;
   // No owner of our own: the pick is modal to the application's main window.
   request.owner = app->MainWindow() ? app->MainWindow()->Hwnd() : nullptr;

@@ -11,7 +11,8 @@
 
 class FileDialog {
  public:
-  FileDialog(PickMode mode, const std::wstring& filter, bool overwritePrompt);
+  // A save pick asks before it overwrites a file.
+  FileDialog(PickMode mode, const std::wstring& filter);
 
   // IDOK when a file was chosen, IDCANCEL otherwise.
   // Where the pick starts; empty for the platform's choice.
@@ -22,7 +23,6 @@ class FileDialog {
  private:
   PickMode mode;
   std::wstring filter;
-  bool overwritePrompt;
   std::wstring initialFolder;
   std::wstring pathName;
 };

@@ -32,10 +32,6 @@ bool ListControl::SetItemState(int item, UINT state, UINT mask) {
   return SendMessageW(hwnd, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&lv)) != 0;
 }
 
-bool ListControl::EnsureVisible(int item, bool partialOk) {
-  return SendMessageW(hwnd, LVM_ENSUREVISIBLE, item, partialOk) != 0;
-}
-
 int ListControl::GetSelectionMark() const {
   return int(SendMessageW(hwnd, LVM_GETSELECTIONMARK, 0, 0));
 }

@@ -16,7 +16,6 @@ class ListControl {
   bool DeleteItem(int item);
   int InsertItem(int item, const std::wstring& text);
   bool SetItemState(int item, UINT state, UINT mask);
-  bool EnsureVisible(int item, bool partialOk);
   int GetSelectionMark() const;
   int SetSelectionMark(int item);
 

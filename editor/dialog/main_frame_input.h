@@ -1,20 +1,14 @@
-// What the main window takes besides clicks and typing: its keyboard
-// shortcuts, and mesh files dropped on it.
+// What the main window takes besides clicks, keys and typing: mesh files
+// dropped on it.
 #pragma once
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <cstddef>
-#include <optional>
+#include <string>
+#include <vector>
 
-#include "editor/dialog/shortcuts.h"
-#include "editor/editor_view.h"
-
-// Ctrl+O Load, Ctrl+S Save, Ctrl+Shift+S Save As, Delete in the list.
-extern const Shortcut kMainShortcuts[];
-extern const std::size_t kMainShortcutCount;
-
-// The file of a drop of exactly one mesh file; nullopt for any other drop.
-std::optional<FilePick> DroppedMeshFile(HDROP drop);
+// The paths of a drop, for DroppedMeshFile; one too long to read is left
+// empty.
+std::vector<std::u16string> DroppedPaths(HDROP drop);

@@ -21,8 +21,7 @@ struct FilePickRequest {
   PickMode mode = PickMode::Open;
   std::vector<FileFilter> filters;
   bool overwritePrompt = false;
-  std::wstring defaultExtension;  // empty: none appended
-  std::wstring initialFolder;     // empty: the platform's choice
+  std::wstring initialFolder;  // empty: the platform's choice
   HWND owner = nullptr;
 };
 

@@ -7,6 +7,18 @@ thread_local const DialogShortcuts* active = nullptr;
 
 bool Held(int key) { return GetKeyState(key) < 0; }
 
+UINT VirtualKey(CommandKey key) {
+  switch (key) {
+    case CommandKey::O:
+      return 'O';
+    case CommandKey::S:
+      return 'S';
+    case CommandKey::Delete:
+      return VK_DELETE;
+  }
+  return 0;
+}
+
 }  // namespace
 
 DialogShortcuts::~DialogShortcuts() { Remove(); }
@@ -28,10 +40,9 @@ bool DialogShortcuts::Handle(const MSG& msg) const {
   if (msg.message != WM_KEYDOWN || !dialog || !IsWindow(dialog)) return false;
   // Keys typed into another window (a message box, a file pick) are theirs.
   if (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd)) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Shortcut& s = table[i];
-    if (s.key != msg.wParam || s.control != Held(VK_CONTROL) || s.shift != Held(VK_SHIFT) ||
-        Held(VK_MENU)) {
+  for (const CommandShortcut& s : table) {
+    if (VirtualKey(s.key) != msg.wParam || s.control != Held(VK_CONTROL) ||
+        s.shift != Held(VK_SHIFT) || Held(VK_MENU)) {
       continue;
     }
     if (s.onlyIn && msg.hwnd != GetDlgItem(dialog, s.onlyIn)) continue;

@@ -6,19 +6,13 @@
 
 #include <windows.h>
 
-#include <cstddef>
+#include <span>
 
-struct Shortcut {
-  UINT key;      // virtual-key code
-  bool control;  // with Ctrl held
-  bool shift;    // with Shift held
-  int button;    // the command button it presses
-  int onlyIn;    // the control that must have the focus; 0: anywhere in the dialog
-};
+#include "editor/commands.h"
 
 class DialogShortcuts {
  public:
-  DialogShortcuts(const Shortcut* table, std::size_t count) : table(table), count(count) {}
+  explicit DialogShortcuts(std::span<const CommandShortcut> shortcuts) : table(shortcuts) {}
   ~DialogShortcuts();
   DialogShortcuts(const DialogShortcuts&) = delete;
   DialogShortcuts& operator=(const DialogShortcuts&) = delete;
@@ -33,8 +27,7 @@ class DialogShortcuts {
  private:
   static LRESULT CALLBACK Filter(int code, WPARAM wParam, LPARAM lParam);
 
-  const Shortcut* table;
-  std::size_t count;
+  std::span<const CommandShortcut> table;
   HWND dialog = nullptr;
   HHOOK hook = nullptr;
 };

@@ -64,8 +64,6 @@ std::optional<std::wstring> SystemPrompter::PickFile(const FilePickRequest& requ
   }
   if (request.mode == PickMode::Open) options |= FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST;
   dialog->SetOptions(options);
-  if (!request.defaultExtension.empty())
-    dialog->SetDefaultExtension(request.defaultExtension.c_str());
 
   if (!request.initialFolder.empty()) {
     ComRef<IShellItem> folder;

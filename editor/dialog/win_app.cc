@@ -64,20 +64,6 @@ int WinApp::Run() {
 }
 
 int WinApp::AppMessageBox(const std::wstring& text, UINT flags) {
-  if ((flags & MB_ICONMASK) == 0) {
-    switch (flags & MB_TYPEMASK) {
-      case MB_OK:
-      case MB_OKCANCEL:
-        flags |= MB_ICONWARNING;
-        break;
-      case MB_YESNO:
-      case MB_YESNOCANCEL:
-        flags |= MB_ICONQUESTION;
-        break;
-      default:
-        break;
-    }
-  }
   HWND owner = mainWindow ? mainWindow->Hwnd() : nullptr;
   return prompter->ShowMessageBox(owner, text, appName, flags);
 }

@@ -34,9 +34,8 @@ class WinApp {
   DialogBase* MainWindow() const { return mainWindow; }
   void SetMainWindow(DialogBase* window) { mainWindow = window; }
 
-  // Modal message box owned by the main window and captioned with AppName.
-  // Without an icon in flags, OK and OK/Cancel boxes get the warning icon,
-  // Yes/No and Yes/No/Cancel boxes the question icon.
+  // Modal message box owned by the main window and captioned with AppName;
+  // flags as MessageBoxW takes them.
   int AppMessageBox(const std::wstring& text, UINT flags);
 
   Prompter& Prompts() { return *prompter; }

@@ -22,12 +22,12 @@ namespace {
 LRESULT Command(DialogBase& d, int id, LPARAM) {
   auto& frame = static_cast<Zun_MainFrame&>(d);
   ListBatch::Scope batch = frame.Handler();
-  RunEditorCommand(frame.GetEditor(), id);
+  RunEditorCommand(frame.Logic(), id);
   return 0;
 }
 
 LRESULT FieldChanged(DialogBase& d, int id, LPARAM) {
-  static_cast<Zun_MainFrame&>(d).GetEditor().OnFieldChanged(id);
+  static_cast<Zun_MainFrame&>(d).Logic().OnFieldChanged(id);
   return 0;
 }
 
@@ -38,7 +38,7 @@ LRESULT ListItemChanged(DialogBase& d, int, LPARAM lParam) {
   auto& frame = static_cast<Zun_MainFrame&>(d);
   if (!frame.Rows().ControlChanged(*change)) return 0;
   ListBatch::Scope batch = frame.Handler();
-  frame.GetEditor().OnListItemChanged(change->iItem, change->uNewState, change->uOldState);
+  frame.Logic().OnListItemChanged(change->iItem, change->uNewState, change->uOldState);
   return 0;
 }
 
@@ -81,7 +81,7 @@ Zun_MainFrame::Zun_MainFrame()
         ListBatch::Scope batch(listBatch);
         editor.OnListItemChanged(item, newState, oldState);
       }),
-      shortcuts(kMainShortcuts, kMainShortcutCount) {
+      shortcuts(kCommandShortcuts) {
   listBatch.SetCatchUp([this] {
     if (!rows.Behind()) return;
     rows.CatchUp();
@@ -138,12 +138,11 @@ bool Zun_MainFrame::OnInitDialog() {
       SendMessageW(Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listControl.Hwnd()), TRUE);
     }
   });
-  editor.ResetEditor();
-  editor.ShowValues();
+  editor.Start();
   if (!startFile.empty()) {
     const std::u16string path = Utf16(startFile);
     ListBatch::Scope batch = Handler();
-    editor.LoadPicked(FilePick{path, std::u16string(LastPathComponent(path))});
+    editor.LoadPicked(FilePickOf(path));
     // A loaded file leaves the focus on its list; keep it there.
     if (editor.Table().Count() > 0) return false;
   }
@@ -163,7 +162,7 @@ void Zun_MainFrame::OnCancel() {
 bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM) {
   if (message != WM_DROPFILES) return false;
   auto drop = reinterpret_cast<HDROP>(wParam);
-  const std::optional<FilePick> pick = DroppedMeshFile(drop);
+  const std::optional<FilePick> pick = DroppedMeshFile(DroppedPaths(drop));
   DragFinish(drop);
   if (pick) {
     ListBatch::Scope batch = Handler();
@@ -253,16 +252,21 @@ void Zun_MainFrame::SetTitle(const std::u16string& text) {
   SetWindowTextW(Hwnd(), Wide(text).c_str());
 }
 
-int Zun_MainFrame::Ask(const std::u16string& text, UINT flags) {
+int Zun_MainFrame::Ask(const std::u16string& text, UINT buttons, BoxIcon icon) {
   listBatch.Pause();
+  UINT flags = buttons | MB_ICONQUESTION;
+  if (icon == BoxIcon::Error) flags = buttons | MB_ICONERROR;
+  if (icon == BoxIcon::Warning) flags = buttons | MB_ICONWARNING;
   WinApp* app = WinApp::Current();
   return app ? app->AppMessageBox(Wide(text), flags) : IDCANCEL;
 }
 
-bool Zun_MainFrame::AskYesNo(const std::u16string& text) { return Ask(text, MB_YESNO) == IDYES; }
+bool Zun_MainFrame::AskYesNo(const std::u16string& text) {
+  return Ask(text, MB_YESNO, kQuestionIcon) == IDYES;
+}
 
 Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
-  switch (Ask(text, MB_YESNOCANCEL)) {
+  switch (Ask(text, MB_YESNOCANCEL, kQuestionIcon)) {
     case IDYES:
       return Answer::Yes;
     case IDNO:
@@ -272,18 +276,18 @@ Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
   }
 }
 
-void Zun_MainFrame::ShowError(const std::u16string& text) { Ask(text, MB_OK | MB_ICONERROR); }
+void Zun_MainFrame::ShowError(const std::u16string& text) { Ask(text, MB_OK, kErrorIcon); }
 
-void Zun_MainFrame::ShowNotice(const std::u16string& text) { Ask(text, MB_OK); }
+void Zun_MainFrame::ShowNotice(const std::u16string& text) { Ask(text, MB_OK, kNoticeIcon); }
 
 std::optional<FilePick> Zun_MainFrame::Pick(PickMode mode, const std::u16string& filter) {
   listBatch.Pause();
-  FileDialog dialog(mode, Wide(filter), true);
+  FileDialog dialog(mode, Wide(filter));
   dialog.SetInitialFolder(pickFolders.StartFolder(editor.FilePath()).wstring());
   if (dialog.DoModal() != IDOK) return std::nullopt;
-  const std::u16string path = Utf16(dialog.PathName());
-  pickFolders.Picked(path);
-  return FilePick{path, std::u16string(LastPathComponent(path))};
+  FilePick pick = FilePickOf(Utf16(dialog.PathName()));
+  pickFolders.Picked(pick.fullPath);
+  return pick;
 }
 
 std::optional<FilePick> Zun_MainFrame::PickOpenFile(const std::u16string& filter) {

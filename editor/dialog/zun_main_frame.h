@@ -10,11 +10,11 @@
 
 #include "editor/commands.h"
 #include "editor/dialog/dialog_base.h"
+#include "editor/dialog/hardpoint_view_window.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
 #include "editor/dialog/owner_data_list.h"
 #include "editor/dialog/shortcuts.h"
-#include "editor/dialog/view_window.h"
 #include "editor/editor.h"
 #include "editor/editor_view.h"
 #include "editor/field_rules.h"
@@ -29,10 +29,10 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // for none.
   void SetStartFile(const std::wstring& path) { startFile = path; }
 
-  Editor& GetEditor() { return editor; }
+  Editor& Logic() { return editor; }
   ListControl& List() { return listControl; }
   OwnerDataList& Rows() { return rows; }
-  ViewWindow& View() { return viewWindow; }
+  HardpointViewWindow& View() { return viewWindow; }
   // Handlers run inside a scope of this: list changes reach the list-view,
   // and are painted, once the outermost returns.
   ListBatch& Batch() { return listBatch; }
@@ -85,7 +85,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   HWND Control(int id) const;
   // Every box and pick first lets the list repaint and the cursor return.
-  int Ask(const std::u16string& text, UINT flags);
+  int Ask(const std::u16string& text, UINT buttons, BoxIcon icon);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   // After a list change: outside any handler the list-view follows at once.
@@ -101,5 +101,5 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   std::wstring startFile;
   DialogShortcuts shortcuts;
   PickFolders pickFolders;
-  ViewWindow viewWindow;  // the hardpoint view, beside the dialog
+  HardpointViewWindow viewWindow;  // the hardpoint view, beside the dialog
 };

@@ -21,8 +21,7 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
     editor.LoadPicked(pick);
     view.Refresh();
   });
-  editor.ResetEditor();
-  editor.ShowValues();
+  editor.Start();
   window.FocusFirstControl();
 }
 

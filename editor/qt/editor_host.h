@@ -3,12 +3,12 @@
 #pragma once
 
 #include "editor/editor.h"
+#include "editor/qt/hardpoint_view_panel.h"
 #include "editor/qt/main_window.h"
-#include "editor/qt/pick_folders.h"
-#include "editor/qt/view_events.h"
-#include "editor/qt/view_panel.h"
+#include "editor/qt/start_folder_dialogs.h"
+#include "editor/qt/window_events.h"
 
-class EditorHost : private ViewEvents {
+class EditorHost : private WindowEvents {
  public:
   // Builds the window and initialises it as the dialog does: reset, show
   // the values, focus on the first control.
@@ -17,7 +17,7 @@ class EditorHost : private ViewEvents {
 
   MainWindow& Window() { return window; }
   Editor& Logic() { return editor; }
-  ViewPanel& View() { return view; }
+  HardpointViewPanel& View() { return view; }
 
  private:
   void FieldChanged(int id) override;
@@ -29,5 +29,5 @@ class EditorHost : private ViewEvents {
   MainWindow window;
   Editor editor;
   // Follows every report and command; its clicks select as the list does.
-  ViewPanel view;
+  HardpointViewPanel view;
 };

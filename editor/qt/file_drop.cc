@@ -16,11 +16,11 @@ FileDrop::FileDrop(QWidget& window, Take t) : QObject(&window), take(std::move(t
 
 std::optional<FilePick> FileDrop::MeshFileOf(const QMimeData* data) {
   if (!data || !data->hasUrls()) return std::nullopt;
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls[0].isLocalFile()) return std::nullopt;
-  const QString path = urls[0].toLocalFile();
-  if (!IsMeshFileName(path.toStdU16String())) return std::nullopt;
-  return FilePickFor(path);
+  std::vector<std::u16string> paths;
+  for (const QUrl& url : data->urls()) {
+    paths.push_back(url.isLocalFile() ? FilePickFor(url.toLocalFile()).fullPath : std::u16string());
+  }
+  return DroppedMeshFile(paths);
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event) {

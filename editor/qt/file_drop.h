@@ -1,6 +1,6 @@
-// Mesh files dropped on the main window: one local .iff file is taken and
-// handed on as a pick; any other drop of files is refused. Drags that carry
-// no files pass to the widget under them (text into a field).
+// Files dropped on the main window, taken or refused by DroppedMeshFile; a
+// file not on a local disk cannot be taken. Drags that carry no files pass
+// to the widget under them (text into a field).
 #pragma once
 
 #include <QObject>

@@ -24,6 +24,5 @@ QStringList QtNameFilters(const std::u16string& filter) {
 
 FilePick FilePickFor(const QString& path) {
   const QFileInfo info(path);
-  return FilePick{QDir::toNativeSeparators(info.absoluteFilePath()).toStdU16String(),
-                  info.fileName().toStdU16String()};
+  return FilePickOf(QDir::toNativeSeparators(info.absoluteFilePath()).toStdU16String());
 }

@@ -10,6 +10,6 @@
 // editor's filter.
 QStringList QtNameFilters(const std::u16string& filter);
 
-// A chosen path as the editor takes it: the absolute path and its last
-// component.
+// A chosen path as the editor takes it: absolute, in the platform's
+// separators.
 FilePick FilePickFor(const QString& path);

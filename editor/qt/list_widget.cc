@@ -11,8 +11,8 @@ namespace {
 constexpr int kColumnWidth = 120;
 }
 
-ListRows::ListRows(const ListModel& list, QObject* parent)
-    : QAbstractListModel(parent), list(list) {}
+ListRows::ListRows(const ListModel& model, QObject* parent)
+    : QAbstractListModel(parent), list(model) {}
 
 int ListRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count; }
 

@@ -19,7 +19,7 @@
 // shifts the rest; a handler's changes are shown at once when it returns.
 class ListRows : public QAbstractListModel {
  public:
-  ListRows(const ListModel& list, QObject* parent);
+  ListRows(const ListModel& model, QObject* parent);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -12,7 +12,7 @@
 #include "editor/qt/file_pick.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/user_dialogs.h"
-#include "editor/qt/view_events.h"
+#include "editor/qt/window_events.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void MainWindow::Build() {
   }
 }
 
-void MainWindow::SetEvents(ViewEvents* e) { events = e; }
+void MainWindow::SetEvents(WindowEvents* e) { events = e; }
 
 QWidget* MainWindow::Control(int id) const {
   auto it = controls.find(id);
@@ -194,20 +194,21 @@ void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
 
 void MainWindow::SetTitle(const std::u16string& text) { setWindowTitle(Q(text)); }
 
-QMessageBox::StandardButton MainWindow::Message(const QString& text, QMessageBox::Icon icon,
+QMessageBox::StandardButton MainWindow::Message(const std::u16string& text, BoxIcon icon,
                                                 QMessageBox::StandardButtons buttons) {
   list->Busy().Pause();
-  return dialogs.Message(this, {AppName(), text, icon, buttons});
+  QMessageBox::Icon qtIcon = QMessageBox::Question;
+  if (icon == BoxIcon::Error) qtIcon = QMessageBox::Critical;
+  if (icon == BoxIcon::Warning) qtIcon = QMessageBox::Warning;
+  return dialogs.Message(this, {AppName(), Q(text), qtIcon, buttons});
 }
 
 bool MainWindow::AskYesNo(const std::u16string& text) {
-  return Message(Q(text), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  return Message(text, kQuestionIcon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
-  switch (Message(Q(text), QMessageBox::Question,
-                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+  switch (Message(text, kQuestionIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:
@@ -218,11 +219,11 @@ Answer MainWindow::AskYesNoCancel(const std::u16string& text) {
 }
 
 void MainWindow::ShowError(const std::u16string& text) {
-  Message(Q(text), QMessageBox::Critical, QMessageBox::Ok);
+  Message(text, kErrorIcon, QMessageBox::Ok);
 }
 
 void MainWindow::ShowNotice(const std::u16string& text) {
-  Message(Q(text), QMessageBox::Warning, QMessageBox::Ok);
+  Message(text, kNoticeIcon, QMessageBox::Ok);
 }
 
 std::optional<FilePick> MainWindow::Pick(PickMode mode, const std::u16string& filter) {

@@ -13,14 +13,14 @@
 class QLineEdit;
 class ListWidget;
 class UserDialogs;
-class ViewEvents;
+class WindowEvents;
 
 class MainWindow : public QDialog, public EditorView {
  public:
   explicit MainWindow(UserDialogs& dialogs);
   ~MainWindow() override;
 
-  void SetEvents(ViewEvents* events);
+  void SetEvents(WindowEvents* events);
   QWidget* Control(int id) const;  // nullptr for an unknown id
   ListWidget& List() const { return *list; }
   const DialogUnits& Units() const { return units; }
@@ -63,12 +63,12 @@ class MainWindow : public QDialog, public EditorView {
   QLineEdit* Edit(int id) const;
   void ReportField(int id);
   // Every box and pick first lets the list catch up and the cursor return.
-  QMessageBox::StandardButton Message(const QString& text, QMessageBox::Icon icon,
+  QMessageBox::StandardButton Message(const std::u16string& text, BoxIcon icon,
                                       QMessageBox::StandardButtons buttons);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   UserDialogs& dialogs;
-  ViewEvents* events = nullptr;
+  WindowEvents* events = nullptr;
   DialogUnits units{};
   std::map<int, QWidget*> controls;
   ListWidget* list = nullptr;

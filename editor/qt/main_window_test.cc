@@ -23,11 +23,11 @@
 #include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
-#include "editor/qt/view_events.h"
+#include "editor/qt/window_events.h"
 
 namespace {
 
-struct Recorder : ViewEvents {
+struct Recorder : WindowEvents {
   std::vector<std::string> log;
   std::function<void(int)> onField;
   std::function<void(int, unsigned, unsigned)> onList;

@@ -4,34 +4,37 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "editor/control_ids.h"
-#include "editor/qt/list_widget.h"
+#include "editor/commands.h"
 #include "editor/qt/main_window.h"
 
 namespace {
 
-struct CommandKey {
-  QKeyCombination key;
-  int button;
-  bool inListOnly;
-};
+QKeyCombination QtKey(const CommandShortcut& s) {
+  Qt::KeyboardModifiers modifiers;
+  if (s.control) modifiers |= Qt::ControlModifier;
+  if (s.shift) modifiers |= Qt::ShiftModifier;
+  switch (s.key) {
+    case CommandKey::O:
+      return QKeyCombination(modifiers, Qt::Key_O);
+    case CommandKey::S:
+      return QKeyCombination(modifiers, Qt::Key_S);
+    case CommandKey::Delete:
+      return QKeyCombination(modifiers, Qt::Key_Delete);
+  }
+  return QKeyCombination(modifiers, Qt::Key_unknown);
+}
 
 }  // namespace
 
 void AddCommandShortcuts(MainWindow& window) {
-  const CommandKey keys[] = {
-      {Qt::CTRL | Qt::Key_O, IDC_LOAD, false},
-      {Qt::CTRL | Qt::Key_S, IDC_SAVE, false},
-      {Qt::CTRL | Qt::SHIFT | Qt::Key_S, IDC_SAVE_AS, false},
-      {QKeyCombination(Qt::Key_Delete), IDC_DELETE, true},
-  };
-  for (const CommandKey& k : keys) {
-    auto* button = qobject_cast<QPushButton*>(window.Control(k.button));
+  for (const CommandShortcut& s : kCommandShortcuts) {
+    auto* button = qobject_cast<QPushButton*>(window.Control(s.button));
     if (!button) continue;
-    const QKeySequence sequence(k.key);
-    QWidget* owner = k.inListOnly ? static_cast<QWidget*>(&window.List()) : &window;
+    const QKeySequence sequence(QtKey(s));
+    QWidget* owner = s.onlyIn ? window.Control(s.onlyIn) : &window;
+    if (!owner) continue;
     auto* shortcut = new QShortcut(sequence, owner);
-    shortcut->setContext(k.inListOnly ? Qt::WidgetShortcut : Qt::WindowShortcut);
+    shortcut->setContext(s.onlyIn ? Qt::WidgetShortcut : Qt::WindowShortcut);
     // click() does nothing on a disabled button.
     QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
     button->setToolTip(

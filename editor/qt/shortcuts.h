@@ -1,7 +1,5 @@
-// Keyboard shortcuts of the main window's command buttons: Ctrl+O Load,
-// Ctrl+S Save, Ctrl+Shift+S Save As, and Delete while the list has the
-// focus. A shortcut clicks its button, so it takes the button's own path and
-// does nothing while the button is disabled; the buttons' tooltips name them.
+// The command shortcuts on Qt: each of the editor's table becomes a
+// QShortcut that clicks its button, and the button's tooltip names it.
 #pragma once
 
 class MainWindow;

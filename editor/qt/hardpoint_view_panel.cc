@@ -1,4 +1,4 @@
-#include "editor/qt/view_panel.h"
+#include "editor/qt/hardpoint_view_panel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,8 +8,6 @@
 #include <QShortcut>
 #include <QWheelEvent>
 #include <algorithm>
-
-#include "editor/editor.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
 
 class QtCanvas : public ViewCanvas {
  public:
-  explicit QtCanvas(QPainter& painter) : painter(painter) {}
+  explicit QtCanvas(QPainter& target) : painter(target) {}
 
   void BeginPane(Pane, const ViewRect& area) override {
     const QRectF r(area.x, area.y, area.width, area.height);
@@ -78,23 +76,25 @@ class QtCanvas : public ViewCanvas {
 
 }  // namespace
 
-ViewPanel::ViewPanel(QWidget& w, const Editor& e, Pick p)
-    : QWidget(&w), window(w), editor(e), pick(std::move(p)), templateSize(w.size()) {
+HardpointViewPanel::HardpointViewPanel(QWidget& w, const Editor& editor, Pick p)
+    : QWidget(&w), window(w), pick(std::move(p)), templateSize(w.size()) {
+  control.Follow(&editor);
   setObjectName(QStringLiteral("hardpointView"));
   setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(false);
   // Wide enough for four legible panes at the template's height.
   const int width = templateSize.height() * 7 / 4;
   setGeometry(templateSize.width(), 0, width, templateSize.height());
-  view.Layout(width, templateSize.height());
+  control.Layout(width, templateSize.height());
   auto* toggle = new QShortcut(QKeySequence(Qt::Key_F2), &window);
   toggle->setContext(Qt::WindowShortcut);
-  QObject::connect(toggle, &QShortcut::activated, this, [this] { Toggle(); });
+  QObject::connect(toggle, &QShortcut::activated, this,
+                   [this] { Respond(control.Key(ViewKey::F2)); });
   shown = Settings().value(kShownKey, false).toBool();
   SetShown(shown);
 }
 
-void ViewPanel::SetShown(bool on) {
+void HardpointViewPanel::SetShown(bool on) {
   shown = on;
   Settings().setValue(kShownKey, on);
   window.setFixedSize(on ? templateSize.width() + width() : templateSize.width(),
@@ -109,31 +109,18 @@ void ViewPanel::SetShown(bool on) {
   Refresh();
 }
 
-void ViewPanel::Refresh() {
+void HardpointViewPanel::Refresh() {
   if (shown) update();
 }
 
-// From the editor's state as it is now: one pass over the table, no more
-// than painting takes, and nothing can go stale between a change and a
-// paint or a click.
-void ViewPanel::Rebuild() {
-  std::optional<Matrix4> ghost;
-  if (editor.HardpointChanged()) ghost = TransformFromValues(editor.Values());
-  view.Build(editor.Table(), editor.SelectedIndex(), ghost);
-}
+const HardpointView& HardpointViewPanel::Model() { return control.Model(); }
 
-const HardpointView& ViewPanel::Model() {
-  Rebuild();
-  return view;
-}
-
-void ViewPanel::resizeEvent(QResizeEvent* event) {
-  view.Layout(width(), height());
+void HardpointViewPanel::resizeEvent(QResizeEvent* event) {
+  control.Layout(width(), height());
   QWidget::resizeEvent(event);
 }
 
-void ViewPanel::paintEvent(QPaintEvent*) {
-  Rebuild();
+void HardpointViewPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Colour(Ink::Frame));
   painter.setRenderHint(QPainter::Antialiasing);
@@ -141,46 +128,42 @@ void ViewPanel::paintEvent(QPaintEvent*) {
   font.setPointSizeF(font.pointSizeF() * 0.85);
   painter.setFont(font);
   QtCanvas canvas(painter);
-  view.Paint(canvas);
+  control.Paint(canvas);
 }
 
-void ViewPanel::mousePressEvent(QMouseEvent* event) {
+void HardpointViewPanel::Respond(const ViewResponse& response) {
+  if (response.picked >= 0 && pick) pick(response.picked);
+  if (response.toggleShown) Toggle();
+  if (response.repaint) update();
+}
+
+void HardpointViewPanel::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  Rebuild();
   const QPointF p = event->position();
-  const int item = view.HitTest({p.x(), p.y()});
-  if (item >= 0) {
-    if (pick) pick(item);
-    return;
-  }
-  if (view.PaneAt({p.x(), p.y()}) == Pane::Perspective) {
-    orbiting = true;
-    lastDrag = event->position().toPoint();
-  }
+  Respond(control.Press({p.x(), p.y()}));
 }
 
-void ViewPanel::mouseMoveEvent(QMouseEvent* event) {
-  if (!orbiting) return QWidget::mouseMoveEvent(event);
+void HardpointViewPanel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  view.Orbit(p.x() - lastDrag.x(), p.y() - lastDrag.y());
-  lastDrag = p;
-  update();
+  const ViewResponse response = control.Drag({double(p.x()), double(p.y())});
+  if (!response.handled) return QWidget::mouseMoveEvent(event);
+  Respond(response);
 }
 
-void ViewPanel::mouseReleaseEvent(QMouseEvent* event) {
-  orbiting = false;
+void HardpointViewPanel::mouseReleaseEvent(QMouseEvent* event) {
+  control.Release();
   QWidget::mouseReleaseEvent(event);
 }
 
-void ViewPanel::wheelEvent(QWheelEvent* event) {
+void HardpointViewPanel::wheelEvent(QWheelEvent* event) {
   // One notch of an ordinary wheel is 120.
-  view.Zoom(event->angleDelta().y() / 120.0);
-  update();
+  Respond(control.Wheel(event->angleDelta().y() / 120.0));
   event->accept();
 }
 
-void ViewPanel::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Home) return QWidget::keyPressEvent(event);
-  view.ResetCamera();
-  update();
+void HardpointViewPanel::keyPressEvent(QKeyEvent* event) {
+  const ViewResponse response =
+      control.Key(event->key() == Qt::Key_Home ? ViewKey::Home : ViewKey::Other);
+  if (!response.handled) return QWidget::keyPressEvent(event);
+  Respond(response);
 }

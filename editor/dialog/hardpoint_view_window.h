@@ -9,19 +9,19 @@
 
 #include <functional>
 
-#include "view/view_model.h"
+#include "editor/hardpoint_view_control.h"
 
 class Editor;
 
-class ViewWindow {
+class HardpointViewWindow {
  public:
   // The system-menu item's command (below the system's own, a multiple of 16).
   static constexpr UINT kMenuCommand = 0x0110;
 
-  ViewWindow() = default;
-  ~ViewWindow();
-  ViewWindow(const ViewWindow&) = delete;
-  ViewWindow& operator=(const ViewWindow&) = delete;
+  HardpointViewWindow() = default;
+  ~HardpointViewWindow();
+  HardpointViewWindow(const HardpointViewWindow&) = delete;
+  HardpointViewWindow& operator=(const HardpointViewWindow&) = delete;
 
   // Ties the view to dialog, once its controls exist; it lets go by itself
   // when the dialog is destroyed.
@@ -50,15 +50,13 @@ class ViewWindow {
   // Beside the dialog, moved as little as needed to lie inside the work area
   // of the dialog's monitor.
   void PlaceBesideDialog(int width, int height);
-  void Rebuild();
   void Paint();
+  void Respond(const ViewResponse& response);
 
   HWND dialog = nullptr;
   HWND hwnd = nullptr;
   HHOOK keyHook = nullptr;
   Editor* editor = nullptr;
   std::function<void(int item)> pickHandler;
-  HardpointView view;
-  bool orbiting = false;
-  POINT lastDrag{};
+  HardpointViewControl control;
 };

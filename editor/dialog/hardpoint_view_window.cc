@@ -1,4 +1,4 @@
-#include "editor/dialog/view_window.h"
+#include "editor/dialog/hardpoint_view_window.h"
 
 #include <windowsx.h>
 
@@ -19,7 +19,10 @@ const wchar_t kMenuText[] = L"Hardpoint &view\tF2";
 
 // The key filter of the dialog's modal loop has no user data: the thread's
 // one view window.
-thread_local ViewWindow* keyFilterOwner = nullptr;
+thread_local HardpointViewWindow* keyFilterOwner = nullptr;
+
+// Where a mouse message happened.
+ViewPoint At(LPARAM lParam) { return {double(GET_X_LPARAM(lParam)), double(GET_Y_LPARAM(lParam))}; }
 
 COLORREF Colour(Ink ink) {
   const Rgb c = InkColour(ink);
@@ -28,7 +31,7 @@ COLORREF Colour(Ink ink) {
 
 class GdiCanvas : public ViewCanvas {
  public:
-  GdiCanvas(HDC dc, HFONT font, HFONT bold) : dc(dc), font(font), bold(bold) {
+  GdiCanvas(HDC target, HFONT plain, HFONT heavy) : dc(target), font(plain), bold(heavy) {
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_BASELINE | TA_LEFT);
     SetTextColor(dc, Colour(Ink::Text));
@@ -112,12 +115,13 @@ void RegisterViewClass() {
 
 }  // namespace
 
-ViewWindow::~ViewWindow() { Detach(); }
+HardpointViewWindow::~HardpointViewWindow() { Detach(); }
 
-void ViewWindow::Attach(HWND d, Editor& e) {
+void HardpointViewWindow::Attach(HWND d, Editor& e) {
   Detach();
   dialog = d;
   editor = &e;
+  control.Follow(editor);
   RegisterViewClass();
   // Beside the dialog, as tall as it, owned by it so it stays above it.
   RECT frame{};
@@ -133,7 +137,7 @@ void ViewWindow::Attach(HWND d, Editor& e) {
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   RECT client{};
   GetClientRect(hwnd, &client);
-  view.Layout(client.right, client.bottom);
+  control.Layout(client.right, client.bottom);
 
   HMENU menu = GetSystemMenu(dialog, FALSE);
   if (menu) {
@@ -145,7 +149,7 @@ void ViewWindow::Attach(HWND d, Editor& e) {
   keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
 }
 
-void ViewWindow::Detach() {
+void HardpointViewWindow::Detach() {
   if (keyHook) UnhookWindowsHookEx(keyHook);
   keyHook = nullptr;
   if (keyFilterOwner == this) keyFilterOwner = nullptr;
@@ -157,10 +161,11 @@ void ViewWindow::Detach() {
   hwnd = nullptr;
   dialog = nullptr;
   editor = nullptr;
-  orbiting = false;
+  control.Follow(nullptr);
+  control.Release();
 }
 
-void ViewWindow::SetShown(bool on) {
+void HardpointViewWindow::SetShown(bool on) {
   if (!hwnd) return;
   if (on && !IsWindowVisible(hwnd)) {
     // Placed beside the dialog wherever it is now.
@@ -175,7 +180,7 @@ void ViewWindow::SetShown(bool on) {
   Repaint();
 }
 
-void ViewWindow::PlaceBesideDialog(int width, int height) {
+void HardpointViewWindow::PlaceBesideDialog(int width, int height) {
   RECT frame{};
   GetWindowRect(dialog, &frame);
   int x = frame.right;
@@ -192,26 +197,13 @@ void ViewWindow::PlaceBesideDialog(int width, int height) {
   SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// From the editor's state as it is now: one pass over the table, no more
-// than a paint takes, and nothing goes stale between a change and a paint
-// or a click.
-void ViewWindow::Rebuild() {
-  if (!editor) return;
-  std::optional<Matrix4> ghost;
-  if (editor->HardpointChanged()) ghost = TransformFromValues(editor->Values());
-  view.Build(editor->Table(), editor->SelectedIndex(), ghost);
-}
+const HardpointView& HardpointViewWindow::Model() { return control.Model(); }
 
-const HardpointView& ViewWindow::Model() {
-  Rebuild();
-  return view;
-}
-
-void ViewWindow::Repaint() {
+void HardpointViewWindow::Repaint() {
   if (Shown()) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void ViewWindow::Paint() {
+void HardpointViewWindow::Paint() {
   PAINTSTRUCT ps;
   HDC target = BeginPaint(hwnd, &ps);
   RECT client{};
@@ -233,10 +225,9 @@ void ViewWindow::Paint() {
   HGDIOBJ oldFont = SelectObject(dc, font);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-  Rebuild();
   {
     GdiCanvas canvas(dc, font, bold);
-    view.Paint(canvas);
+    control.Paint(canvas);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldFont);
@@ -249,13 +240,31 @@ void ViewWindow::Paint() {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK ViewWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<ViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+void HardpointViewWindow::Respond(const ViewResponse& response) {
+  if (response.picked >= 0) {
+    if (pickHandler) {
+      pickHandler(response.picked);
+    } else if (editor) {
+      editor->OnViewPick(response.picked);
+    }
+  }
+  if (response.orbitStarted) SetCapture(hwnd);
+  // F2 here can only hide the view: the dialog takes the keyboard back.
+  if (response.toggleShown) {
+    SetShown(false);
+    SetActiveWindow(dialog);
+  }
+  if (response.repaint) Repaint();
+}
+
+LRESULT CALLBACK HardpointViewWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+  auto* self = reinterpret_cast<HardpointViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   return self->Handle(message, wParam, lParam);
 }
 
-LRESULT ViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HardpointViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       Paint();
@@ -263,64 +272,35 @@ LRESULT ViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // Paint covers everything
     case WM_SIZE:
-      view.Layout(LOWORD(lParam), HIWORD(lParam));
+      control.Layout(LOWORD(lParam), HIWORD(lParam));
       Repaint();
       return 0;
     case WM_CLOSE:
       SetShown(false);
       return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
       // Not while the dialog waits for an answer in a message box.
-      if (!IsWindowEnabled(dialog)) return 0;
-      const ViewPoint p{double(GET_X_LPARAM(lParam)), double(GET_Y_LPARAM(lParam))};
-      Rebuild();
-      const int item = view.HitTest(p);
-      if (item >= 0) {
-        if (pickHandler) {
-          pickHandler(item);
-        } else {
-          editor->OnViewPick(item);
-        }
-        Repaint();
-      } else if (view.PaneAt(p) == Pane::Perspective) {
-        orbiting = true;
-        lastDrag = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        SetCapture(hwnd);
-      }
+      if (IsWindowEnabled(dialog)) Respond(control.Press(At(lParam)));
       return 0;
-    }
     case WM_MOUSEMOVE:
-      if (orbiting) {
-        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        view.Orbit(p.x - lastDrag.x, p.y - lastDrag.y);
-        lastDrag = p;
-        Repaint();
-      }
+      Respond(control.Drag(At(lParam)));
       return 0;
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
-      if (orbiting) {
-        orbiting = false;
-        if (message == WM_LBUTTONUP) ReleaseCapture();
-      }
+      if (control.Release().orbitEnded && message == WM_LBUTTONUP) ReleaseCapture();
       return 0;
     case WM_MOUSEWHEEL:
       // One notch of an ordinary wheel is WHEEL_DELTA.
-      view.Zoom(double(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA);
-      Repaint();
+      Respond(control.Wheel(double(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA));
       return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_HOME) {
-        view.ResetCamera();
-        Repaint();
-        return 0;
-      }
-      if (wParam == VK_F2) {
-        SetShown(false);
-        SetActiveWindow(dialog);
-        return 0;
-      }
-      break;
+    case WM_KEYDOWN: {
+      const ViewResponse response = control.Key(wParam == VK_HOME ? ViewKey::Home
+                                                : wParam == VK_F2 ? ViewKey::F2
+                                                                  : ViewKey::Other);
+      if (!response.handled) break;
+      Respond(response);
+      return 0;
+    }
     default:
       break;
   }
@@ -329,9 +309,9 @@ LRESULT ViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The dialog's own messages pass through here first: the system-menu item,
 // and a repaint after every notification the dialog has handled.
-LRESULT CALLBACK ViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<ViewWindow*>(data);
+LRESULT CALLBACK HardpointViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<HardpointViewWindow*>(data);
   switch (message) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kMenuCommand) {
@@ -361,12 +341,13 @@ LRESULT CALLBACK ViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 // F2 anywhere in the dialog, as its modal loop sees the key.
-LRESULT CALLBACK ViewWindow::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HardpointViewWindow::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
   const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-  ViewWindow* self = keyFilterOwner;
+  HardpointViewWindow* self = keyFilterOwner;
   if (code == MSGF_DIALOGBOX && self && self->dialog && msg->message == WM_KEYDOWN &&
       msg->wParam == VK_F2 && (msg->hwnd == self->dialog || IsChild(self->dialog, msg->hwnd))) {
-    self->Toggle();
+    // The dialog has the keyboard and keeps it.
+    if (self->control.Key(ViewKey::F2).toggleShown) self->Toggle();
     return TRUE;
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

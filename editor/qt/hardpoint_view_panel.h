@@ -10,17 +10,17 @@
 #include <QWidget>
 #include <functional>
 
-#include "view/view_model.h"
+#include "editor/hardpoint_view_control.h"
 
 class Editor;
 
-class ViewPanel : public QWidget {
+class HardpointViewPanel : public QWidget {
  public:
   using Pick = std::function<void(int item)>;
 
   // window is the dialog at its template size; pick gets the clicked
   // hardpoint's index.
-  ViewPanel(QWidget& window, const Editor& editor, Pick pick);
+  HardpointViewPanel(QWidget& window, const Editor& editor, Pick pick);
 
   // The table, the current hardpoint or the fields changed: repaint.
   void Refresh();
@@ -41,14 +41,11 @@ class ViewPanel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Rebuild();
+  void Respond(const ViewResponse& response);
 
   QWidget& window;
-  const Editor& editor;
   Pick pick;
   QSize templateSize;
-  HardpointView view;
+  HardpointViewControl control;
   bool shown = false;
-  bool orbiting = false;
-  QPoint lastDrag;
 };

@@ -1,4 +1,4 @@
-#include "editor/qt/pick_folders.h"
+#include "editor/qt/start_folder_dialogs.h"
 
 #include <QDir>
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-class ViewPanelTest : public ::testing::Test {
+class HardpointViewPanelTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(); }
   void TearDown() override { EXPECT_TRUE(dialogs.Done()) << "scripted answers left over"; }
@@ -32,7 +32,7 @@ class ViewPanelTest : public ::testing::Test {
   }
 
   MainWindow& Window() { return host->Window(); }
-  ViewPanel& Panel() { return host->View(); }
+  HardpointViewPanel& Panel() { return host->View(); }
   QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
 
   void LoadShip() {
@@ -64,7 +64,7 @@ class ViewPanelTest : public ::testing::Test {
   std::unique_ptr<EditorHost> host;
 };
 
-TEST_F(ViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {
+TEST_F(HardpointViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {
   const QSize templateSize = Window().size();
   std::vector<QRect> controls;
   for (const ControlLayout& c : MainDialogLayout().controls)
@@ -86,7 +86,7 @@ TEST_F(ViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {
   }
 }
 
-TEST_F(ViewPanelTest, AClickOnAMarkerSelectsItsHardpointAsTheListDoes) {
+TEST_F(HardpointViewPanelTest, AClickOnAMarkerSelectsItsHardpointAsTheListDoes) {
   ShowView();
   LoadShip();
   ClickMarker(3);
@@ -104,7 +104,7 @@ TEST_F(ViewPanelTest, AClickOnAMarkerSelectsItsHardpointAsTheListDoes) {
   EXPECT_EQ(host->Logic().SelectedIndex(), 3);
 }
 
-TEST_F(ViewPanelTest, AClickWithAnUnappliedEditAsksFirst) {
+TEST_F(HardpointViewPanelTest, AClickWithAnUnappliedEditAsksFirst) {
   for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
     SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
     Start();
@@ -123,7 +123,7 @@ TEST_F(ViewPanelTest, AClickWithAnUnappliedEditAsksFirst) {
   }
 }
 
-TEST_F(ViewPanelTest, TheGhostFollowsTyping) {
+TEST_F(HardpointViewPanelTest, TheGhostFollowsTyping) {
   ShowView();
   LoadShip();  // GunLeft, at X -2.5; GunRight sits at X 2.5, otherwise the same
   EXPECT_FALSE(Panel().Model().GhostAxes(Pane::Top));
@@ -146,7 +146,7 @@ TEST_F(ViewPanelTest, TheGhostFollowsTyping) {
   EXPECT_EQ(host->Logic().Table().GetValues(0).x, -2.5f);
 }
 
-TEST_F(ViewPanelTest, DragOrbitsTheWheelZoomsAndHomeResets) {
+TEST_F(HardpointViewPanelTest, DragOrbitsTheWheelZoomsAndHomeResets) {
   ShowView();
   LoadShip();
   auto perspective = [this] { return Panel().Model().AxesOf(Pane::Perspective, 4)->origin; };

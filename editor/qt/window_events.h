@@ -2,9 +2,9 @@
 // recorder in the window's own tests.
 #pragma once
 
-class ViewEvents {
+class WindowEvents {
  public:
-  virtual ~ViewEvents() = default;
+  virtual ~WindowEvents() = default;
   virtual void FieldChanged(int id) = 0;
   virtual void ListItemChanged(int item, unsigned newState, unsigned oldState) = 0;
   // A command button: Load, Save, Update, Add, Delete or Save As.

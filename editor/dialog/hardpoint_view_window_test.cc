@@ -10,7 +10,7 @@
 
 namespace {
 
-class ViewWindowTest : public DialogTest {
+class HardpointViewWindowTest : public DialogTest {
  public:
   void SetUp() override {
     DialogTest::SetUp();
@@ -20,7 +20,7 @@ class ViewWindowTest : public DialogTest {
                           PointAt("tail", 0, 0, -10), PointAt("right_wing", 4.5f, 0, 0.25f)}));
   }
 
-  ViewWindow& View() { return frame.View(); }
+  HardpointViewWindow& View() { return frame.View(); }
   // A key as the keyboard delivers it: queued for the dialog's loop.
   void PressKey(HWND target, WPARAM key) {
     PostMessageW(target, WM_KEYDOWN, key, 1);
@@ -55,7 +55,7 @@ class ViewWindowTest : public DialogTest {
   std::filesystem::path mesh;
 };
 
-TEST_F(ViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
+TEST_F(HardpointViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
   Run([&] {
     RECT before{};
     GetWindowRect(Dialog(), &before);
@@ -80,11 +80,11 @@ TEST_F(ViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
 
     HMENU menu = GetSystemMenu(Dialog(), FALSE);
     wchar_t text[64] = {};
-    GetMenuStringW(menu, ViewWindow::kMenuCommand, text, 64, MF_BYCOMMAND);
+    GetMenuStringW(menu, HardpointViewWindow::kMenuCommand, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), L"Hardpoint &view\tF2");
-    SendMessageW(Dialog(), WM_SYSCOMMAND, ViewWindow::kMenuCommand, 0);
+    SendMessageW(Dialog(), WM_SYSCOMMAND, HardpointViewWindow::kMenuCommand, 0);
     EXPECT_TRUE(View().Shown());
-    EXPECT_EQ(GetMenuState(menu, ViewWindow::kMenuCommand, MF_BYCOMMAND) & MF_CHECKED,
+    EXPECT_EQ(GetMenuState(menu, HardpointViewWindow::kMenuCommand, MF_BYCOMMAND) & MF_CHECKED,
               UINT(MF_CHECKED));
     // Its close box hides it; the dialog goes on.
     SendMessageW(View().Hwnd(), WM_CLOSE, 0, 0);
@@ -93,7 +93,7 @@ TEST_F(ViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
   });
 }
 
-TEST_F(ViewWindowTest, AClickOnAMarkerSelectsAsTheListDoes) {
+TEST_F(HardpointViewWindowTest, AClickOnAMarkerSelectsAsTheListDoes) {
   Run([&] {
     LoadThroughButton(mesh);
     PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);
@@ -101,7 +101,7 @@ TEST_F(ViewWindowTest, AClickOnAMarkerSelectsAsTheListDoes) {
     UpdateWindow(View().Hwnd());  // a real paint, before the click
     ClickMarker(2);
     EXPECT_EQ(SelectedItem(), 2);
-    EXPECT_EQ(frame.GetEditor().SelectedIndex(), 2);
+    EXPECT_EQ(frame.Logic().SelectedIndex(), 2);
     EXPECT_EQ(Text(IDC_NAME), L"tail");
     EXPECT_EQ(Text(IDC_Z), L"-10");
     EXPECT_EQ(frame.List().GetSelectionMark(), 2);
@@ -109,7 +109,7 @@ TEST_F(ViewWindowTest, AClickOnAMarkerSelectsAsTheListDoes) {
   });
 }
 
-TEST_F(ViewWindowTest, AClickWithAnUnappliedEditAsksAndTheGhostFollowsTyping) {
+TEST_F(HardpointViewWindowTest, AClickWithAnUnappliedEditAsksAndTheGhostFollowsTyping) {
   Run([&] {
     LoadThroughButton(mesh);
     PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);
@@ -130,7 +130,7 @@ TEST_F(ViewWindowTest, AClickWithAnUnappliedEditAsksAndTheGhostFollowsTyping) {
     EXPECT_EQ(prompts.messages[0].text, L"Hardpoint has changed.\nDo you want to update it?");
     EXPECT_EQ(SelectedItem(), 1);
     EXPECT_EQ(Text(IDC_NAME), L"left_wing");
-    EXPECT_EQ(frame.GetEditor().Table().GetValues(0).x, 1.0f);
+    EXPECT_EQ(frame.Logic().Table().GetValues(0).x, 1.0f);
     EXPECT_FALSE(View().Model().GhostAxes(Pane::Top));
   });
 }
@@ -143,7 +143,8 @@ struct PlaceCase {
   bool right, bottom;  // the dialog against the work area's right, bottom edge
 };
 
-class ViewPlaceTest : public ViewWindowTest, public ::testing::WithParamInterface<PlaceCase> {};
+class ViewPlaceTest : public HardpointViewWindowTest,
+                      public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(ViewPlaceTest, OpensInsideTheWorkArea) {
   Run([&] {
@@ -155,7 +156,7 @@ TEST_P(ViewPlaceTest, OpensInsideTheWorkArea) {
     const int y = GetParam().bottom ? area.bottom - height : area.top;
     SetWindowPos(Dialog(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     GetWindowRect(Dialog(), &dialog);
-    SendMessageW(Dialog(), WM_SYSCOMMAND, ViewWindow::kMenuCommand, 0);
+    SendMessageW(Dialog(), WM_SYSCOMMAND, HardpointViewWindow::kMenuCommand, 0);
     ASSERT_TRUE(View().Shown());
     RECT view{};
     GetWindowRect(View().Hwnd(), &view);
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, ViewPlaceTest,
 // the record it was made on, the picked record alone is selected and
 // current, the keyboard is back on the list, and what follows (a click on
 // the first record's row, an edit, Update) works on the records it shows.
-TEST_F(ViewWindowTest, AMarkerClickAnsweredYesLeavesOneRecordCurrent) {
+TEST_F(HardpointViewWindowTest, AMarkerClickAnsweredYesLeavesOneRecordCurrent) {
   Run([&] {
     LoadThroughButton(mesh);
     PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);
@@ -195,15 +196,15 @@ TEST_F(ViewWindowTest, AMarkerClickAnsweredYesLeavesOneRecordCurrent) {
     UpdateWindow(View().Hwnd());
     ClickMarker(1);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(frame.GetEditor().Table().GetValues(3).x, 1.0f) << "the edit went to right_wing";
-    EXPECT_EQ(frame.GetEditor().Table().GetValues(1).x, -4.5f);
+    EXPECT_EQ(frame.Logic().Table().GetValues(3).x, 1.0f) << "the edit went to right_wing";
+    EXPECT_EQ(frame.Logic().Table().GetValues(1).x, -4.5f);
     std::vector<int> selected;
     for (int i = -1; (i = int(SendMessageW(Control(IDC_HARDPOINT_LIST), LVM_GETNEXTITEM, WPARAM(i),
                                            LVNI_SELECTED))) >= 0;) {
       selected.push_back(i);
     }
     EXPECT_EQ(selected, std::vector<int>{1});
-    EXPECT_EQ(frame.GetEditor().SelectedIndex(), 1);
+    EXPECT_EQ(frame.Logic().SelectedIndex(), 1);
     EXPECT_EQ(Text(IDC_NAME), L"left_wing");
     EXPECT_EQ(GetActiveWindow(), Dialog());
     EXPECT_EQ(GetFocus(), Control(IDC_HARDPOINT_LIST));
@@ -213,13 +214,13 @@ TEST_F(ViewWindowTest, AMarkerClickAnsweredYesLeavesOneRecordCurrent) {
     SetCaret(IDC_X, 0, -1);
     Type(IDC_X, L"2");
     Click(IDC_UPDATE);
-    EXPECT_EQ(frame.GetEditor().Table().GetValues(3).x, 2.0f);
-    EXPECT_EQ(frame.GetEditor().Table().GetValues(1).x, -4.5f);
+    EXPECT_EQ(frame.Logic().Table().GetValues(3).x, 2.0f);
+    EXPECT_EQ(frame.Logic().Table().GetValues(1).x, -4.5f);
   });
 }
 
 // After a marker click the dialog's keys work at once: Delete asks.
-TEST_F(ViewWindowTest, AfterAMarkerClickTheDialogsKeysWork) {
+TEST_F(HardpointViewWindowTest, AfterAMarkerClickTheDialogsKeysWork) {
   Run([&] {
     LoadThroughButton(mesh);
     PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);

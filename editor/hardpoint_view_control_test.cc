@@ -1,0 +1,111 @@
+// The hardpoint view's input against a real editor behind the fake view:
+// what each press, drag, wheel turn and key asks of the host, and that the
+// view always shows the editor's state as it is.
+#include "editor/hardpoint_view_control.h"
+
+#include "editor/editor_fixture.h"
+
+namespace {
+
+class HardpointViewControlTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    Load(WriteMesh("ship.iff", {{u"gun", {1, 2, 3, 0, 0, 0}},
+                                {u"engine", {0, 0, -8, 180, 0, 0}},
+                                {u"wing", {3, 0, 0, 0, 10, 0}}}));
+    control.Follow(&editor);
+    control.Layout(700, 400);
+  }
+  // A point on item's marker that picks it.
+  ViewPoint MarkerOf(int item, Pane pane = Pane::Top) {
+    const HardpointView& view = control.Model();
+    const std::optional<ViewAxes> axes = view.AxesOf(pane, item);
+    if (!axes || view.HitTest(axes->origin) != item) {
+      ADD_FAILURE() << "marker " << item << " cannot be clicked on its own";
+      return {};
+    }
+    return axes->origin;
+  }
+  // A point in the perspective pane with no marker under it.
+  ViewPoint EmptyPerspective() {
+    const ViewRect area = control.Model().Area(Pane::Perspective);
+    const ViewPoint corner{area.x + 2, area.y + 2};
+    EXPECT_EQ(control.Model().HitTest(corner), -1);
+    return corner;
+  }
+  std::optional<ViewAxes> PerspectiveAxes(int item) {
+    return control.Model().AxesOf(Pane::Perspective, item);
+  }
+
+  HardpointViewControl control;
+};
+
+TEST_F(HardpointViewControlTest, AClickOnAMarkerPicksItsHardpointAndNothingElse) {
+  for (int item : {2, 0, 1}) {
+    const ViewResponse r = control.Press(MarkerOf(item));
+    EXPECT_EQ(r.picked, item);
+    EXPECT_TRUE(r.repaint);
+    EXPECT_FALSE(r.orbitStarted);
+    EXPECT_FALSE(control.Orbiting());
+  }
+  const ViewRect top = control.Model().Area(Pane::Top);
+  const ViewResponse miss = control.Press({top.x + 1, top.y + 1});
+  EXPECT_EQ(miss.picked, -1);
+  EXPECT_FALSE(miss.orbitStarted) << "only the perspective pane orbits";
+  EXPECT_FALSE(control.Drag({top.x + 30, top.y + 30}).handled);
+}
+
+TEST_F(HardpointViewControlTest, ADragInThePerspectivePaneOrbitsUntilReleased) {
+  const std::optional<ViewAxes> before = PerspectiveAxes(0);
+  ASSERT_TRUE(before);
+  const ViewPoint from = EmptyPerspective();
+  const ViewResponse press = control.Press(from);
+  EXPECT_EQ(press.picked, -1);
+  EXPECT_TRUE(press.orbitStarted);
+  EXPECT_TRUE(control.Orbiting());
+  const ViewResponse drag = control.Drag({from.x + 40, from.y + 10});
+  EXPECT_TRUE(drag.repaint);
+  const std::optional<ViewAxes> turned = PerspectiveAxes(0);
+  ASSERT_TRUE(turned);
+  EXPECT_NE(turned->origin.x, before->origin.x);
+  EXPECT_TRUE(control.Release().orbitEnded);
+  EXPECT_FALSE(control.Orbiting());
+  EXPECT_FALSE(control.Drag({from.x, from.y}).handled) << "a move after the release";
+  EXPECT_FALSE(control.Release().orbitEnded) << "nothing left to let go";
+  // Home brings the camera back where it started.
+  const ViewResponse home = control.Key(ViewKey::Home);
+  EXPECT_TRUE(home.repaint);
+  EXPECT_EQ(PerspectiveAxes(0)->origin.x, before->origin.x);
+  EXPECT_EQ(PerspectiveAxes(0)->origin.y, before->origin.y);
+}
+
+TEST_F(HardpointViewControlTest, TheWheelZoomsAndF2TogglesTheView) {
+  const double before = control.Model().Scale();
+  const std::optional<ViewAxes> far = PerspectiveAxes(1);
+  EXPECT_TRUE(control.Wheel(2).repaint);
+  EXPECT_EQ(control.Model().Scale(), before) << "zoom is the perspective camera's";
+  EXPECT_NE(PerspectiveAxes(1)->origin.x, far->origin.x);
+  const ViewResponse f2 = control.Key(ViewKey::F2);
+  EXPECT_TRUE(f2.toggleShown);
+  EXPECT_FALSE(f2.repaint);
+  const ViewResponse other = control.Key(ViewKey::Other);
+  EXPECT_FALSE(other.handled);
+  EXPECT_FALSE(other.repaint || other.toggleShown);
+}
+
+// Built anew from the editor at every look: the selection, and the ghost of
+// an edit not yet applied, which goes once the edit is.
+TEST_F(HardpointViewControlTest, TheViewFollowsTheEditorWithTheGhostOfAnUnappliedEdit) {
+  EXPECT_FALSE(control.Model().GhostAxes(Pane::Top)) << "nothing edited";
+  view.ClickItem(1);
+  EXPECT_EQ(control.Model().HitTest(MarkerOf(1)), 1);
+  view.Replace(IDC_X, u"5");
+  const std::optional<ViewAxes> ghost = control.Model().GhostAxes(Pane::Top);
+  ASSERT_TRUE(ghost);
+  EXPECT_NE(ghost->origin.x, control.Model().AxesOf(Pane::Top, 1)->origin.x);
+  view.Press(IDC_UPDATE);
+  EXPECT_FALSE(control.Model().GhostAxes(Pane::Top)) << "the edit is applied";
+  EXPECT_EQ(control.Model().Shown(), 3);
+}
+
+}  // namespace
