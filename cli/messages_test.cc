@@ -59,7 +59,8 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        2},
       {"path with a newline and a C1 control",
        {"list", Path("sh\nip\xc2\x9b.iff")},
-       "hardpoints: " + Path("sh\\nip\\u009b.iff") + ": Failed to open file\n",
+       "hardpoints: " + Path("sh\\nip\\u009b.iff") +
+           ": Failed to open file: No such file or directory\n",
        1},
       // Quoted input is an excerpt with its position.
       {"huge CSV field",
