@@ -33,6 +33,16 @@ constexpr IffTag MakeIffTag(const char (&code)[5]) {
 
 constexpr IffTag kFormTag = MakeIffTag("FORM");  // 0x464F524D
 
+// Header bytes: an element's ID and length field; a FORM's also its type,
+// which its length counts.
+inline constexpr std::int32_t kIffHeaderSize = 8;
+inline constexpr std::int32_t kIffFormHeaderSize = 12;
+// The bytes a chunk with count data bytes occupies: its header, the data and
+// the pad byte of an odd count.
+constexpr std::int64_t IffChunkSize(std::int64_t count) {
+  return kIffHeaderSize + count + (count & 1);
+}
+
 struct IffLevel {
   std::int32_t start = 0;   // absolute offset of the level's FORM header; 0 for the root
   std::int32_t size = 0;    // bytes the element occupies, header included
