@@ -8,6 +8,7 @@
 #include "cli/table_io.h"
 #include "cli/text_file.h"
 #include "editor/field_rules.h"
+#include "hardpoints/document_messages.h"
 #include "hardpoints/utf.h"
 
 namespace {
@@ -126,8 +127,7 @@ int SaveMesh(MeshFile& mesh, const SavedMesh& request, Console console) {
   const Status saved = mesh.Save(target, console.out);
   if (saved) return kExitSuccess;
   // A copy that cannot be made (a damaged mesh, one too large) is FILE's
-  // fault, not the target's. Asking again costs something only here, once
-  // the save has failed.
-  const bool meshRefused = !mesh.CanSave();
+  // fault, not the target's.
+  const bool meshRefused = !AnotherPathMayHelp(saved);
   return FileError(console, meshRefused ? request.file : target, saved.Error());
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "hardpoints/document_messages.h"
 #include "hardpoints/utf.h"
 
 namespace {
@@ -50,57 +51,78 @@ void WriteHardpoints(const HardpointTable& table, IffImage& writer) {
   }
 }
 
-// Copies the reader's current level into the writer's, each FORM "HARD"
-// getting the table instead of its contents. False as soon as either image
-// refuses: the copy is then incomplete and must not be written.
-bool CopyLevel(IffImage& reader, IffImage& writer, const HardpointTable& table) {
+// What a save makes of the reader's tree: the Copier writes it, the Measurer
+// counts its bytes, both from the one walk below.
+class Copier {
+ public:
+  // A copy is whole or worthless: it stops at the first refusal.
+  static constexpr bool kStopsAtRefusal = true;
+
+  explicit Copier(IffImage& writer) : writer(writer) {}
+  bool EnterForm(IffTag type) { return writer.PushForm(type); }
+  void LeaveForm() { writer.LeaveForm(); }
+  void Hardpoints(const HardpointTable& table) { WriteHardpoints(table, writer); }
+  void Chunk(IffTag id, std::span<const std::uint8_t> data) {
+    // The element fitted in the reader, so its length is an int32.
+    std::uint8_t* copy = writer.AppendChunk(id, std::int32_t(data.size()));
+    if (copy != nullptr && !data.empty()) std::memcpy(copy, data.data(), data.size());
+  }
+  bool Whole() const { return !writer.Overflowed(); }
+
+ private:
+  IffImage& writer;
+};
+
+class Measurer {
+ public:
+  // A level the reader refuses ends there; the levels around it go on.
+  static constexpr bool kStopsAtRefusal = false;
+
+  bool EnterForm(IffTag) {
+    size += kIffFormHeaderSize;
+    return true;
+  }
+  void LeaveForm() {}
+  void Hardpoints(const HardpointTable& table) {
+    for (int i = 0; i < table.Count(); ++i)
+      size += IffChunkSize(kFloatBytes + std::int64_t(ToUtf8(table.NameAt(i)).size()) + 1);
+  }
+  void Chunk(IffTag, std::span<const std::uint8_t> data) {
+    size += IffChunkSize(std::int64_t(data.size()));
+  }
+  bool Whole() const { return true; }
+  std::int64_t Size() const { return size; }
+
+ private:
+  std::int64_t size = 0;
+};
+
+// Walks the reader's current level as a save copies it, each FORM "HARD"
+// getting the table instead of its contents. False where the reader or the
+// copier refuses, or the reader met damage: a copy is then incomplete and
+// must not be written.
+template <class Visitor>
+bool WalkLevel(IffImage& reader, const HardpointTable& table, Visitor& visitor) {
   while (!reader.AtLevelEnd()) {
     if (reader.IsFormAtCursor()) {
       const IffTag type = reader.ElementIdAtCursor();
-      if (!reader.EnterForm() || !writer.PushForm(type)) return false;
+      if (!reader.EnterForm() || !visitor.EnterForm(type)) return false;
       if (type == kHardTag) {
-        WriteHardpoints(table, writer);
-      } else if (!CopyLevel(reader, writer, table)) {
+        visitor.Hardpoints(table);
+      } else if (!WalkLevel(reader, table, visitor) && Visitor::kStopsAtRefusal) {
         return false;
       }
       reader.LeaveForm();
-      writer.LeaveForm();
+      visitor.LeaveForm();
     } else {
       const IffTag id = reader.ElementIdAtCursor();
       std::span<const std::uint8_t> data;
       if (!reader.TakeChunk(data)) return false;
-      // The element fitted in the reader, so its length is an int32.
-      std::uint8_t* copy = writer.AppendChunk(id, std::int32_t(data.size()));
-      if (copy != nullptr && !data.empty()) std::memcpy(copy, data.data(), data.size());
+      visitor.Chunk(id, data);
     }
-    if (writer.Overflowed()) return false;
+    if (!visitor.Whole()) return false;
   }
   return !reader.Damaged();
-}
-
-// The bytes CopyLevel would write for the reader's current level.
-std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
-  const auto chunk = [](std::int64_t data) { return 8 + data + (data & 1); };
-  std::int64_t size = 0;
-  while (!reader.AtLevelEnd()) {
-    if (reader.IsFormAtCursor()) {
-      const IffTag type = reader.ElementIdAtCursor();
-      if (!reader.EnterForm()) break;
-      size += 12;
-      if (type == kHardTag) {
-        for (int i = 0; i < table.Count(); ++i)
-          size += chunk(kFloatBytes + std::int64_t(ToUtf8(table.NameAt(i)).size()) + 1);
-      } else {
-        size += MeasureLevel(reader, table);
-      }
-      reader.LeaveForm();
-    } else {
-      std::span<const std::uint8_t> data;
-      if (!reader.TakeChunk(data)) break;
-      size += chunk(std::int64_t(data.size()));
-    }
-  }
-  return size;
 }
 
 // The hardpoint form the reader is in, whole: false when any element is not
@@ -110,7 +132,7 @@ std::int64_t MeasureLevel(IffImage& reader, const HardpointTable& table) {
 bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
   // Every hardpoint chunk takes at least its header and floats, so the form
   // holds no more than this many; room that stays unused is never touched.
-  loaded.Reserve(reader.LevelAt(reader.Depth()).size / (8 + kFloatBytes));
+  loaded.Reserve(reader.LevelAt(reader.Depth()).size / (kIffHeaderSize + kFloatBytes));
   std::span<const std::uint8_t> data;
   while (reader.TakeChunk(data)) {
     if (data.size() < std::size_t(kFloatBytes)) return false;
@@ -132,73 +154,65 @@ HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMess
 
 HardpointDocument::~HardpointDocument() = default;
 
-bool HardpointDocument::Load(const std::filesystem::path& path) {
+Status HardpointDocument::Load(const std::filesystem::path& path) {
   this->path = path;
-  if (!reader->LoadFromFile(this->path)) return Fail(kCannotOpenMessage);
-  return ReadTable();
+  if (Status read = reader->LoadFromFile(this->path); !read) return Shown(read);
+  return Shown(ReadTable());
 }
 
-bool HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
-                                       const std::filesystem::path& path) {
+Status HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
+                                         const std::filesystem::path& path) {
   this->path = path;
-  if (!reader->LoadFromMemory(std::move(bytes), size)) return Fail(kCannotOpenMessage);
-  return ReadTable();
+  if (Status read = reader->LoadFromMemory(std::move(bytes), size); !read) return Shown(read);
+  return Shown(ReadTable());
 }
 
-bool HardpointDocument::Fail(const char16_t* message) {
-  if (showMessage) showMessage(message);
-  return false;
+Status HardpointDocument::Shown(Status loaded) const {
+  if (!loaded && showMessage) showMessage(DocumentMessage(loaded));
+  return loaded;
 }
 
-bool HardpointDocument::ReadTable() {
-  if (!reader->FindForm(kDetaTag)) return Fail(kNotAMeshMessage);
-  if (!reader->FindForm(kHardTag)) return Fail(kNoHardFormMessage);
+Status HardpointDocument::ReadTable() {
+  if (!reader->FindForm(kDetaTag)) return Cause::NotAMesh;
+  if (!reader->FindForm(kHardTag)) return Cause::NoHardForm;
   // Read apart, so that a file that fails leaves the table as it was.
   HardpointTable loaded;
-  if (!ReadHardpoints(*reader, loaded)) return Fail(kInvalidHardpointMessage);
+  if (!ReadHardpoints(*reader, loaded)) return Cause::InvalidHardpoint;
   table.Append(std::move(loaded));
-  return true;
+  return Done{};
 }
 
-bool HardpointDocument::PrepareCopy() {
+Status HardpointDocument::PrepareCopy() {
   writer.reset();  // one writer buffer at a time
   writer = std::make_unique<IffImage>(kWriterCapacity);
   // A save is mostly the size of the file it came from; failing to reserve
   // only leaves the writer to grow as it goes.
   writer->Reserve(reader->Held());
   reader->Rewind();
-  if (!CopyLevel(*reader, *writer, table)) {
+  Copier copier(*writer);
+  if (!WalkLevel(*reader, table, copier)) {
     // Nothing reaches the disk unless the copy is whole. A refusal by the
     // reader means its file could not be walked, whatever the writer did.
-    lastSaveError =
-        writer->Overflowed() && !reader->Damaged() ? SaveError::TooLarge : SaveError::Damaged;
-    lastWriteError.clear();
-    return false;
+    return writer->Overflowed() && !reader->Damaged() ? Cause::TooLarge : Cause::Damaged;
   }
-  lastSaveError = SaveError::None;
-  lastWriteError.clear();
-  return true;
+  return Done{};
 }
 
-bool HardpointDocument::Save(const std::filesystem::path& path) {
+Status HardpointDocument::Save(const std::filesystem::path& path) {
   const std::filesystem::path target = path.empty() ? this->path : path;
-  if (!PrepareCopy()) return false;
-  if (!writer->WriteToFile(target, lastWriteError)) {
-    lastSaveError = SaveError::CannotWrite;
-    return false;
-  }
+  if (Status copied = PrepareCopy(); !copied) return copied;
+  if (Status written = writer->WriteToFile(target); !written) return written;
   this->path = target;
-  return true;
+  return Done{};
 }
 
 std::int64_t HardpointDocument::CopySize() {
   reader->Rewind();
-  return MeasureLevel(*reader, table);
+  Measurer measurer;
+  // Measures what it can walk, also of a file the copy refused.
+  WalkLevel(*reader, table, measurer);
+  return measurer.Size();
 }
-
-std::error_code HardpointDocument::LastWriteError() const { return lastWriteError; }
-
-SaveError HardpointDocument::LastSaveError() const { return lastSaveError; }
 
 const std::filesystem::path& HardpointDocument::Path() const { return path; }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr std::int32_t kHeaderSize = 8;
-constexpr std::int32_t kFormHeaderSize = 12;
-
 // The big-endian field at offset, or 0 when it does not lie in the buffer.
 std::uint32_t FieldAt(const std::uint8_t* buffer, std::int32_t held, std::int64_t offset) {
   if (offset < 0 || offset + 4 > held) return 0;
@@ -25,7 +22,7 @@ bool IffImage::ElementAtCursor(Element& element) const {
   if (level.cursor >= level.size) return false;
   const std::int64_t offset = std::int64_t(level.start) + level.cursor;
   const std::int64_t end = std::min<std::int64_t>(std::int64_t(level.start) + level.size, held);
-  if (level.cursor < 0 || offset + kHeaderSize > end) {
+  if (level.cursor < 0 || offset + kIffHeaderSize > end) {
     damaged = true;
     return false;
   }
@@ -34,7 +31,7 @@ bool IffImage::ElementAtCursor(Element& element) const {
   const bool form = LoadBigEndian32(header) == kFormTag;
   // A FORM that would open a 32nd level cannot be walked: it ends its level
   // rather than let a walk go on as if it had been entered.
-  if (length < (form ? 4 : 0) || offset + kHeaderSize + length > end ||
+  if (length < (form ? 4 : 0) || offset + kIffHeaderSize + length > end ||
       (form && depth + 1 >= kLevelCount)) {
     damaged = true;
     return false;
@@ -64,7 +61,7 @@ IffTag IffImage::ElementIdAtCursor() const {
   const IffLevel& level = levels[depth];
   const std::int64_t offset = std::int64_t(level.start) + level.cursor;
   const IffTag id = FieldAt(buffer.get(), held, offset);
-  return id == kFormTag ? FieldAt(buffer.get(), held, offset + 8) : id;
+  return id == kFormTag ? FieldAt(buffer.get(), held, offset + kIffHeaderSize) : id;
 }
 
 void IffImage::StepPast(const Element& element) {
@@ -72,7 +69,7 @@ void IffImage::StepPast(const Element& element) {
   // end; an int64 sum keeps that step from overflowing.
   IffLevel& level = levels[depth];
   const std::int64_t next =
-      std::int64_t(level.cursor) + kHeaderSize + element.length + (element.length & 1);
+      std::int64_t(level.cursor) + kIffHeaderSize + element.length + (element.length & 1);
   level.cursor =
       std::int32_t(std::min<std::int64_t>(next, std::numeric_limits<std::int32_t>::max()));
 }
@@ -95,7 +92,7 @@ std::int32_t IffImage::CountElements() {
 bool IffImage::EnterForm() {
   Element element;
   if (!ElementAtCursor(element) || !element.form) return false;
-  levels[depth + 1] = {element.offset, element.length + kHeaderSize, kFormHeaderSize};
+  levels[depth + 1] = {element.offset, element.length + kIffHeaderSize, kIffFormHeaderSize};
   ++depth;
   return true;
 }
@@ -104,7 +101,8 @@ bool IffImage::FindForm(IffTag type) {
   const std::int32_t cursor = levels[depth].cursor;
   Element element;
   while (ElementAtCursor(element)) {
-    if (element.form && FieldAt(buffer.get(), held, std::int64_t(element.offset) + 8) == type)
+    if (element.form &&
+        FieldAt(buffer.get(), held, std::int64_t(element.offset) + kIffHeaderSize) == type)
       return EnterForm();
     SkipElement();
   }
@@ -123,7 +121,7 @@ void IffImage::LeaveForm() {
 bool IffImage::OpenChunk() {
   Element element;
   if (!ElementAtCursor(element) || element.form) return false;
-  chunkDataOffset = element.offset + kHeaderSize;
+  chunkDataOffset = element.offset + kIffHeaderSize;
   chunkDataLength = element.length;
   chunkReadPos = 0;
   return true;
@@ -165,7 +163,7 @@ bool IffImage::TakeChunk(std::span<const std::uint8_t>& data) {
   data = {};
   Element element;
   if (!ElementAtCursor(element) || element.form) return false;
-  data = {buffer.get() + element.offset + kHeaderSize, std::size_t(element.length)};
+  data = {buffer.get() + element.offset + kIffHeaderSize, std::size_t(element.length)};
   StepPast(element);
   return true;
 }

@@ -44,23 +44,24 @@ void IffImage::GrowOpenLevels(std::int32_t delta) {
   levels[0].size += delta;
   for (std::int32_t i = 1; i <= depth; ++i) {
     levels[i].size += delta;
-    StoreBigEndian32(buffer.get() + levels[i].start + 4, std::uint32_t(levels[i].size - 8));
+    StoreBigEndian32(buffer.get() + levels[i].start + 4,
+                     std::uint32_t(levels[i].size - kIffHeaderSize));
   }
 }
 
 bool IffImage::PushForm(IffTag type) {
   const std::int32_t d = depth;
   const std::int64_t p = std::int64_t(levels[d].start) + levels[d].cursor;
-  if (overflowed || d + 1 >= kLevelCount || !MakeRoom(p, 12)) {
+  if (overflowed || d + 1 >= kLevelCount || !MakeRoom(p, kIffFormHeaderSize)) {
     overflowed = true;
     return false;
   }
   levels[d + 1] = {std::int32_t(p), 0, 0};
   ++depth;
-  GrowOpenLevels(12);
+  GrowOpenLevels(kIffFormHeaderSize);
   StoreBigEndian32(buffer.get() + p, kFormTag);
-  StoreBigEndian32(buffer.get() + p + 8, type);
-  levels[depth].cursor = 12;
+  StoreBigEndian32(buffer.get() + p + kIffHeaderSize, type);
+  levels[depth].cursor = kIffFormHeaderSize;
   chunkHeaderPos = 0;
   return true;
 }
@@ -72,26 +73,26 @@ void IffImage::AppendData(const void* data, std::int32_t count) {
   IffLevel& level = levels[depth];
   const std::int32_t headerPos = chunkHeaderPos;
   const std::int64_t h = std::int64_t(level.start) + headerPos;
-  bool refused = overflowed || count < 0 || data == nullptr || headerPos < (depth > 0 ? 12 : 0) ||
-                 h + 8 > held;
+  bool refused = overflowed || count < 0 || data == nullptr ||
+                 headerPos < (depth > 0 ? kIffFormHeaderSize : 0) || h + kIffHeaderSize > held;
   std::int32_t c = 0;
   if (!refused) {
     // The chunk begun last must still be the last element of this level.
     c = std::int32_t(LoadBigEndian32(buffer.get() + h + 4));
     refused = LoadBigEndian32(buffer.get() + h) == kFormTag || c < 0 || (c & 1) != 0 ||
-              std::int64_t(headerPos) + 8 + c != level.cursor;
+              std::int64_t(headerPos) + kIffHeaderSize + c != level.cursor;
   }
   const std::int64_t s = std::int64_t(c) + count;
   const std::int64_t length = s + (s & 1);
-  if (refused || !MakeRoom(h + 8 + c, length - c)) {
+  if (refused || !MakeRoom(h + kIffHeaderSize + c, length - c)) {
     overflowed = true;
     return;
   }
   GrowOpenLevels(std::int32_t(length - c));
   StoreBigEndian32(buffer.get() + h + 4, std::uint32_t(length));
-  std::memmove(buffer.get() + h + 8 + c, data, std::size_t(count));
-  if (s & 1) buffer[h + 8 + s] = 0;
-  level.cursor = headerPos + 8 + std::int32_t(length);
+  std::memmove(buffer.get() + h + kIffHeaderSize + c, data, std::size_t(count));
+  if (s & 1) buffer[h + kIffHeaderSize + s] = 0;
+  level.cursor = headerPos + kIffHeaderSize + std::int32_t(length);
 }
 
 std::uint8_t* IffImage::AppendChunk(IffTag id, std::int32_t count) {
@@ -99,16 +100,16 @@ std::uint8_t* IffImage::AppendChunk(IffTag id, std::int32_t count) {
   const std::int64_t p = std::int64_t(level.start) + level.cursor;
   const std::int64_t length = std::int64_t(count) + (count & 1);
   // A chunk called "FORM" would read back as a broken FORM.
-  if (overflowed || id == kFormTag || count < 0 || !MakeRoom(p, 8 + length)) {
+  if (overflowed || id == kFormTag || count < 0 || !MakeRoom(p, kIffHeaderSize + length)) {
     overflowed = true;
     return nullptr;
   }
-  GrowOpenLevels(std::int32_t(8 + length));
+  GrowOpenLevels(std::int32_t(kIffHeaderSize + length));
   std::uint8_t* header = buffer.get() + p;
   StoreBigEndian32(header, id);
   StoreBigEndian32(header + 4, std::uint32_t(length));
-  if (count & 1) header[8 + count] = 0;
+  if (count & 1) header[kIffHeaderSize + count] = 0;
   chunkHeaderPos = level.cursor;
-  level.cursor += std::int32_t(8 + length);
-  return header + 8;
+  level.cursor += std::int32_t(kIffHeaderSize + length);
+  return header + kIffHeaderSize;
 }
