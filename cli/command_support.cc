@@ -5,7 +5,7 @@
 #include "cli/message_text.h"
 #include "cli/number_arg.h"
 #include "cli/table_io.h"
-#include "editor/field_rules.h"
+#include "hardpoints/name_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {
@@ -59,8 +59,7 @@ Result<GivenValues> ReadValueOptions(const ValueTexts& texts) {
 
 Status CheckNewName(const std::string& name) {
   if (IsNameText(ToUtf16(name))) return Done{};
-  return Failure{"name " + Quoted(name) +
-                 " may hold only letters A-Z and a-z, digits, '_', '-' and '#'"};
+  return Failure{NameCharactersMessage(Quoted(name))};
 }
 
 int Duplicate(Console console, const std::string& file, const std::string& name) {
