@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "cli/commands.h"
 #include "cli/mesh_file.h"
-#include "cli/result.h"
 
 // The one way a message reaches stderr: "hardpoints: FILE: message", or
 // "hardpoints: message" when no file is concerned (file empty), as cp and

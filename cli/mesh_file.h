@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/result.h"
+#include "base/status.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
 #include "iff/file_io.h"

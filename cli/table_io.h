@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/result.h"
+#include "base/status.h"
 #include "hardpoints/hardpoint_table.h"
 
 // Aligned columns: index, name, X, Y, Z, Yaw, Pitch, Roll, numbers in the

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/result.h"
+#include "base/status.h"
 #include "iff/file_io.h"
 
 // The file's bytes; a failure when it cannot be read or is larger than
