@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 inline constexpr std::u16string_view kNameCharacters =
     u"_-#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -20,18 +22,22 @@ inline bool IsNameText(std::u16string_view text) {
   return true;
 }
 
-// Why a new name is refused.
-enum class NameProblem {
-  None,
-  Characters,  // it holds a character other than the name characters
-  Taken,       // another hardpoint has it
+// Where a new name comes from, which decides whether its characters are
+// checked.
+enum class NameSource {
+  Given,  // text given from anywhere: it must be name text
+  // The editor's name field: it holds what its filter let through (name text
+  // already) or a name read from the file, which stays as the file has it.
+  EditorField,
 };
 
-// The order of the rules: a name that may not be written at all is refused
-// for that, taken or not. taken: another hardpoint has the name.
-inline NameProblem NewNameProblem(std::u16string_view name, bool taken) {
-  if (!IsNameText(name)) return NameProblem::Characters;
-  return taken ? NameProblem::Taken : NameProblem::None;
+// Why a new name is refused, in the rules' order: a name that may not be
+// written at all is refused for that (BadName), taken or not; then a name
+// another hardpoint has (NameTaken). taken: another hardpoint has the name.
+inline Status NewNameStatus(std::u16string_view name, bool taken,
+                            NameSource source = NameSource::Given) {
+  if (source == NameSource::Given && !IsNameText(name)) return Status(Cause::BadName);
+  return taken ? Status(Cause::NameTaken) : Status();
 }
 
 // What the user is told when a name is taken by another hardpoint.
