@@ -74,8 +74,7 @@ class [[nodiscard]] Result {
   // status must be a failure: a Result that succeeds holds a value.
   Result(Status status) : outcome(std::in_place_index<1>, std::move(status)) {}
   Result(Failure failure) : outcome(std::in_place_index<1>, std::move(failure)) {}
-  Result(Cause cause, std::error_code error = {})
-      : outcome(std::in_place_index<1>, cause, error) {}
+  Result(Cause cause, std::error_code error = {}) : outcome(std::in_place_index<1>, cause, error) {}
 
   explicit operator bool() const { return outcome.index() == 0; }
   T& operator*() { return std::get<0>(outcome); }

@@ -25,10 +25,10 @@ TEST(CauseTextTest, EveryCauseHasItsOwnText) {
   for (const auto& c : cases) EXPECT_STREQ(CauseText(c.cause), c.text);
 
   // No two failures read alike, and none reads as nothing.
-  const Cause failures[] = {Cause::CannotRead,  Cause::CannotWrite,    Cause::Locked,
-                            Cause::NotAMesh,    Cause::NoHardForm,     Cause::InvalidHardpoint,
-                            Cause::TooLarge,    Cause::Damaged,        Cause::BadName,
-                            Cause::NameTaken,   Cause::InvalidArgument, Cause::Failed};
+  const Cause failures[] = {Cause::CannotRead, Cause::CannotWrite,     Cause::Locked,
+                            Cause::NotAMesh,   Cause::NoHardForm,      Cause::InvalidHardpoint,
+                            Cause::TooLarge,   Cause::Damaged,         Cause::BadName,
+                            Cause::NameTaken,  Cause::InvalidArgument, Cause::Failed};
   for (Cause a : failures) {
     EXPECT_NE(std::string(CauseText(a)), "") << int(a);
     for (Cause b : failures) {

@@ -104,7 +104,7 @@ TEST_F(ToolTest, CheckReportsFilesThatCannotBeLoadedOrSavedAndGoesOn) {
   EXPECT_NE(run.out.find(notMesh + ": 1 error\n  error: File is not a DETA mesh\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find(Path("missing.iff") + ": 1 error\n  error: Failed to open file\n"),
+  EXPECT_NE(run.out.find(Path("missing.iff") + ": 1 error\n  error: Failed to open file: No such file or directory\n"),
             std::string::npos);
   EXPECT_NE(run.out.find(good + ": 3 hardpoints, "), std::string::npos);
   EXPECT_NE(run.out.find(damagedFile +

@@ -5,6 +5,7 @@
 #include "cli/message_text.h"
 #include "cli/number_arg.h"
 #include "cli/table_io.h"
+#include "hardpoints/document_messages.h"
 #include "hardpoints/name_rules.h"
 #include "hardpoints/utf.h"
 
@@ -124,8 +125,7 @@ int SaveMesh(MeshFile& mesh, const Request& request, Console console) {
   const Status saved = mesh.Save(target, console.out);
   if (saved) return kExitSuccess;
   // A copy that cannot be made (a damaged mesh, one too large) is FILE's
-  // fault, not the target's. Asking again costs something only here, once
-  // the save has failed.
-  const bool meshRefused = !mesh.CanSave();
+  // fault, not the target's.
+  const bool meshRefused = !AnotherPathMayHelp(saved);
   return FileError(console, meshRefused ? request.file : target, saved.Error());
 }

@@ -197,9 +197,9 @@ int CopyCommand(const Request& request, Console console) {
     FileError(console, paths[t], committed.Error());
     for (std::size_t done = 0; done < t; ++done) {
       const std::string_view bytes = targets[done]->LoadedBytes();
-      if (std::error_code error = WriteWholeFile(files[done], bytes.data(), bytes.size()))
+      if (Status put = WriteWholeFile(files[done], bytes.data(), bytes.size()); !put)
         FileError(console, paths[done],
-                  "already written, and could not be put back (" + error.message() + ")");
+                  "already written, and could not be put back (" + put.Error() + ")");
     }
     return kExitFileError;
   }

@@ -70,7 +70,7 @@ TEST_F(ToolTest, DiffTroubleIsExitTwo) {
   const std::string a = MakeSample("a.iff");
   ToolRun run = RunTool({"diff", a, Path("missing.iff")});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file: No such file or directory\n");
   EXPECT_EQ(RunTool({"diff", a}).status, 2);
   // One side may come from a pipe.
   ToolEnvironment piped;

@@ -82,7 +82,7 @@ TEST_F(ToolTest, LoadFailuresCarryTheDocumentsMessages) {
     std::string message;
   };
   const Failure failures[] = {
-      {Path("missing.iff"), "Failed to open file"},
+      {Path("missing.iff"), "Failed to open file: No such file or directory"},
       {Make("notmesh.iff", mesh_bytes::Form("XXXX", mesh_bytes::Chunk("DATA", "ab"))),
        "File is not a DETA mesh"},
       {Make("nohard.iff", mesh_bytes::Form("DETA", mesh_bytes::Chunk("INFO", "ab"))),
@@ -322,7 +322,7 @@ TEST_F(ToolTest, ImportErrorsWriteNothing) {
   }
   ToolRun run = RunTool({"import", file, Path("absent.json")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "hardpoints: " + Path("absent.json") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("absent.json") + ": Failed to open file: No such file or directory\n");
 }
 
 TEST_F(ToolTest, ExportNeedsAFormatItCanTell) {
@@ -355,7 +355,7 @@ TEST_F(ToolTest, CopyWritesNoTargetWhenOneFailsToLoad) {
   std::string first = Make("lod1.iff", firstBytes);
   ToolRun run = RunTool({"copy", source, first, Path("missing.iff")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file: No such file or directory\n");
   EXPECT_EQ(ReadFile(first), firstBytes);
 }
 
@@ -377,7 +377,7 @@ TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
     ToolRun run = RunTool({"rewrite", file, "-o", Path("out.iff")});
     HardpointTable table;
     HardpointDocument document(table, [](const std::u16string&) {});
-    bool loaded = document.Load(std::u16string(file.begin(), file.end()));
+    const Status loaded = document.Load(std::u16string(file.begin(), file.end()));
     if (!loaded) {
       EXPECT_EQ(run.status, 1) << file;
       continue;
@@ -511,7 +511,7 @@ TEST_F(ToolTest, ConcurrentEditsOfOneFileAreAllKept) {
 TEST_F(ToolTest, AnEditWaitsAFewSecondsForALockThenGivesUp) {
   std::string file = MakeSample();
   FileLock held;
-  ASSERT_FALSE(held.Acquire(file, std::chrono::milliseconds(0)));
+  ASSERT_TRUE(held.Acquire(file, std::chrono::milliseconds(0)));
   ToolRun run = RunTool({"remove", file, "gun_1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "hardpoints: " + file + ": locked by another process\n");
@@ -658,7 +658,7 @@ TEST_F(ToolTest, ListsSeveralFiles) {
   // A file that fails is reported; the others are still listed.
   run = RunTool({"list", Path("missing.iff"), b});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file\n");
+  EXPECT_EQ(run.err, "hardpoints: " + Path("missing.iff") + ": Failed to open file: No such file or directory\n");
   EXPECT_NE(run.out.find("solo"), std::string::npos);
 }
 

@@ -8,8 +8,6 @@
 #include "cli/argument_path.h"
 #include "cli/commands.h"
 #include "cli/text_file.h"
-#include "editor/save_failure.h"
-#include "hardpoints/utf.h"
 
 namespace {
 
@@ -25,17 +23,11 @@ std::string WithThousands(std::int64_t value) {
 
 }  // namespace
 
-MeshFile::MeshFile()
-    : document(table, [this](const std::u16string& text) { message = ToUtf8(text); }) {}
-
-Status MeshFile::DocumentOutcome(bool ok) const {
-  if (ok) return Done{};
-  return Failure{message};
-}
+// The command says what failed itself: the document shows nothing.
+MeshFile::MeshFile() : document(table, nullptr) {}
 
 Status MeshFile::Load(const std::string& path, std::istream& in) {
-  message.clear();
-  if (path != kStandardStream) return DocumentOutcome(document.Load(ArgumentPath(path)));
+  if (path != kStandardStream) return document.Load(ArgumentPath(path));
   // No mesh is 2 GiB or more, as with files.
   Result<std::string> bytes = ReadStream(in, std::size_t(std::numeric_limits<std::int32_t>::max()));
   std::unique_ptr<std::uint8_t[]> buffer;
@@ -45,13 +37,12 @@ Status MeshFile::Load(const std::string& path, std::istream& in) {
     buffer.reset(new (std::nothrow) std::uint8_t[bytes->empty() ? 1 : bytes->size()]);
     if (buffer) std::memcpy(buffer.get(), bytes->data(), bytes->size());
   }
-  return DocumentOutcome(document.LoadFromMemory(std::move(buffer), size, path));
+  return document.LoadFromMemory(std::move(buffer), size, path);
 }
 
 Status MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
   if (path != kStandardStream) {
-    if (std::error_code error = lock.Acquire(ArgumentPath(path), kLockWait))
-      return Failure{error.message()};
+    if (Status locked = lock.Acquire(ArgumentPath(path), kLockWait); !locked) return locked;
   }
   return Load(path, in);
 }
@@ -62,12 +53,13 @@ std::string_view MeshFile::LoadedBytes() const {
 }
 
 Status MeshFile::CanSave() {
-  if (document.PrepareCopy()) return Done{};
-  std::string why = ToUtf8(SaveFailureMessage(document.LastSaveError()));
-  if (document.LastSaveError() == SaveError::TooLarge)
-    why += " (" + WithThousands(document.CopySize()) + " bytes; the limit is " +
-           WithThousands(HardpointDocument::kWriterCapacity) + ")";
-  return Failure{why};
+  Status copied = document.PrepareCopy();
+  if (copied.Why() != Cause::TooLarge) return copied;
+  // By how much, which the user needs to make it fit.
+  return Status(Cause::TooLarge, {},
+                std::string(CauseText(Cause::TooLarge)) + " (" +
+                    WithThousands(document.CopySize()) + " bytes; the limit is " +
+                    WithThousands(HardpointDocument::kWriterCapacity) + ")");
 }
 
 Status MeshFile::PrepareSave(const std::string& target) {
@@ -75,10 +67,8 @@ Status MeshFile::PrepareSave(const std::string& target) {
   toStream = target == kStandardStream;
   if (toStream) return Done{};
   const IffImage& copy = *document.Writer();
-  if (std::error_code error = replacement.Prepare(ArgumentPath(target), copy.Buffer(),
-                                                  std::size_t(copy.LevelAt(0).size)))
-    return Failure{error.message()};
-  return Done{};
+  return replacement.Prepare(ArgumentPath(target), copy.Buffer(),
+                             std::size_t(copy.LevelAt(0).size));
 }
 
 Status MeshFile::CommitSave(std::ostream& out) {
@@ -86,10 +76,9 @@ Status MeshFile::CommitSave(std::ostream& out) {
     const IffImage& copy = *document.Writer();
     out.write(reinterpret_cast<const char*>(copy.Buffer()), copy.LevelAt(0).size);
     if (out.flush()) return Done{};
-    return Failure{"cannot write to standard output"};
+    return Failure{"cannot write to standard output", Cause::CannotWrite};
   }
-  if (std::error_code error = replacement.Commit()) return Failure{error.message()};
-  return Done{};
+  return replacement.Commit();
 }
 
 std::vector<int> FindNamed(const HardpointTable& table, const std::u16string& name) {

@@ -1,5 +1,5 @@
 // One mesh file opened by a command: its table and the document that loads
-// and saves it, with the document's messages kept for stderr.
+// and saves it.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +21,7 @@ class MeshFile {
   MeshFile& operator=(const MeshFile&) = delete;
 
   // path is the argument as given, bytes kept as they are; "-" reads the
-  // mesh from in. A failure carries the document's own message.
+  // mesh from in. A failure is the document's own.
   Status Load(const std::string& path, std::istream& in);
   // Load for a command that writes the file back: the file stays locked
   // against other such commands until this object is gone. Waits a few
@@ -45,11 +45,7 @@ class MeshFile {
   const HardpointTable& Table() const { return table; }
 
  private:
-  // The outcome of a document step, with the message it gave on failure.
-  Status DocumentOutcome(bool ok) const;
-
   HardpointTable table;
-  std::string message;  // the document's last
   HardpointDocument document;
   FileLock lock;
   FileReplacement replacement;

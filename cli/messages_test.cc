@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "cli/tool_fixture.h"
+#include "iff/test_as_user.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        2},
       {"path with a newline and a C1 control",
        {"list", Path("sh\nip\xc2\x9b.iff")},
-       "hardpoints: " + Path("sh\\nip\\u009b.iff") + ": Failed to open file\n",
+       "hardpoints: " + Path("sh\\nip\\u009b.iff") +
+           ": Failed to open file: No such file or directory\n",
        1},
       // Quoted input is an excerpt with its position.
       {"huge CSV field",
@@ -183,6 +185,38 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
     EXPECT_EQ(ReadFile(ship), mesh);
   }
   EXPECT_FALSE(fs::exists(Path("out.iff")));
+}
+
+// A mesh that cannot be read says why, as a failed write does, whether the
+// command only reads it or also locks it for an edit. Run as another user
+// too, since root reads every file.
+TEST_F(ToolTest, ReadFailuresNameTheirCause) {
+  const std::string unreadable = MakeSample("unreadable.iff");
+  fs::permissions(unreadable, fs::perms::owner_write);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory(Path("folder.iff"));
+  struct ReadCase {
+    const TestUser& user;
+    std::string path;
+    std::string cause;
+  };
+  const ReadCase cases[] = {
+      {kRoot, Path("missing.iff"), "No such file or directory"},
+      {kRoot, Path("folder.iff"), "Is a directory"},
+      {kNobody, unreadable, "Permission denied"},
+  };
+  for (const ReadCase& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", c.path}, {"remove", c.path, "gun_1"}}) {
+      SCOPED_TRACE(args[0] + " " + c.path + " as " + c.user.name);
+      const std::string said = RunAs(c.user, [&] {
+        const ToolRun run = RunTool(args);
+        return std::to_string(run.status) + " " + run.err;
+      });
+      EXPECT_EQ(said, "1 hardpoints: " + c.path + ": Failed to open file: " + c.cause + "\n");
+    }
+  }
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 #include "cli/text_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
 #include "cli/argument_path.h"
 #include "cli/message_text.h"
-#include "hardpoints/hardpoint_document.h"
-#include "hardpoints/utf.h"
 
 namespace {
-
-// The document's own words for a file that cannot be read.
-Failure CannotOpen() { return Failure{ToUtf8(kCannotOpenMessage)}; }
 
 // Not "cannot open": the file is there, and the limit is what refuses it.
 Failure TooLarge(std::uintmax_t size, std::size_t maxBytes) {
@@ -23,8 +19,12 @@ Failure TooLarge(std::uintmax_t size, std::size_t maxBytes) {
 }  // namespace
 
 Result<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
+  // The stream opens the file with the C library, which leaves the cause in
+  // errno.
+  errno = 0;
   std::ifstream in(ArgumentPath(path), std::ios::binary);
-  if (!in) return CannotOpen();
+  if (!in)
+    return Result<std::string>(Cause::CannotRead, std::error_code(errno, std::generic_category()));
   // A regular file too large is refused before it is read.
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(ArgumentPath(path), error);
@@ -39,7 +39,7 @@ Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
     content.append(block, static_cast<std::size_t>(in.gcount()));
     if (content.size() > maxBytes) return TooLarge(0, maxBytes);
   }
-  if (in.bad()) return CannotOpen();
+  if (in.bad()) return Cause::CannotRead;
   return content;
 }
 
@@ -51,7 +51,7 @@ TextFileOutput::Buffer::Buffer(FileReplacement& replacement)
 bool TextFileOutput::Buffer::Drain() {
   const std::size_t count = std::size_t(pptr() - pbase());
   setp(block.data(), block.data() + block.size());
-  return !replacement.Append(block.data(), count);
+  return bool(replacement.Append(block.data(), count));
 }
 
 TextFileOutput::Buffer::int_type TextFileOutput::Buffer::overflow(int_type c) {
@@ -68,14 +68,11 @@ int TextFileOutput::Buffer::sync() { return Drain() ? 0 : -1; }
 TextFileOutput::TextFileOutput() : buffer(replacement), stream(&buffer) {}
 
 Status TextFileOutput::Open(const std::string& path) {
-  if (std::error_code error = replacement.PrepareStream(ArgumentPath(path)))
-    return Failure{error.message()};
-  return Done{};
+  return replacement.PrepareStream(ArgumentPath(path));
 }
 
 Status TextFileOutput::Commit() {
   stream.flush();
   // A failed piece is remembered by the replacement, which Commit reports.
-  if (std::error_code error = replacement.Commit()) return Failure{error.message()};
-  return Done{};
+  return replacement.Commit();
 }

@@ -216,7 +216,8 @@ int ViewCommand(const Request& request, Console console) {
     console.out << svg;
     return kExitSuccess;
   }
-  if (std::error_code error = WriteWholeFile(ArgumentPath(*request.output), svg.data(), svg.size()))
-    return FileError(console, *request.output, error.message());
+  if (Status written = WriteWholeFile(ArgumentPath(*request.output), svg.data(), svg.size());
+      !written)
+    return FileError(console, *request.output, written.Error());
   return kExitSuccess;
 }

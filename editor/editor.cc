@@ -1,7 +1,7 @@
 #include "editor/editor.h"
 
 #include "editor/field_rules.h"
-#include "editor/save_failure.h"
+#include "hardpoints/document_messages.h"
 #include "hardpoints/hardpoint_edits.h"
 #include "hardpoints/utf.h"
 
@@ -175,10 +175,9 @@ void Editor::OnUpdate() {
 
 // Tells the user why the document could not save; false when another path
 // would not help either.
-bool Editor::SaveFailed() {
-  const SaveError error = document->LastSaveError();
-  view.ShowNotice(SaveFailureMessage(error));
-  return AnotherPathMayHelp(error);
+bool Editor::SaveFailed(const Status& saved) {
+  view.ShowNotice(DocumentMessage(saved));
+  return AnotherPathMayHelp(saved);
 }
 
 void Editor::OnSave() {
@@ -188,9 +187,9 @@ void Editor::OnSave() {
     // Saves whatever the update did, also after a duplicate name.
     if (answer == Answer::Yes) OnUpdate();
   }
-  if (document->Save({})) {
+  if (const Status saved = document->Save({}); saved) {
     EnableSave(false);
-  } else if (SaveFailed()) {
+  } else if (SaveFailed(saved)) {
     OnSaveAs();
   }
 }
@@ -198,7 +197,8 @@ void Editor::OnSave() {
 void Editor::OnSaveAs() {
   auto pick = view.PickSaveFile(kFileFilter);
   while (pick) {
-    if (document->Save(PathFromUtf16(pick->fullPath))) {
+    const Status saved = document->Save(PathFromUtf16(pick->fullPath));
+    if (saved) {
       filePath = pick->fullPath;
       fileName = pick->fileName;
       // The saved table does not hold an edit not yet applied: keep it
@@ -211,7 +211,7 @@ void Editor::OnSaveAs() {
       }
       return;
     }
-    if (!SaveFailed()) return;
+    if (!SaveFailed(saved)) return;
     pick = view.PickSaveFile(kFileFilter);
   }
 }

@@ -63,7 +63,7 @@ class Editor {
   bool HasCurrentRecord() const;
   bool HasUnsavedWork() const;
   void KeepCurrentInSight();
-  bool SaveFailed();  // tells the user why; true when another path may help
+  bool SaveFailed(const Status& saved);  // tells the user why; true when another path may help
 
   EditorView& view;
   std::unique_ptr<HardpointTable> table;

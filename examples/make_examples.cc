@@ -84,7 +84,7 @@ bool WriteShip(const fs::path& path) {
   HardpointDocument document(table, [&](const std::u16string&) { loaded = false; });
   if (!document.Load(path) || !loaded) return false;
   for (const Sample& s : kShip) table.AddFromValues(ToUtf16(s.name), s.values);
-  return document.Save("");
+  return bool(document.Save(""));
 }
 
 bool WriteAll(const fs::path& dir) {

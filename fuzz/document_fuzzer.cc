@@ -27,7 +27,7 @@ struct Loaded {
   bool ok = false;
 
   explicit Loaded(const std::string& path) {
-    ok = document.Load(path);
+    ok = bool(document.Load(path));
     if (ok) {
       FUZZ_CHECK(messages.empty());
     } else {
@@ -99,11 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (!first.document.Save(saved)) {
+  if (const Status written = first.document.Save(saved); !written) {
     // Only a copy too large for the writer, or one that would lose part of a
     // damaged file, may be refused, and then the target is left alone.
-    const SaveError error = first.document.LastSaveError();
-    FUZZ_CHECK(error == SaveError::TooLarge || error == SaveError::Damaged);
+    FUZZ_CHECK(written.Why() == Cause::TooLarge || written.Why() == Cause::Damaged);
     FUZZ_CHECK(std::fopen(saved.c_str(), "rb") == nullptr);
     FUZZ_CHECK(first.document.Path() == input);
     return 0;

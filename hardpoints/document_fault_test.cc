@@ -62,7 +62,7 @@ bool EditAndSave(const fs::path& path) {
   HardpointDocument document(table, [](const std::u16string&) {});
   if (!document.Load(path.u16string())) return false;
   table.AddFromValues(u"added", EditorValues{1, 2, 3, 10, 20, 30});
-  return document.Save("");
+  return bool(document.Save(""));
 }
 
 // Runs body in a child process; its exit status, or nullopt when it was

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "hardpoints/document_messages.h"
 #include "hardpoints/utf.h"
 
 namespace {
@@ -132,35 +133,35 @@ HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMess
 
 HardpointDocument::~HardpointDocument() = default;
 
-bool HardpointDocument::Load(const std::filesystem::path& path) {
+Status HardpointDocument::Load(const std::filesystem::path& path) {
   this->path = path;
-  if (!reader->LoadFromFile(this->path)) return Fail(kCannotOpenMessage);
-  return ReadTable();
+  if (Status read = reader->LoadFromFile(this->path); !read) return Shown(read);
+  return Shown(ReadTable());
 }
 
-bool HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
-                                       const std::filesystem::path& path) {
+Status HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
+                                         const std::filesystem::path& path) {
   this->path = path;
-  if (!reader->LoadFromMemory(std::move(bytes), size)) return Fail(kCannotOpenMessage);
-  return ReadTable();
+  if (Status read = reader->LoadFromMemory(std::move(bytes), size); !read) return Shown(read);
+  return Shown(ReadTable());
 }
 
-bool HardpointDocument::Fail(const char16_t* message) {
-  if (showMessage) showMessage(message);
-  return false;
+Status HardpointDocument::Shown(Status loaded) const {
+  if (!loaded && showMessage) showMessage(DocumentMessage(loaded));
+  return loaded;
 }
 
-bool HardpointDocument::ReadTable() {
-  if (!reader->FindForm(kDetaTag)) return Fail(kNotAMeshMessage);
-  if (!reader->FindForm(kHardTag)) return Fail(kNoHardFormMessage);
+Status HardpointDocument::ReadTable() {
+  if (!reader->FindForm(kDetaTag)) return Cause::NotAMesh;
+  if (!reader->FindForm(kHardTag)) return Cause::NoHardForm;
   // Read apart, so that a file that fails leaves the table as it was.
   HardpointTable loaded;
-  if (!ReadHardpoints(*reader, loaded)) return Fail(kInvalidHardpointMessage);
+  if (!ReadHardpoints(*reader, loaded)) return Cause::InvalidHardpoint;
   table.Append(std::move(loaded));
-  return true;
+  return Done{};
 }
 
-bool HardpointDocument::PrepareCopy() {
+Status HardpointDocument::PrepareCopy() {
   writer.reset();  // one writer buffer at a time
   writer = std::make_unique<IffImage>(kWriterCapacity);
   // A save is mostly the size of the file it came from; failing to reserve
@@ -170,35 +171,23 @@ bool HardpointDocument::PrepareCopy() {
   if (!CopyLevel(*reader, *writer, table)) {
     // Nothing reaches the disk unless the copy is whole. A refusal by the
     // reader means its file could not be walked, whatever the writer did.
-    lastSaveError =
-        writer->Overflowed() && !reader->Damaged() ? SaveError::TooLarge : SaveError::Damaged;
-    lastWriteError.clear();
-    return false;
+    return writer->Overflowed() && !reader->Damaged() ? Cause::TooLarge : Cause::Damaged;
   }
-  lastSaveError = SaveError::None;
-  lastWriteError.clear();
-  return true;
+  return Done{};
 }
 
-bool HardpointDocument::Save(const std::filesystem::path& path) {
+Status HardpointDocument::Save(const std::filesystem::path& path) {
   const std::filesystem::path target = path.empty() ? this->path : path;
-  if (!PrepareCopy()) return false;
-  if (!writer->WriteToFile(target, lastWriteError)) {
-    lastSaveError = SaveError::CannotWrite;
-    return false;
-  }
+  if (Status copied = PrepareCopy(); !copied) return copied;
+  if (Status written = writer->WriteToFile(target); !written) return written;
   this->path = target;
-  return true;
+  return Done{};
 }
 
 std::int64_t HardpointDocument::CopySize() {
   reader->Rewind();
   return MeasureLevel(*reader, table);
 }
-
-std::error_code HardpointDocument::LastWriteError() const { return lastWriteError; }
-
-SaveError HardpointDocument::LastSaveError() const { return lastSaveError; }
 
 const std::filesystem::path& HardpointDocument::Path() const { return path; }
 

@@ -14,7 +14,7 @@ class LoadTest : public ::testing::Test {
  protected:
   // Writes bytes to a file and loads it into a table that already holds one
   // record, so "nothing appended" is visible.
-  bool Load(const std::string& bytes) {
+  Status Load(const std::string& bytes) {
     WriteFile(dir / "mesh.iff", bytes);
     return document.Load(dir / "mesh.iff");
   }
@@ -36,7 +36,9 @@ const std::string kGood = HardpointChunk(OddFloats(1), "Gun");
 
 TEST_F(LoadTest, MissingFileShowsFailedToOpen) {
   const std::filesystem::path path = dir.Path() / std::filesystem::path(u8"missing-\u00FC.iff");
-  EXPECT_FALSE(document.Load(path));
+  const Status loaded = document.Load(path);
+  EXPECT_EQ(loaded.Why(), Cause::CannotRead);
+  EXPECT_TRUE(loaded.SystemError()) << "the system's cause is kept for those who show it";
   EXPECT_EQ(messages, std::vector<std::u16string>{u"Failed to open file"});
   EXPECT_EQ(document.Path(), path);
   EXPECT_EQ(document.Reader().Capacity(), 0);
@@ -148,7 +150,7 @@ TEST_F(LoadTest, EveryTruncatedPrefixFailsCleanly) {
   for (std::size_t n = 0; n < file.size(); ++n) {
     table.Clear();
     messages.clear();
-    const bool loaded = Load(file.substr(0, n));
+    const Status loaded = Load(file.substr(0, n));
     if (n >= deta.size()) {
       EXPECT_TRUE(loaded) << n;
       EXPECT_EQ(table.Count(), 2) << n;

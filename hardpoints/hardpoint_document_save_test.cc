@@ -20,15 +20,16 @@ class SaveTest : public ::testing::Test {
     ASSERT_TRUE(document.Load(dir / "in.iff"));
   }
   std::string Saved() {
-    EXPECT_TRUE(document.Save(dir / "out.iff"));
-    EXPECT_EQ(document.LastSaveError(), SaveError::None);
+    const Status saved = document.Save(dir / "out.iff");
+    EXPECT_TRUE(saved) << saved.Error();
     return ReadFile(dir / "out.iff");
   }
   // The target keeps its old bytes and no stray file is left beside it.
-  void ExpectSaveRefused(SaveError error) {
+  void ExpectSaveRefused(Cause why) {
     WriteFile(dir / "out.iff", "previous");
-    EXPECT_FALSE(document.Save(dir / "out.iff"));
-    EXPECT_EQ(document.LastSaveError(), error);
+    const Status saved = document.Save(dir / "out.iff");
+    EXPECT_EQ(saved.Why(), why);
+    EXPECT_FALSE(saved.SystemError()) << "nothing was written, so no system error";
     EXPECT_EQ(ReadFile(dir / "out.iff"), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
@@ -194,14 +195,14 @@ TEST_F(SaveTest, EmptyPathWritesToTheDocumentPath) {
 
 TEST_F(SaveTest, UnwritableTargetKeepsThePath) {
   LoadBytes(Form("DETA", Form("HARD", H1)));
-  EXPECT_FALSE(document.Save(dir / "no-such-dir" / "out.iff"));
-  EXPECT_EQ(document.LastSaveError(), SaveError::CannotWrite);
+  const Status saved = document.Save(dir / "no-such-dir" / "out.iff");
+  EXPECT_EQ(saved.Why(), Cause::CannotWrite);
+  EXPECT_TRUE(saved.SystemError()) << "the write's own cause is kept";
   EXPECT_EQ(document.Path(), dir / "in.iff");
   ASSERT_NE(document.Writer(), nullptr);
   EXPECT_GT(document.Writer()->LevelAt(0).size, 0);
-  // A later success clears the error.
+  // The document's own path can still be saved.
   EXPECT_TRUE(document.Save(""));
-  EXPECT_EQ(document.LastSaveError(), SaveError::None);
 }
 
 TEST_F(SaveTest, AfterAFailedOpenASaveWritesAnEmptyFile) {
@@ -220,7 +221,7 @@ TEST_F(SaveTest, DamagedSourceIsNotCopied) {
   };
   for (const std::string& bytes : cases) {
     LoadBytes(bytes);
-    ExpectSaveRefused(SaveError::Damaged);
+    ExpectSaveRefused(Cause::Damaged);
   }
 }
 
@@ -234,7 +235,7 @@ TEST_F(SaveTest, CapacityBoundary) {
   EXPECT_EQ(Saved(), fits);
 
   LoadBytes(head + Chunk("FILL", std::string(10'000'000 - head.size() - 8, 'f')));
-  ExpectSaveRefused(SaveError::TooLarge);
+  ExpectSaveRefused(Cause::TooLarge);
   // Removing hardpoints brings it back under the limit.
   table.Clear();
   EXPECT_TRUE(document.Save(dir / "out.iff"));
@@ -243,7 +244,7 @@ TEST_F(SaveTest, CapacityBoundary) {
 TEST_F(SaveTest, AddedHardpointsCanOverflowTheWriter) {
   LoadBytes(Form("DETA", Form("HARD", "") + Chunk("FILL", std::string(9'999'900, 'f'))));
   for (int i = 0; i < 2; ++i) table.AddFromFile(u"Gun", OddFloats(1));
-  ExpectSaveRefused(SaveError::TooLarge);
+  ExpectSaveRefused(Cause::TooLarge);
 }
 
 TEST_F(SaveTest, LargeMeshWithFiftyThousandHardpoints) {

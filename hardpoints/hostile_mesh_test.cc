@@ -108,7 +108,7 @@ TEST_F(HostileMeshTest, EachFailsWithAMessageOrLoadsABoundedTable) {
     HardpointTable table;
     std::vector<std::u16string> messages;
     HardpointDocument document(table, [&](const std::u16string& m) { messages.push_back(m); });
-    const bool loaded = document.Load(ToUtf16(Write(c.bytes)));
+    const Status loaded = document.Load(ToUtf16(Write(c.bytes)));
     if (c.message) {
       EXPECT_FALSE(loaded);
       EXPECT_EQ(messages, std::vector<std::u16string>{c.message});
@@ -132,8 +132,7 @@ TEST_F(HostileMeshTest, SaveOfATreeTooDeepToCopyIsRefused) {
   EXPECT_EQ(table.Count(), 1);
 
   const std::string target = (dir / "copy.iff").string();
-  EXPECT_FALSE(document.Save(target));
-  EXPECT_NE(document.LastSaveError(), SaveError::None);
+  EXPECT_EQ(document.Save(target).Why(), Cause::Damaged);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(document.Path(), (dir / "mesh.iff").string());
   EXPECT_TRUE(messages.empty());

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "hardpoints/hardpoint_document.h"
@@ -71,7 +72,7 @@ TEST(LargeFileTest, FileOf2GiBOrMoreIsRefusedWithoutBeingRead) {
     std::vector<std::u16string> messages;
     HardpointDocument document(table, [&](const std::u16string& m) { messages.push_back(m); });
     largestRequest = 0;
-    EXPECT_FALSE(document.Load(path.u16string()));
+    EXPECT_EQ(document.Load(path.u16string()).SystemError(), std::errc::file_too_large);
     EXPECT_LT(largestRequest.load(), std::size_t{64} << 20);
     EXPECT_EQ(messages, std::vector<std::u16string>{u"Failed to open file"});
     EXPECT_EQ(table.Count(), 0);

@@ -243,12 +243,13 @@ TEST_P(FileIdentityTest, SaveKeepsIdentityOrChangesNothing) {
   const Identity before = IdentityOf(file);
   std::vector<std::string> names = AllNames(dir.Path().string());
 
-  const std::string said = RunAs(user,
-                                 [&] {
-                                   ::umask(022);
-                                   return WriteWholeFile(path, kNew.data(), kNew.size()).message();
-                                 },
-                                 {.fileSizeLimit = c.fileSizeLimit, .beforeIdentity = {}});
+  const std::string said =
+      RunAs(user,
+            [&] {
+              ::umask(022);
+              return WriteWholeFile(path, kNew.data(), kNew.size()).SystemError().message();
+            },
+            {.fileSizeLimit = c.fileSizeLimit, .beforeIdentity = {}});
   const std::string expected = user.uid == 0 ? c.rootError : c.nobodyError;
   const bool saved = expected.empty();
   EXPECT_EQ(said, saved ? "Success" : expected);
@@ -298,7 +299,8 @@ TEST_P(RefusedWriteTest, SaysWhyAndLeavesTheFolderAsItWas) {
   ASSERT_TRUE(WriteFileBytes(dir.File("old.iff"), kOld));
   const std::string path = GetParam().prepare(dir);
   const std::vector<std::string> names = AllNames(dir.Path().string());
-  EXPECT_EQ(WriteWholeFile(path, kNew.data(), kNew.size()).message(), GetParam().error);
+  EXPECT_EQ(WriteWholeFile(path, kNew.data(), kNew.size()).SystemError().message(),
+            GetParam().error);
   EXPECT_EQ(AllNames(dir.Path().string()), names);
   EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), kOld);
 }
@@ -343,7 +345,7 @@ TEST(FileReplacement, LongNamesAndForeignTemporariesAreFine) {
   // Files named like a killed save's temporary belong to whoever made them.
   const std::string foreign = dir.File(".iff-save-1-0.tmp");
   ASSERT_TRUE(WriteFileBytes(foreign, kOld));
-  EXPECT_FALSE(WriteWholeFile(longName, kNew.data(), kNew.size()));
+  EXPECT_TRUE(WriteWholeFile(longName, kNew.data(), kNew.size()));
   EXPECT_EQ(ReadFileBytes(longName), kNew);
   EXPECT_EQ(ReadFileBytes(foreign), kOld);
   EXPECT_EQ(dir.Names().size(), 2u);
@@ -355,11 +357,11 @@ TEST(FileReplacement, PreparedFilesChangeNothingUntilCommitted) {
   ASSERT_TRUE(WriteFileBytes(a, kOld));
   {
     FileReplacement first, second;
-    ASSERT_FALSE(first.Prepare(a, kNew.data(), kNew.size()));
-    ASSERT_FALSE(second.Prepare(b, kNew.data(), kNew.size()));
+    ASSERT_TRUE(first.Prepare(a, kNew.data(), kNew.size()));
+    ASSERT_TRUE(second.Prepare(b, kNew.data(), kNew.size()));
     EXPECT_EQ(ReadFileBytes(a), kOld);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.iff"}) << "prepared files have no name";
-    ASSERT_FALSE(first.Commit());
+    ASSERT_TRUE(first.Commit());
     EXPECT_EQ(ReadFileBytes(a), kNew);
     // second is abandoned uncommitted.
   }
@@ -390,7 +392,7 @@ TEST(FileReplacement, FullFileSystemKeepsTheOldContent) {
       }
       ::close(fill);
       const Bytes big(32 * 1024, 0x42);
-      result += WriteWholeFile(a, big.data(), big.size()).message() + ";";
+      result += WriteWholeFile(a, big.data(), big.size()).SystemError().message() + ";";
       result += ReadFileBytes(a) == kOld ? "old;" : "changed;";
       result += std::to_string(dir.Names().size()) + "|";
     }
@@ -463,7 +465,8 @@ TEST_P(InPlaceSaveTest, LeavesTheOldContentOrTheNewWhole) {
   const std::string said =
       RunAs(user,
             [&] {
-              const std::string message = WriteWholeFile(a, fresh.data(), fresh.size()).message();
+              const std::string message =
+                  WriteWholeFile(a, fresh.data(), fresh.size()).SystemError().message();
               const auto holds = [&](const std::string& path) {
                 const Bytes now = ReadFileBytes(path);
                 return now == old ? "old" : now == fresh ? "new" : "mixed";
@@ -520,12 +523,12 @@ TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
   ::close(ready[0]);
   ASSERT_EQ(answer, 'y');
 
-  ASSERT_FALSE(WriteWholeFile(target, kNew.data(), kNew.size()));
+  ASSERT_TRUE(WriteWholeFile(target, kNew.data(), kNew.size()));
   EXPECT_TRUE(fs::exists(leftover)) << "a save still being written is left alone";
 
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
-  ASSERT_FALSE(WriteWholeFile(target, kOld.data(), kOld.size()));
+  ASSERT_TRUE(WriteWholeFile(target, kOld.data(), kOld.size()));
   EXPECT_FALSE(fs::exists(leftover)) << "the killed save's temporary is removed";
   EXPECT_TRUE(fs::exists(othersLeftover));
   for (const std::string& path : foreign) EXPECT_TRUE(fs::exists(path)) << path;
@@ -548,8 +551,8 @@ TEST(FileReplacement, AppendOnlyFolderIsWrittenWithoutLeftovers) {
       GTEST_SKIP() << "cannot make a folder append-only here";
     const std::string said = RunAs(user, [&] {
       ::umask(022);
-      return WriteWholeFile(d + "/ship.iff", kNew.data(), kNew.size()).message() + ";" +
-             WriteWholeFile(d + "/new.iff", kNew.data(), kNew.size()).message();
+      return WriteWholeFile(d + "/ship.iff", kNew.data(), kNew.size()).SystemError().message() +
+             ";" + WriteWholeFile(d + "/new.iff", kNew.data(), kNew.size()).SystemError().message();
     });
     const std::vector<std::string> names = AllNames(d);
     ::ioctl(folder.fd, FS_IOC_SETFLAGS, &flags);  // so that the folder can go
@@ -568,12 +571,13 @@ TEST(FileReplacement, CommittedFileStaysLockedUntilReleased) {
   const std::string path = dir.File("a.iff");
   ASSERT_TRUE(WriteFileBytes(path, kOld));
   auto replacement = std::make_unique<FileReplacement>();
-  ASSERT_FALSE(replacement->Prepare(path, kNew.data(), kNew.size()));
-  ASSERT_FALSE(replacement->Commit());
+  ASSERT_TRUE(replacement->Prepare(path, kNew.data(), kNew.size()));
+  ASSERT_TRUE(replacement->Commit());
   FileLock other;
-  EXPECT_EQ(other.Acquire(path, std::chrono::milliseconds(50)), FileErrc::LockedByAnotherProcess);
+  EXPECT_EQ(other.Acquire(path, std::chrono::milliseconds(50)).SystemError(),
+            FileErrc::LockedByAnotherProcess);
   replacement.reset();
-  EXPECT_FALSE(other.Acquire(path, std::chrono::milliseconds(50)));
+  EXPECT_TRUE(other.Acquire(path, std::chrono::milliseconds(50)));
 }
 
 TEST(FileLock, OrderIsByDeviceAndInodeWithMissingFilesLast) {
@@ -616,28 +620,30 @@ TEST(FileLock, WaitsGivesUpAndFollowsAReplacedFile) {
   const std::string path = dir.File("a.iff");
   ASSERT_TRUE(WriteFileBytes(path, kOld));
   auto holder = std::make_unique<FileLock>();
-  ASSERT_FALSE(holder->Acquire(path, std::chrono::milliseconds(0)));
+  ASSERT_TRUE(holder->Acquire(path, std::chrono::milliseconds(0)));
   FileLock refused;
-  EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)), FileErrc::LockedByAnotherProcess);
-  EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)).message(),
+  EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)).SystemError(),
+            FileErrc::LockedByAnotherProcess);
+  EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)).SystemError().message(),
             "locked by another process");
 
   // A waiter that gets the lock after a save replaced the file holds the
   // new file's lock, not the old one's.
   FileLock waiter;
   std::error_code waited;
-  std::thread wait([&] { waited = waiter.Acquire(path, std::chrono::seconds(10)); });
+  std::thread wait([&] { waited = waiter.Acquire(path, std::chrono::seconds(10)).SystemError(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_FALSE(WriteWholeFile(path, kNew.data(), kNew.size()));
+  ASSERT_TRUE(WriteWholeFile(path, kNew.data(), kNew.size()));
   holder.reset();
   wait.join();
   EXPECT_FALSE(waited);
   FileLock third;
-  EXPECT_EQ(third.Acquire(path, std::chrono::milliseconds(50)), FileErrc::LockedByAnotherProcess);
+  EXPECT_EQ(third.Acquire(path, std::chrono::milliseconds(50)).SystemError(),
+            FileErrc::LockedByAnotherProcess);
 
   // A file that cannot be opened is not locked, and not an error.
   FileLock none;
-  EXPECT_FALSE(none.Acquire(dir.File("missing.iff"), std::chrono::milliseconds(0)));
+  EXPECT_TRUE(none.Acquire(dir.File("missing.iff"), std::chrono::milliseconds(0)));
 }
 
 }  // namespace

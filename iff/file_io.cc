@@ -1,5 +1,5 @@
-// What every platform shares: the causes of a failed write that have no
-// system error number, and a replacement in one step.
+// What every platform shares: the causes of a failed read or write that have
+// no system error number, and a replacement in one step.
 #include "iff/file_io.h"
 
 namespace {
@@ -13,6 +13,8 @@ class FileErrorCategory : public std::error_category {
         return "Not a regular file";
       case FileErrc::LockedByAnotherProcess:
         return "locked by another process";
+      case FileErrc::ChangedWhileRead:
+        return "File changed while it was read";
     }
     return "Unknown error";
   }
@@ -27,9 +29,13 @@ const std::error_category& FileCategory() {
 
 std::error_code make_error_code(FileErrc error) { return {int(error), FileCategory()}; }
 
-std::error_code WriteWholeFile(const std::filesystem::path& path, const void* bytes,
-                               std::size_t size) {
+Status WriteStatus(std::error_code error) {
+  if (!error) return Done{};
+  return Status(Cause::CannotWrite, error);
+}
+
+Status WriteWholeFile(const std::filesystem::path& path, const void* bytes, std::size_t size) {
   FileReplacement replacement;
-  if (std::error_code error = replacement.Prepare(path, bytes, size)) return error;
+  if (Status prepared = replacement.Prepare(path, bytes, size); !prepared) return prepared;
   return replacement.Commit();
 }

@@ -13,11 +13,18 @@
 #include <system_error>
 #include <vector>
 
-// Reads a whole regular file smaller than 2 GiB. False, with bytes empty and
-// size 0, when the file cannot be opened, is not a regular file, is too large
-// or the read comes up short.
-bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
-                   std::int32_t& size);
+#include "base/status.h"
+
+// A whole file's bytes; bytes is never null, also for an empty file.
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::int32_t size = 0;
+};
+
+// Reads a whole regular file smaller than 2 GiB. Cause::CannotRead, with the
+// system's error, when the file cannot be opened, is not a regular file, is
+// too large or changes while it is read.
+Result<FileBytes> ReadWholeFile(const std::filesystem::path& path);
 
 // Room for a large buffer that is filled as it is used, released with
 // ReleaseLargeBytes: on Linux advised for transparent huge pages, which spares
@@ -28,15 +35,21 @@ std::uint8_t* AllocateLargeBytes(std::size_t size);
 std::uint8_t* AllocateZeroedBytes(std::size_t size);
 void ReleaseLargeBytes(std::uint8_t* bytes);
 
-// Causes of a failed write that have no system error number of their own.
+// Causes of a failed read or write that have no system error number of
+// their own.
 enum class FileErrc {
-  NotRegularFile = 1,      // the target is a device, a FIFO, a socket...
+  NotRegularFile = 1,      // the file is a device, a FIFO, a socket...
   LockedByAnotherProcess,  // FileLock gave up waiting
+  ChangedWhileRead,        // the file ended before the size it had when the read began
 };
 const std::error_category& FileCategory();
 std::error_code make_error_code(FileErrc error);
 template <>
 struct std::is_error_code_enum<FileErrc> : std::true_type {};
+
+// A write's outcome: success without an error, else Cause::CannotWrite
+// carrying it.
+Status WriteStatus(std::error_code error);
 
 // Replaces a file's content, in two steps so that several files can be made
 // ready before any of them changes. Writing through a symbolic link updates
@@ -69,20 +82,21 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Checks the target and makes the new content ready; on the rename route it
-  // is written and flushed. bytes must stay valid until Commit.
-  std::error_code Prepare(const std::filesystem::path& path, const void* bytes, std::size_t size);
+  // is written and flushed. bytes must stay valid until Commit. Every step
+  // fails with Cause::CannotWrite and the system's error.
+  Status Prepare(const std::filesystem::path& path, const void* bytes, std::size_t size);
   // Prepare for content given piece by piece with Append, for text too large
   // to build in memory first: on the rename route each piece goes straight
   // into the temporary file; on the in-place route the pieces are held in
   // memory until Commit.
-  std::error_code PrepareStream(const std::filesystem::path& path);
+  Status PrepareStream(const std::filesystem::path& path);
   // The next piece; once one fails, every later call and Commit say why.
-  std::error_code Append(const void* bytes, std::size_t size);
+  Status Append(const void* bytes, std::size_t size);
   // Puts the prepared content in place. On failure the old content is kept.
   // On the rename route the new file stays locked (as FileLock locks) until
   // this object is gone, so that a caller can still put the old content back
   // before anyone else edits the file.
-  std::error_code Commit();
+  Status Commit();
 
   // For tests: after Prepare, the in-place route's writes of the new content
   // fail with error once `after` bytes of it are out, as a failing disk would.
@@ -95,8 +109,7 @@ class FileReplacement {
 };
 
 // Prepare and Commit in one.
-std::error_code WriteWholeFile(const std::filesystem::path& path, const void* bytes,
-                               std::size_t size);
+Status WriteWholeFile(const std::filesystem::path& path, const void* bytes, std::size_t size);
 
 // An exclusive advisory lock on a file, held from a read to the write that
 // replaces it. A lock follows the file's name: when a save replaced the file
@@ -109,10 +122,10 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits up to timeout for the lock. FileErrc::LockedByAnotherProcess when
-  // it stays taken; a file that cannot be opened is not locked and not an
-  // error (reading it reports that).
-  std::error_code Acquire(const std::filesystem::path& path, std::chrono::milliseconds timeout);
+  // Waits up to timeout for the lock. Cause::Locked, with
+  // FileErrc::LockedByAnotherProcess, when it stays taken; a file that cannot
+  // be opened is not locked and not an error (reading it reports that).
+  Status Acquire(const std::filesystem::path& path, std::chrono::milliseconds timeout);
 
  private:
   int fd = -1;

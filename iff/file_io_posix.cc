@@ -325,6 +325,9 @@ struct FileReplacement::State {
     file.Reset();
     route = Route::None;
   }
+  std::error_code Prepare(const std::string& path, const void* data, std::size_t count);
+  std::error_code Append(const void* data, std::size_t count);
+  std::error_code Commit();
   std::error_code Open(const std::string& path, bool knownSize);
   std::error_code CreateTemporary();
   std::error_code CreateNamedTemporary();
@@ -503,13 +506,30 @@ void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code 
   state->faultError = error;
 }
 
-std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
-                                         std::size_t size) {
+Status FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
+                                std::size_t size) {
   state = std::make_unique<State>();
-  State& s = *state;
+  return WriteStatus(state->Prepare(nativePath.native(), data, size));
+}
+
+Status FileReplacement::PrepareStream(const std::filesystem::path& nativePath) {
+  state = std::make_unique<State>();
+  state->streaming = true;
+  return WriteStatus(state->Open(nativePath.native(), false));
+}
+
+Status FileReplacement::Append(const void* data, std::size_t count) {
+  return WriteStatus(state->Append(data, count));
+}
+
+Status FileReplacement::Commit() { return WriteStatus(state->Commit()); }
+
+std::error_code FileReplacement::State::Prepare(const std::string& path, const void* data,
+                                                std::size_t count) {
+  State& s = *this;
   s.bytes = static_cast<const std::uint8_t*>(data);
-  s.size = size;
-  if (std::error_code error = s.Open(nativePath.native(), true)) return error;
+  s.size = count;
+  if (std::error_code error = s.Open(path, true)) return error;
   if (s.route == Route::InPlace) return {};
   if (std::error_code error = s.WriteTemporary()) {
     s.Abandon();
@@ -518,14 +538,8 @@ std::error_code FileReplacement::Prepare(const std::filesystem::path& nativePath
   return {};
 }
 
-std::error_code FileReplacement::PrepareStream(const std::filesystem::path& nativePath) {
-  state = std::make_unique<State>();
-  state->streaming = true;
-  return state->Open(nativePath.native(), false);
-}
-
-std::error_code FileReplacement::Append(const void* data, std::size_t count) {
-  State& s = *state;
+std::error_code FileReplacement::State::Append(const void* data, std::size_t count) {
+  State& s = *this;
   if (s.streamError) return s.streamError;
   if (!s.streaming || s.route == Route::None) return SystemError(EINVAL);
   const auto* from = static_cast<const std::uint8_t*>(data);
@@ -607,8 +621,8 @@ std::error_code FileReplacement::State::Open(const std::string& path, bool known
   return {};
 }
 
-std::error_code FileReplacement::Commit() {
-  State& s = *state;
+std::error_code FileReplacement::State::Commit() {
+  State& s = *this;
   std::error_code error;
   if (s.streaming && s.route != Route::None) {
     if (s.streamError) {
@@ -656,8 +670,8 @@ FileLock::~FileLock() {
   if (fd >= 0) ::close(fd);  // closing releases the lock
 }
 
-std::error_code FileLock::Acquire(const std::filesystem::path& nativePath,
-                                  std::chrono::milliseconds timeout) {
+Status FileLock::Acquire(const std::filesystem::path& nativePath,
+                         std::chrono::milliseconds timeout) {
   const std::string& path = nativePath.native();
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
@@ -668,7 +682,7 @@ std::error_code FileLock::Acquire(const std::filesystem::path& nativePath,
     if (file.Get() < 0) return {};
     while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) return {};  // no locks here: go on unlocked
-      if (Clock::now() >= deadline) return FileErrc::LockedByAnotherProcess;
+      if (Clock::now() >= deadline) return Status(Cause::Locked, FileErrc::LockedByAnotherProcess);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // A save that renamed a new file over the name while this one waited
@@ -676,7 +690,7 @@ std::error_code FileLock::Acquire(const std::filesystem::path& nativePath,
     struct stat locked, named;
     if (::fstat(file.Get(), &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
         !SameFile(locked, named)) {
-      if (Clock::now() >= deadline) return FileErrc::LockedByAnotherProcess;
+      if (Clock::now() >= deadline) return Status(Cause::Locked, FileErrc::LockedByAnotherProcess);
       continue;
     }
     fd = file.Release();
@@ -703,32 +717,32 @@ std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& pat
   return order;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
-                   std::int32_t& size) {
-  bytes.reset();
-  size = 0;
+Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
+  const auto refused = [](std::error_code error) {
+    return Result<FileBytes>(Cause::CannotRead, error);
+  };
   // Non-blocking, so that a FIFO given as path is refused instead of waited on.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat status;
-  if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_size < 0 || status.st_size > kMaxFileSize)
-    return false;
+  if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) return refused(LastError());
+  if (S_ISDIR(status.st_mode)) return refused(SystemError(EISDIR));
+  if (!S_ISREG(status.st_mode)) return refused(FileErrc::NotRegularFile);
+  if (status.st_size < 0 || status.st_size > kMaxFileSize) return refused(SystemError(EFBIG));
   const std::int64_t length = status.st_size;
   // One byte at least, so that an empty file also has a buffer.
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length > 0 ? length : 1]);
-  if (!data) return false;
+  if (!data) return refused(SystemError(ENOMEM));
   // The read fills every byte: its pages are made present in one step.
   AdviseHugePages(data.get(), std::size_t(length), true);
   std::int64_t done = 0;
   while (done < length) {
     const ssize_t got = ::read(file.Get(), data.get() + done, std::size_t(length - done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the file shrank since it was measured
+    if (got < 0) return refused(LastError());
+    if (got == 0) return refused(FileErrc::ChangedWhileRead);  // it shrank since it was measured
     done += got;
   }
-  bytes = std::move(data);
-  size = std::int32_t(length);
-  return true;
+  return FileBytes{std::move(data), std::int32_t(length)};
 }
 
 std::uint8_t* AllocateLargeBytes(std::size_t size) {

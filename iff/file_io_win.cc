@@ -92,6 +92,9 @@ struct FileReplacement::State {
   std::vector<std::uint8_t> held;
   std::error_code streamError;
 
+  std::error_code Prepare(const std::wstring& path, const void* data, std::size_t count);
+  std::error_code Append(const void* data, std::size_t count);
+  std::error_code Commit();
   std::error_code Open(const std::wstring& path);
   std::error_code FinishTemporary(std::error_code written);
   std::error_code WriteInPlace();
@@ -109,25 +112,36 @@ FileReplacement::~FileReplacement() {
   if (!state->committed) state->RemoveTemporary();
 }
 
-std::error_code FileReplacement::Prepare(const std::filesystem::path& path, const void* data,
-                                         std::size_t size) {
+Status FileReplacement::Prepare(const std::filesystem::path& path, const void* data,
+                                std::size_t size) {
   state = std::make_unique<State>();
-  State& s = *state;
+  return WriteStatus(state->Prepare(path.native(), data, size));
+}
+
+Status FileReplacement::PrepareStream(const std::filesystem::path& path) {
+  state = std::make_unique<State>();
+  state->streaming = true;
+  return WriteStatus(state->Open(path.native()));
+}
+
+Status FileReplacement::Append(const void* data, std::size_t count) {
+  return WriteStatus(state->Append(data, count));
+}
+
+Status FileReplacement::Commit() { return WriteStatus(state->Commit()); }
+
+std::error_code FileReplacement::State::Prepare(const std::wstring& path, const void* data,
+                                                std::size_t count) {
+  State& s = *this;
   s.bytes = static_cast<const std::uint8_t*>(data);
-  s.size = size;
-  if (std::error_code error = s.Open(path.native())) return error;
+  s.size = count;
+  if (std::error_code error = s.Open(path)) return error;
   if (s.route == Route::InPlace) return {};
   return s.FinishTemporary(WriteAll(s.file.Get(), s.bytes, s.size));
 }
 
-std::error_code FileReplacement::PrepareStream(const std::filesystem::path& path) {
-  state = std::make_unique<State>();
-  state->streaming = true;
-  return state->Open(path.native());
-}
-
-std::error_code FileReplacement::Append(const void* data, std::size_t count) {
-  State& s = *state;
+std::error_code FileReplacement::State::Append(const void* data, std::size_t count) {
+  State& s = *this;
   if (s.streamError) return s.streamError;
   if (!s.streaming || s.route == Route::None) return Error(ERROR_INVALID_FUNCTION);
   const auto* from = static_cast<const std::uint8_t*>(data);
@@ -266,8 +280,8 @@ std::error_code FileReplacement::State::WriteInPlace() {
   return error;
 }
 
-std::error_code FileReplacement::Commit() {
-  State& s = *state;
+std::error_code FileReplacement::State::Commit() {
+  State& s = *this;
   if (s.route == Route::None) return Error(ERROR_INVALID_FUNCTION);
   if (s.streaming) {
     if (s.route == Route::InPlace) {
@@ -300,9 +314,7 @@ std::error_code FileReplacement::Commit() {
 
 FileLock::~FileLock() = default;
 
-std::error_code FileLock::Acquire(const std::filesystem::path&, std::chrono::milliseconds) {
-  return {};
-}
+Status FileLock::Acquire(const std::filesystem::path&, std::chrono::milliseconds) { return Done{}; }
 
 // Nothing is locked here, so any order will do: the one given.
 std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& paths) {
@@ -311,32 +323,32 @@ std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& pat
   return order;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<std::uint8_t[]>& bytes,
-                   std::int32_t& size) {
-  bytes.reset();
-  size = 0;
+Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
+  const auto refused = [](std::error_code error) {
+    return Result<FileBytes>(Cause::CannotRead, error);
+  };
   const std::wstring& wide = path.native();
-  if (wide.empty()) return false;
+  if (wide.empty()) return refused(Error(ERROR_PATH_NOT_FOUND));
   Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK) return false;
+  if (!file.Valid()) return refused(LastError());
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return refused(FileErrc::NotRegularFile);
   LARGE_INTEGER length;
-  if (!GetFileSizeEx(file.Get(), &length) || length.QuadPart > kMaxFileSize) return false;
+  if (!GetFileSizeEx(file.Get(), &length)) return refused(LastError());
+  if (length.QuadPart > kMaxFileSize) return refused(Error(ERROR_FILE_TOO_LARGE));
   // One byte at least, so that an empty file also has a buffer.
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow)
                                            std::uint8_t[length.QuadPart > 0 ? length.QuadPart : 1]);
-  if (!data) return false;
+  if (!data) return refused(Error(ERROR_NOT_ENOUGH_MEMORY));
   std::int64_t done = 0;
   while (done < length.QuadPart) {
     DWORD got = 0;
-    if (!ReadFile(file.Get(), data.get() + done, DWORD(length.QuadPart - done), &got, nullptr) ||
-        got == 0)
-      return false;
+    if (!ReadFile(file.Get(), data.get() + done, DWORD(length.QuadPart - done), &got, nullptr))
+      return refused(LastError());
+    if (got == 0) return refused(FileErrc::ChangedWhileRead);  // it shrank since it was measured
     done += got;
   }
-  bytes = std::move(data);
-  size = std::int32_t(length.QuadPart);
-  return true;
+  return FileBytes{std::move(data), std::int32_t(length.QuadPart)};
 }
 
 std::uint8_t* AllocateLargeBytes(std::size_t size) {

@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
+#include "iff/file_io.h"
+#include "iff/test_as_user.h"
 #include "iff/test_fixtures.h"
 
 namespace {
@@ -29,13 +33,50 @@ TEST(IffFile, NonRegularFilesAreNotLoaded) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
   ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
-  for (const std::string& path : {dir.File("fifo"), dir.File("folder"), std::string("/dev/null")}) {
-    SCOPED_TRACE(path);
+  const struct {
+    std::string path;
+    std::error_code why;
+  } cases[] = {{dir.File("fifo"), FileErrc::NotRegularFile},
+               {dir.File("folder"), std::make_error_code(std::errc::is_a_directory)},
+               {"/dev/null", FileErrc::NotRegularFile}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     IffImage image;
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(image.LoadFromFile(path));
+    const Status loaded = image.LoadFromFile(c.path);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+    EXPECT_EQ(loaded.Why(), Cause::CannotRead);
+    EXPECT_EQ(loaded.SystemError(), c.why);
     ExpectEmpty(image);
+  }
+}
+
+// A read names its cause as a write does: the system's error is kept. Run as
+// another user too, since root reads any file.
+TEST(IffFile, FailedLoadKeepsTheSystemsError) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir.File("locked.iff"), kFile));
+  ASSERT_EQ(::chmod(dir.File("locked.iff").c_str(), 0200), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const struct {
+    const TestUser& user;
+    std::string path;
+    std::errc why;
+  } cases[] = {
+      {kRoot, dir.File("missing.iff"), std::errc::no_such_file_or_directory},
+      {kRoot, dir.File("locked.iff/a.iff"), std::errc::not_a_directory},
+      {kNobody, dir.File("locked.iff"), std::errc::permission_denied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string said = RunAs(c.user, [&] {
+      IffImage image;
+      const Status loaded = image.LoadFromFile(c.path);
+      return std::to_string(int(loaded.Why())) + ";" + loaded.SystemError().message() + ";" +
+             std::to_string(image.Capacity());
+    });
+    EXPECT_EQ(said, std::to_string(int(Cause::CannotRead)) + ";" +
+                        std::make_error_code(c.why).message() + ";0");
   }
 }
 
@@ -50,7 +91,7 @@ TEST(IffFile, FilesOfTwoGibibytesOrMoreAreNotLoaded) {
     ASSERT_EQ(::ftruncate(fd, size), 0);
     ::close(fd);
     IffImage image;
-    EXPECT_FALSE(image.LoadFromFile(path));
+    EXPECT_EQ(image.LoadFromFile(path).SystemError(), std::errc::file_too_large);
     ExpectEmpty(image);
   }
 }
@@ -70,7 +111,7 @@ TEST(IffFile, ShortReadIsRefused) {
   }
   if (path.empty()) GTEST_SKIP() << "no kernel attribute file to read short";
   IffImage image;
-  EXPECT_FALSE(image.LoadFromFile(path));
+  EXPECT_EQ(image.LoadFromFile(path).SystemError(), FileErrc::ChangedWhileRead);
   ExpectEmpty(image);
 }
 
@@ -93,7 +134,7 @@ TEST(IffFile, NewFileFollowsTheUmask) {
   TempDir dir;
   const mode_t old = ::umask(022);
   IffImage writer(100);
-  const bool written = writer.WriteToFile(dir.File("a.iff"));
+  const Status written = writer.WriteToFile(dir.File("a.iff"));
   ::umask(old);
   ASSERT_TRUE(written);
   EXPECT_EQ(ModeOf(dir.File("a.iff")), 0644u);

@@ -112,7 +112,7 @@ TEST(IffFile, AFileNamedRelativeToTheWorkingFolderIsReplaced) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   IffImage writer(100);
-  const bool written = writer.WriteToFile("a.iff");
+  const Status written = writer.WriteToFile("a.iff");
   std::filesystem::current_path(before);
   ASSERT_TRUE(written);
   EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), Bytes{});
@@ -160,7 +160,7 @@ TEST(IffFile, HardLinkedFileIsWrittenForBothNames) {
   if (error) GTEST_SKIP() << "no hard links here: " << error.message();
   // Both names must still show the same file after each save.
   for (const Bytes& content : {Bytes(5000, 0x41), Bytes(7, 0x42)}) {
-    EXPECT_FALSE(WriteWholeFile(a, content.data(), content.size()));
+    EXPECT_TRUE(WriteWholeFile(a, content.data(), content.size()));
     EXPECT_EQ(ReadFileBytes(a), content);
     EXPECT_EQ(ReadFileBytes(b), content);
   }
@@ -192,17 +192,17 @@ TEST_P(InPlaceFaultTest, OldContentIsPutBack) {
 
   {
     FileReplacement replacement;
-    ASSERT_FALSE(replacement.Prepare(dir.File("a.iff"), fresh.data(), fresh.size()));
+    ASSERT_TRUE(replacement.Prepare(dir.File("a.iff"), fresh.data(), fresh.size()));
     const std::error_code fault = std::make_error_code(std::errc::io_error);
     replacement.FailInPlaceWritesAfter(c.failAfter, fault);
-    EXPECT_EQ(replacement.Commit(), fault);
+    EXPECT_EQ(replacement.Commit().SystemError(), fault);
   }
   EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), old);
   EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), old);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.iff", "b.iff"}));
 
   // Without the fault the same save lands whole.
-  ASSERT_FALSE(WriteWholeFile(dir.File("a.iff"), fresh.data(), fresh.size()));
+  ASSERT_TRUE(WriteWholeFile(dir.File("a.iff"), fresh.data(), fresh.size()));
   EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), fresh);
 }
 
@@ -235,15 +235,15 @@ TEST(FileReplacement, StreamedContentLandsWholeOrNotAtAll) {
       Bytes expected;
       {
         FileReplacement replacement;
-        ASSERT_FALSE(replacement.PrepareStream(dir.File("a.iff")));
+        ASSERT_TRUE(replacement.PrepareStream(dir.File("a.iff")));
         for (int piece = 0; piece < 50; ++piece) {
           const Bytes bytes(std::size_t(piece * 37 + 1), std::uint8_t(piece));
-          ASSERT_FALSE(replacement.Append(bytes.data(), bytes.size()));
+          ASSERT_TRUE(replacement.Append(bytes.data(), bytes.size()));
           expected.insert(expected.end(), bytes.begin(), bytes.end());
         }
         EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), old) << "nothing changes before Commit";
         if (commit) {
-          ASSERT_FALSE(replacement.Commit());
+          ASSERT_TRUE(replacement.Commit());
         }
       }
       EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), commit ? expected : old);

@@ -27,37 +27,28 @@ void IffImage::Release() {
   damaged = false;
 }
 
-bool IffImage::LoadFromFile(const std::filesystem::path& path) {
+Status IffImage::LoadFromFile(const std::filesystem::path& path) {
   Release();
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::int32_t size = 0;
-  if (!ReadWholeFile(path, bytes, size)) return false;
-  return LoadFromMemory(std::move(bytes), size);
+  Result<FileBytes> read = ReadWholeFile(path);
+  if (!read) return read.AsStatus();
+  return LoadFromMemory(std::move(read->bytes), read->size);
 }
 
-bool IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size) {
+Status IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size) {
   Release();
-  if (!bytes || size < 0) return false;
+  if (!bytes || size < 0) return Cause::CannotRead;
   buffer = {bytes.release(), DeleteLoaded};
   held = size;
   capacity = size;
   levels[0] = {0, size, 0};
-  return true;
+  return Done{};
 }
 
-bool IffImage::WriteToFile(const std::filesystem::path& path) const {
-  std::error_code error;
-  return WriteToFile(path, error);
-}
-
-bool IffImage::WriteToFile(const std::filesystem::path& path, std::error_code& error) const {
+Status IffImage::WriteToFile(const std::filesystem::path& path) const {
   const std::int32_t size = levels[0].size;
-  if (overflowed || size < 0 || size > held) {
-    error = std::make_error_code(std::errc::value_too_large);
-    return false;
-  }
-  error = WriteWholeFile(path, buffer.get(), std::size_t(size));
-  return !error;
+  if (overflowed || size < 0 || size > held)
+    return Status(Cause::TooLarge, std::make_error_code(std::errc::value_too_large));
+  return WriteWholeFile(path, buffer.get(), std::size_t(size));
 }
 
 bool IffImage::Overflowed() const { return overflowed; }

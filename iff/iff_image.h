@@ -21,7 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <system_error>
+#include "base/status.h"
 
 // A four-character code, first character in the most significant byte.
 using IffTag = std::uint32_t;
@@ -55,17 +55,17 @@ class IffImage {
 
   // Whole-file transfer. Paths are native (file_io.h).
   // Fails, leaving the image empty, unless the whole of a regular file
-  // smaller than 2 GiB was read.
-  bool LoadFromFile(const std::filesystem::path& path);
+  // smaller than 2 GiB was read; the failure is ReadWholeFile's.
+  Status LoadFromFile(const std::filesystem::path& path);
   // The same for bytes already read (a pipe): the image takes them over.
-  // Fails, leaving the image empty, for a null buffer or a negative size.
-  bool LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size);
+  // Fails with Cause::CannotRead, leaving the image empty, for a null buffer
+  // or a negative size.
+  Status LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size);
   // Replaces the file's content with the image's bytes as WriteWholeFile
   // (file_io.h) does: the file keeps its identity, and on any failure its old
-  // content. Fails for an image that Overflowed(); error then says
-  // errc::value_too_large, else the write's own cause.
-  bool WriteToFile(const std::filesystem::path& path) const;
-  bool WriteToFile(const std::filesystem::path& path, std::error_code& error) const;
+  // content. Fails for an image that Overflowed() with Cause::TooLarge and
+  // errc::value_too_large, else with the write's own failure.
+  Status WriteToFile(const std::filesystem::path& path) const;
 
   // Reading navigation.
   void Rewind();

@@ -1,0 +1,10 @@
+#include "hardpoints/document_messages.h"
+
+#include "hardpoints/utf.h"
+
+std::u16string DocumentMessage(const Status& status) { return ToUtf16(CauseText(status.Why())); }
+
+// A copy too large or a damaged source fails the same way for every target.
+bool AnotherPathMayHelp(const Status& status) {
+  return status.Why() != Cause::TooLarge && status.Why() != Cause::Damaged;
+}
