@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/bench_mesh.h"
-#include "editor/number_text.h"
 #include "hardpoints/hardpoint_document.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/utf.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/command_support.h"
 #include "cli/table_io.h"
-#include "editor/field_rules.h"
+#include "hardpoints/name_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "cli/number_arg.h"
 #include "cli/table_io.h"
 #include "cli/text_file.h"
-#include "editor/field_rules.h"
 #include "hardpoints/document_messages.h"
+#include "hardpoints/name_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {
@@ -61,14 +61,25 @@ Result<GivenValues> ReadValueOptions(const ValueTexts& texts) {
 }
 
 Status CheckNewName(const std::string& name) {
-  if (IsNameText(ToUtf16(name))) return Done{};
-  return Failure{"name " + Quoted(name) +
-                 " may hold only letters A-Z and a-z, digits, '_', '-' and '#'"};
+  if (NewNameStatus(ToUtf16(name), false)) return Done{};
+  return Failure{NameCharactersMessage(Quoted(name))};
 }
 
 int Duplicate(Console console, const std::string& file, const std::string& name) {
   // The editor's words, with the name cut as every quoted input is.
   return Refused(console, file, ToUtf8(AlreadyExistsMessage(ToUtf16(Excerpt(name)))));
+}
+
+int NameRefused(Console console, const std::string& file, const std::string& name,
+                const Status& why) {
+  switch (why.Why()) {
+    case Cause::BadName:
+      return Usage(console, NameCharactersMessage(Quoted(name)));
+    case Cause::NameTaken:
+      return Duplicate(console, file, name);
+    default:
+      return Refused(console, file, why.Error());
+  }
 }
 
 Status CheckPick(const HardpointPick& request, const char* nameWord) {

@@ -14,6 +14,7 @@
 #include "base/status.h"
 #include "cli/commands.h"
 #include "cli/mesh_file.h"
+#include "hardpoints/hardpoint_edits.h"
 
 // The one way a message reaches stderr: "hardpoints: FILE: message", or
 // "hardpoints: message" when no file is concerned (file empty), as cp and
@@ -28,9 +29,6 @@ int Usage(Console console, const std::string& message);
 // index that picks nothing, a name already taken); kExitUsage.
 int Refused(Console console, const std::string& file, const std::string& message);
 
-// The values given on the command line, each one a value option's.
-using GivenValues = std::array<std::optional<float>, EditorValues::kCount>;
-
 // The values given, checked before any file is touched; a failure names the
 // first bad one.
 Result<GivenValues> ReadValueOptions(const ValueTexts& texts);
@@ -38,6 +36,10 @@ Result<GivenValues> ReadValueOptions(const ValueTexts& texts);
 Status CheckNewName(const std::string& name);
 // The editor's message for a name another record has; kExitUsage.
 int Duplicate(Console console, const std::string& file, const std::string& name);
+// Why an edit refused name (UTF-8) in FILE's table, as CheckNewName and
+// Duplicate word it; kExitUsage.
+int NameRefused(Console console, const std::string& file, const std::string& name,
+                const Status& why);
 
 // The record NAME or --index picks; a failure when none or several do.
 Result<int> PickOne(const MeshFile& mesh, const HardpointPick& request);

@@ -66,21 +66,11 @@ int SetCommand(const SetRequest& request, Console console) {
   HardpointTable& table = mesh.Table();
   const Result<int> picked = PickOne(mesh, request);
   if (!picked) return Refused(console, request.file, picked.Error());
-  const int index = *picked;
-  std::u16string name = request.rename ? ToUtf16(*request.rename) : table.NameAt(index);
-  if (name != table.NameAt(index) && table.ContainsName(name))
-    return Duplicate(console, request.file, *request.rename);
-  table.SetNameAt(index, name);
-  // As Update does: values not given keep what the stored transform reads
-  // back as, and the transform is rebuilt from all of them. With no value given
-  // there is nothing to rebuild, and the stored floats stay as they are.
-  if (std::any_of(given->begin(), given->end(), [](const auto& v) { return v.has_value(); })) {
-    EditorValues values = table.GetValues(index);
-    for (std::size_t k = 0; k < given->size(); ++k) {
-      if ((*given)[k]) values.At(int(k)) = *(*given)[k];
-    }
-    table.UpdateFromValues(index, values);
-  }
+  HardpointUpdate update;
+  if (request.rename) update.name = ToUtf16(*request.rename);
+  update.values = *given;
+  if (Status updated = UpdateHardpoint(table, *picked, update); !updated)
+    return NameRefused(console, request.file, request.rename.value_or(""), updated);
   return SaveMesh(mesh, request, console);
 }
 
@@ -91,11 +81,10 @@ int AddCommand(const AddRequest& request, Console console) {
   MeshFile mesh;
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
-  std::u16string name = ToUtf16(request.name);
-  if (mesh.Table().ContainsName(name)) return Duplicate(console, request.file, request.name);
   EditorValues values;
   for (std::size_t k = 0; k < given->size(); ++k) values.At(int(k)) = (*given)[k].value_or(0.0f);
-  mesh.Table().AddFromValues(name, values);
+  if (Result<int> added = AddHardpoint(mesh.Table(), ToUtf16(request.name), values); !added)
+    return NameRefused(console, request.file, request.name, added.AsStatus());
   return SaveMesh(mesh, request, console);
 }
 

@@ -104,28 +104,30 @@ int MirrorCommand(const MirrorRequest& request, Console console) {
   if (Status loaded = mesh.LoadForEdit(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
   HardpointTable& table = mesh.Table();
-  LargeVector<std::pair<int, std::string>> mirrors;
+  const MirrorPlane plane = PlaneOf(request.plane);
   if (!request.all) {
     const Result<int> picked = PickOne(mesh, request);
     if (!picked) return Refused(console, request.file, picked.Error());
-    mirrors.emplace_back(*picked, request.as);
+    if (Result<int> added = MirrorHardpoint(table, *picked, ToUtf16(request.as), plane); !added)
+      return NameRefused(console, request.file, request.as, added.AsStatus());
+    return SaveMesh(mesh, request, console);
   }
+  LargeVector<std::pair<int, std::string>> mirrors;
   {
     // The table's names as UTF-8, indexed once: each new name is then
     // checked in constant time, and --all over a whole table costs time
-    // linear in it. Gone before the table grows.
+    // linear in it, where MirrorHardpoint would search the table for each.
+    // Gone before the table grows.
     LargeVector<std::string> names;
-    if (request.all) {
-      names.reserve(std::size_t(table.Count()));
-      mirrors.reserve(std::size_t(table.Count()));
-      for (int i = 0; i < table.Count(); ++i) {
-        const std::string& name = names.emplace_back(ToUtf8(table.NameAt(i)));
-        if (name.find(*request.match) != std::string::npos)
-          mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
-      }
-      if (mirrors.empty())
-        return Refused(console, request.file, "no hardpoint name holds " + Quoted(*request.match));
+    names.reserve(std::size_t(table.Count()));
+    mirrors.reserve(std::size_t(table.Count()));
+    for (int i = 0; i < table.Count(); ++i) {
+      const std::string& name = names.emplace_back(ToUtf8(table.NameAt(i)));
+      if (name.find(*request.match) != std::string::npos)
+        mirrors.emplace_back(i, Replaced(name, *request.match, *request.replace));
     }
+    if (mirrors.empty())
+      return Refused(console, request.file, "no hardpoint name holds " + Quoted(*request.match));
     // One index of the names taken so far: the table's, then each new name
     // as it passes. Every new name is checked before anything is added, in
     // table order, so the first clash reported is the first one met.
@@ -137,15 +139,13 @@ int MirrorCommand(const MirrorRequest& request, Console console) {
     }
     for (std::size_t k = 0; k < mirrors.size(); ++k) {
       if (k + kAhead < mirrors.size()) taken.Prefetch(mirrors[k + kAhead].second);
+      // The name rules decide, with "taken" read from the index.
       const std::string& name = mirrors[k].second;
-      if (Status fit = CheckNewName(name); !fit) return Usage(console, fit.Error());
-      const bool inTable = !request.all && table.ContainsName(ToUtf16(name));
-      if (inTable || !taken.Insert(name)) return Duplicate(console, request.file, name);
+      if (Status fit = NewNameStatus(ToUtf16(name), !taken.Insert(name)); !fit)
+        return NameRefused(console, request.file, name, fit);
     }
   }
   table.Reserve(int(mirrors.size()));
-  const MirrorPlane plane = PlaneOf(request.plane);
-  for (const auto& [index, name] : mirrors)
-    table.AddFromFile(ToUtf16(name), MirrorFloats(table.FileFloatsAt(index), plane));
+  for (const auto& [index, name] : mirrors) AddMirrorImage(table, index, ToUtf16(name), plane);
   return SaveMesh(mesh, request, console);
 }

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "editor/number_text.h"
+#include "hardpoints/number_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "cli/message_text.h"
 #include "cli/number_arg.h"
 #include "cli/table_io.h"
-#include "editor/number_text.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/utf.h"
 
 namespace {

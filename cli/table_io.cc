@@ -14,7 +14,7 @@
 #include "cli/commands.h"
 #include "cli/hex_digit.h"
 #include "cli/number_arg.h"
-#include "editor/number_text.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/utf.h"
 #include "iff/large_allocator.h"
 

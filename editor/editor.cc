@@ -2,6 +2,7 @@
 
 #include "editor/field_rules.h"
 #include "hardpoints/document_messages.h"
+#include "hardpoints/hardpoint_edits.h"
 #include "hardpoints/utf.h"
 
 const std::u16string appTitle = u"Tevlo Hardpoint Editor";
@@ -14,6 +15,12 @@ const std::u16string kApplyQuestion =
     u"Current hardpoint has not been updated.\nApply changes before saving?";
 const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kDeleteQuestion = u"Are you sure?";
+
+// Why an edit of the hardpoint named `name` was refused, as the user is told.
+std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
+  if (why.Why() == Cause::NameTaken) return AlreadyExistsMessage(name);
+  return ToUtf16(why.Error());
+}
 
 }  // namespace
 
@@ -149,13 +156,13 @@ void Editor::OnUpdate() {
     view.EnableControl(IDC_UPDATE, false);
     return;
   }
-  if (currentName != table->NameAt(selectedIndex) && table->ContainsName(currentName)) {
-    view.ShowError(AlreadyExistsMessage(currentName));
+  const Status updated = UpdateHardpoint(*table, selectedIndex, {currentName, AllGiven(values)},
+                                         NameSource::EditorField);
+  if (!updated) {
+    view.ShowError(RefusedMessage(updated, currentName));
     view.EnableControl(IDC_UPDATE, false);
     return;
   }
-  table->SetNameAt(selectedIndex, currentName);
-  table->UpdateFromValues(selectedIndex, values);
   values = table->GetValues(selectedIndex);
   const int mark = view.ListGetSelectionMark();
   ClearList();
@@ -229,12 +236,13 @@ void Editor::OnDelete() {
 
 void Editor::OnAdd() {
   const std::u16string name = view.GetFieldText(IDC_NAME);
-  if (table->ContainsName(name)) {
-    view.ShowError(AlreadyExistsMessage(name));
+  const Result<int> added = AddHardpoint(*table, name, values, NameSource::EditorField);
+  if (!added) {
+    view.ShowError(RefusedMessage(added.AsStatus(), name));
     return;
   }
   hardpointChanged = false;
-  const int index = table->AddFromValues(name, values);
+  const int index = *added;
   ClearList();
   FillList();
   view.EnableControl(IDC_UPDATE, false);

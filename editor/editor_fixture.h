@@ -11,7 +11,7 @@
 #include "editor/editor.h"
 #include "editor/fake_view.h"
 #include "editor/file_places.h"
-#include "editor/number_text.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/utf.h"
 #include "testing/case_name.h"
 #include "testing/iff_bytes.h"

@@ -5,7 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/field_rules.h"
-#include "editor/number_text.h"
+#include "hardpoints/number_text.h"
 
 namespace {
 

@@ -127,16 +127,6 @@ TEST_F(FieldFilterTest, EachFieldFeedsItsValue) {
   }
 }
 
-// IsNameText tests by ranges; every code unit agrees with the set itself.
-TEST(NameText, AcceptsExactlyTheNameCharacters) {
-  for (char32_t c = 0; c <= 0xFFFF; ++c) {
-    const std::u16string text = {u'a', char16_t(c), u'Z'};
-    EXPECT_EQ(IsNameText(text), kNameCharacters.find(char16_t(c)) != std::u16string_view::npos)
-        << std::uint32_t(c);
-  }
-  EXPECT_TRUE(IsNameText(u""));
-}
-
 TEST_F(FieldFilterTest, NameFilter) {
   view.PlaceCaret(IDC_NAME, 1, 1);
   view.Type(IDC_NAME, u"_b-#9Z");

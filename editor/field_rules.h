@@ -1,13 +1,12 @@
-// The editor's edit fields and the characters they accept, shared with the
-// command line.
+// The editor's edit fields; what they accept is the hardpoints' own rule.
 #pragma once
 
 #include <array>
 #include <iterator>
-#include <string>
-#include <string_view>
 
 #include "editor/control_ids.h"
+#include "hardpoints/name_rules.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/orientation.h"
 
 // The number fields, one a value in EditorValues order.
@@ -20,24 +19,3 @@ inline constexpr auto kFieldIds = [] {
   for (std::size_t i = 0; i < std::size(kNumberFieldIds); ++i) ids[i + 1] = kNumberFieldIds[i];
   return ids;
 }();
-
-inline constexpr std::u16string_view kNameCharacters =
-    u"_-#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-inline constexpr std::u16string_view kNumberCharacters = u"-.0123456789";
-
-// True when every code unit of text is one of the name characters. By ranges
-// rather than a search of kNameCharacters, which costs a scan of the set per
-// code unit: the command line checks every name of a whole table at once.
-inline bool IsNameText(std::u16string_view text) {
-  for (const char16_t c : text) {
-    const bool letterOrDigit =
-        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    if (!letterOrDigit && c != u'_' && c != u'-' && c != u'#') return false;
-  }
-  return true;
-}
-
-// What the user is told when a name is taken by another hardpoint.
-inline std::u16string AlreadyExistsMessage(std::u16string_view name) {
-  return u"Hardpoint '" + std::u16string(name) + u"' already exists";
-}

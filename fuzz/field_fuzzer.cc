@@ -17,9 +17,10 @@
 #include "editor/fake_view.h"
 #include "editor/field_rules.h"
 #include "editor/file_places.h"
-#include "editor/number_text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/temp_dir.h"
+#include "hardpoints/name_rules.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/utf.h"
 #include "iff/iff_image.h"
 

@@ -64,6 +64,11 @@ int HardpointTable::AddRecord(const std::u16string& name, const Matrix4& transfo
   return Count() - 1;
 }
 
+void HardpointTable::InsertRecord(int at, const std::u16string& name, const Matrix4& transform) {
+  assert(at >= 0 && at <= Count());
+  records.insert(records.begin() + at, HardpointRecord{transform, name});
+}
+
 void HardpointTable::SetTransformAt(int i, const Matrix4& transform) {
   assert(i >= 0 && i < Count());
   records[i].transform = transform;

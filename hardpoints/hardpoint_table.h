@@ -37,6 +37,8 @@ class HardpointTable {
   void Append(HardpointTable&& other);
   int AddFromFile(const std::u16string& name, const FileFloats& floats);
   int AddRecord(const std::u16string& name, const Matrix4& transform);
+  // Puts a record at index `at` (0..Count()), moving those from there on.
+  void InsertRecord(int at, const std::u16string& name, const Matrix4& transform);
   void SetTransformAt(int i, const Matrix4& transform);
   void RemoveAt(int i);
   void Clear();

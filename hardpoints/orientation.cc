@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -31,22 +32,17 @@ float Snap(float v) { return (-kSnapLimit < v && v < kSnapLimit) ? 0.0f : v; }
 
 }  // namespace
 
+// Every value in EditorValues order. A value added to the struct fails the
+// size check in the header until kCount counts it, and then the check below
+// until it is listed here, so no index can stand for another value.
+constexpr float EditorValues::*kValueMembers[] = {&EditorValues::x,     &EditorValues::y,
+                                                  &EditorValues::z,     &EditorValues::yaw,
+                                                  &EditorValues::pitch, &EditorValues::roll};
+static_assert(std::size(kValueMembers) == EditorValues::kCount);
+
 float& EditorValues::At(int i) {
   assert(i >= 0 && i < kCount);
-  switch (i) {
-    case 0:
-      return x;
-    case 1:
-      return y;
-    case 2:
-      return z;
-    case 3:
-      return yaw;
-    case 4:
-      return pitch;
-    default:
-      return roll;
-  }
+  return this->*kValueMembers[i];
 }
 
 float EditorValues::At(int i) const { return const_cast<EditorValues&>(*this).At(i); }

@@ -14,6 +14,8 @@ struct EditorValues {
   float& At(int i);
   float At(int i) const;
 };
+// Only the values, so that kCount, and At's list of them, count every one.
+static_assert(sizeof(EditorValues) == EditorValues::kCount * sizeof(float));
 
 Matrix4 TransformFromValues(const EditorValues& values);
 EditorValues ValuesFromTransform(const Matrix4& transform);

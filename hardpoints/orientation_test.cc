@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 
 // Readable case names in test output (found by argument lookup, so global).
@@ -290,3 +291,20 @@ TEST(ValuesFromTransformTest, NanPitchSineTakesTheGeneralBranch) {
 }
 
 }  // namespace
+
+// At is how every table, field and option walks the values: each index must
+// reach its own member, in the order the fields and columns are listed.
+TEST(EditorValuesTest, AtReachesEachValueInOrder) {
+  EditorValues v;
+  float EditorValues::*const members[] = {&EditorValues::x,     &EditorValues::y,
+                                          &EditorValues::z,     &EditorValues::yaw,
+                                          &EditorValues::pitch, &EditorValues::roll};
+  ASSERT_EQ(std::size(members), std::size_t(EditorValues::kCount));
+  for (int i = 0; i < EditorValues::kCount; ++i) v.At(i) = float(10 + i);
+  const EditorValues& shown = v;
+  for (int i = 0; i < EditorValues::kCount; ++i) {
+    EXPECT_EQ(v.*members[i], float(10 + i)) << i;
+    EXPECT_EQ(&v.At(i), &(v.*members[i])) << i;
+    EXPECT_EQ(shown.At(i), float(10 + i)) << i;
+  }
+}

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// What a number's text may hold, as the editor's number fields accept it.
+inline constexpr std::u16string_view kNumberCharacters = u"-.0123456789";
+
 // printf's "%0.7g" of the float widened to double.
 std::u16string FormatValue(float value);
 // The same text as bytes into [first, last), which must hold 16 or more;

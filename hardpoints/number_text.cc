@@ -1,4 +1,4 @@
-#include "editor/number_text.h"
+#include "hardpoints/number_text.h"
 
 #include <algorithm>
 #include <charconv>
