@@ -212,7 +212,7 @@ Result<std::vector<CsvRecord>> SplitCsv(std::string_view text) {
 // kept; deeper ones are only counted, so nesting costs no memory.
 class JsonErrorPlace : public nlohmann::json_sax<Json> {
  public:
-  explicit JsonErrorPlace(std::string_view text) : text(text) {}
+  explicit JsonErrorPlace(std::string_view json) : text(json) {}
 
   // What went wrong and where, after a parse that returned false.
   std::string Message() const { return message; }

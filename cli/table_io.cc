@@ -100,7 +100,7 @@ namespace {
 // Collects text in a block and hands it to the stream a block at a time.
 class BlockWriter {
  public:
-  explicit BlockWriter(std::ostream& out) : out(out) { block.reserve(kBlock + 256); }
+  explicit BlockWriter(std::ostream& stream) : out(stream) { block.reserve(kBlock + 256); }
   ~BlockWriter() { Flush(); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;

@@ -43,8 +43,8 @@ Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
   return content;
 }
 
-TextFileOutput::Buffer::Buffer(FileReplacement& replacement)
-    : replacement(replacement), block(std::size_t(1) << 16) {
+TextFileOutput::Buffer::Buffer(FileReplacement& target)
+    : replacement(target), block(std::size_t(1) << 16) {
   setp(block.data(), block.data() + block.size());
 }
 

@@ -37,7 +37,7 @@ class TextFileOutput {
  private:
   class Buffer : public std::streambuf {
    public:
-    explicit Buffer(FileReplacement& replacement);
+    explicit Buffer(FileReplacement& target);
 
    protected:
     int_type overflow(int_type c) override;

@@ -90,7 +90,7 @@ const char* PaneId(Pane pane) {
 
 class SvgCanvas : public ViewCanvas {
  public:
-  explicit SvgCanvas(std::string& out) : out(out) {}
+  explicit SvgCanvas(std::string& text) : out(text) {}
 
   void BeginPane(Pane p, const ViewRect& a) override {
     pane = p;

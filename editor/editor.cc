@@ -24,11 +24,11 @@ std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
 
 }  // namespace
 
-Editor::Editor(EditorView& view)
-    : view(view),
+Editor::Editor(EditorView& window)
+    : view(window),
       table(std::make_unique<HardpointTable>()),
       document(std::make_unique<HardpointDocument>(
-          *table, [&view](const std::u16string& text) { view.ShowNotice(text); })) {}
+          *table, [&window](const std::u16string& text) { window.ShowNotice(text); })) {}
 
 // The document refers to the table, so it goes first (members in reverse).
 Editor::~Editor() = default;

@@ -15,7 +15,7 @@ extern const std::u16string appTitle;  // "Tevlo Hardpoint Editor"
 
 class Editor {
  public:
-  explicit Editor(EditorView& view);
+  explicit Editor(EditorView& window);
   ~Editor();
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;

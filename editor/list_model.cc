@@ -32,7 +32,7 @@ void Erased(std::vector<int>& holders, int i) {
 
 }  // namespace
 
-ListModel::ListModel(Notify notify) : notify(std::move(notify)) {}
+ListModel::ListModel(Notify onChange) : notify(std::move(onChange)) {}
 
 int ListModel::Count() const { return static_cast<int>(items.size()); }
 

@@ -19,7 +19,7 @@ class ListModel {
  public:
   using Notify = std::function<void(int item, unsigned newState, unsigned oldState)>;
 
-  explicit ListModel(Notify notify);
+  explicit ListModel(Notify onChange);
 
   int Count() const;
   const std::u16string& TextAt(int i) const;  // empty when out of range

@@ -58,7 +58,7 @@ class Copier {
   // A copy is whole or worthless: it stops at the first refusal.
   static constexpr bool kStopsAtRefusal = true;
 
-  explicit Copier(IffImage& writer) : writer(writer) {}
+  explicit Copier(IffImage& target) : writer(target) {}
   bool EnterForm(IffTag type) { return writer.PushForm(type); }
   void LeaveForm() { writer.LeaveForm(); }
   void Hardpoints(const HardpointTable& table) { WriteHardpoints(table, writer); }
@@ -149,20 +149,20 @@ bool ReadHardpoints(IffImage& reader, HardpointTable& loaded) {
 
 }  // namespace
 
-HardpointDocument::HardpointDocument(HardpointTable& table, MessageSink showMessage)
-    : reader(std::make_unique<IffImage>()), table(table), showMessage(std::move(showMessage)) {}
+HardpointDocument::HardpointDocument(HardpointTable& records, MessageSink sink)
+    : reader(std::make_unique<IffImage>()), table(records), showMessage(std::move(sink)) {}
 
 HardpointDocument::~HardpointDocument() = default;
 
 Status HardpointDocument::Load(const std::filesystem::path& path) {
-  this->path = path;
-  if (Status read = reader->LoadFromFile(this->path); !read) return Shown(read);
+  filePath = path;
+  if (Status read = reader->LoadFromFile(filePath); !read) return Shown(read);
   return Shown(ReadTable());
 }
 
 Status HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
                                          const std::filesystem::path& path) {
-  this->path = path;
+  filePath = path;
   if (Status read = reader->LoadFromMemory(std::move(bytes), size); !read) return Shown(read);
   return Shown(ReadTable());
 }
@@ -199,10 +199,10 @@ Status HardpointDocument::PrepareCopy() {
 }
 
 Status HardpointDocument::Save(const std::filesystem::path& path) {
-  const std::filesystem::path target = path.empty() ? this->path : path;
+  const std::filesystem::path target = path.empty() ? filePath : path;
   if (Status copied = PrepareCopy(); !copied) return copied;
   if (Status written = writer->WriteToFile(target); !written) return written;
-  this->path = target;
+  filePath = target;
   return Done{};
 }
 
@@ -214,7 +214,7 @@ std::int64_t HardpointDocument::CopySize() {
   return measurer.Size();
 }
 
-const std::filesystem::path& HardpointDocument::Path() const { return path; }
+const std::filesystem::path& HardpointDocument::Path() const { return filePath; }
 
 const IffImage& HardpointDocument::Reader() const { return *reader; }
 

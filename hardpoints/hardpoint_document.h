@@ -20,7 +20,7 @@ class HardpointDocument {
  public:
   static constexpr std::int32_t kWriterCapacity = 9'999'999;
 
-  HardpointDocument(HardpointTable& table, MessageSink showMessage);
+  HardpointDocument(HardpointTable& records, MessageSink sink);
   ~HardpointDocument();
   HardpointDocument(const HardpointDocument&) = delete;
   HardpointDocument& operator=(const HardpointDocument&) = delete;
@@ -57,7 +57,7 @@ class HardpointDocument {
   // The table from the loaded reader image, all or nothing.
   Status ReadTable();
 
-  std::filesystem::path path;
+  std::filesystem::path filePath;
   std::unique_ptr<IffImage> reader;
   std::unique_ptr<IffImage> writer;
   HardpointTable& table;

@@ -35,7 +35,7 @@ std::error_code LastError() { return SystemError(errno); }
 
 class Descriptor {
  public:
-  explicit Descriptor(int fd = -1) : fd(fd) {}
+  explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
   ~Descriptor() { Reset(); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;

@@ -77,7 +77,10 @@ class IffImage {
   // errc::value_too_large, else with the write's own failure.
   Status WriteToFile(const std::filesystem::path& path) const;
 
-  // Reading navigation.
+  // Reading navigation. Loads and saves walk with FindForm, EnterForm,
+  // TakeChunk and SkipElement; the chunk cursor below (OpenChunk, ReadWord,
+  // ReadBytes, CloseChunk) reads a chunk piece by piece and is kept for
+  // callers that parse one field at a time, today the tests and the fuzzer.
   void Rewind();
   bool AtLevelEnd() const;
   // These three read the header at the cursor without testing the level's
@@ -111,7 +114,9 @@ class IffImage {
   // level, so a copy made by it is not faithful.
   bool Damaged() const;
 
-  // Writing. Every open FORM's length is kept current after each call.
+  // Writing. Every open FORM's length is kept current after each call. Saves
+  // write each chunk with AppendChunk; BeginChunk and AppendData build a chunk
+  // in pieces.
   // A write that would pass the capacity or open a 32nd level is refused and
   // writes nothing; so is a chunk ID "FORM", and AppendData with a negative
   // count or with no chunk begun last in the current level, and a write for

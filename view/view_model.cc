@@ -42,11 +42,11 @@ double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b
 // pane's size.
 class Cells {
  public:
-  Cells(const ViewRect& area, double size)
-      : area(area),
-        size(size),
-        columns(static_cast<int>(std::max(0.0, area.width) / size) + 1),
-        rows(static_cast<int>(std::max(0.0, area.height) / size) + 1),
+  Cells(const ViewRect& pane, double cellSize)
+      : area(pane),
+        size(cellSize),
+        columns(static_cast<int>(std::max(0.0, pane.width) / cellSize) + 1),
+        rows(static_cast<int>(std::max(0.0, pane.height) / cellSize) + 1),
         taken(static_cast<std::size_t>(columns) * rows, false) {}
 
   // Takes every cell the box from corner (left, top) of width x height
