@@ -7,29 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "hardpoints/test_mesh.h"
 #include "hardpoints/utf.h"
 
 namespace {
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-float FromBits(std::uint32_t b) { return std::bit_cast<float>(b); }
+using test_mesh::OddFloats;
 
-// Patterns any arithmetic would disturb: negative zero, NaNs with payloads,
-// a denormal, infinities.
-FileFloats OddFloats() {
-  return {FromBits(0x80000000),
-          FromBits(0x7FC01234),
-          FromBits(0xFFA00001),
-          FromBits(0x00000001),
-          2.5f,
-          -3.0f,
-          FromBits(0x7F800000),
-          FromBits(0xFF800000),
-          0.125f,
-          FromBits(0x80000001),
-          1e30f,
-          -7.75f};
-}
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Every record as names and float bits, to compare whole tables.
 struct Snapshot {
