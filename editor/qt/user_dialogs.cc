@@ -1,6 +1,33 @@
 #include "editor/qt/user_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace {
+
+// By the name's suffix alone; never by content.
+QMimeType TypeByName(const QFileInfo& info) {
+  return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+}
+
+}  // namespace
+
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+  if (info.isRoot()) return icon(Drive);
+  if (info.isDir()) return icon(Folder);
+  const QIcon file = icon(File);
+  if (!info.isFile()) return file;
+  return QIcon::fromTheme(TypeByName(info).iconName(), file);
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+  if (info.isRoot()) return QObject::tr("Drive");
+  if (info.isDir()) return QObject::tr("Folder");
+  if (!info.isFile()) return QObject::tr("Unknown");
+  const QMimeType mime = TypeByName(info);
+  return mime.comment().isEmpty() ? mime.name() : mime.comment();
+}
 
 QMessageBox::StandardButton QtUserDialogs::Message(QWidget* owner, const MessageRequest& request) {
   QMessageBox box(request.icon, request.caption, request.text, request.buttons, owner);
@@ -18,9 +45,13 @@ QMessageBox::StandardButton QtUserDialogs::Message(QWidget* owner, const Message
 
 std::optional<QString> QtUserDialogs::PickFile(QWidget* owner, const FileRequest& request) {
   const bool save = request.mode == FileRequest::Save;
+  // Declared first: the dialog's background file lookups use it until the
+  // dialog is gone.
+  NameOnlyIconProvider icons;
   QFileDialog dialog(owner, save ? QObject::tr("Save As") : QObject::tr("Open"));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setIconProvider(&icons);
   dialog.setNameFilters(request.nameFilters);
   if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
   // No default suffix and no initial name; the save pick asks before it

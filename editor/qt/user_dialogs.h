@@ -2,6 +2,7 @@
 // them from a script while everything else runs on the real widgets.
 #pragma once
 
+#include <QAbstractFileIconProvider>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,17 @@ class UserDialogs {
   virtual QMessageBox::StandardButton Message(QWidget* owner, const MessageRequest& request) = 0;
   // Modal to owner; the chosen path, or nullopt when cancelled.
   virtual std::optional<QString> PickFile(QWidget* owner, const FileRequest& request) = 0;
+};
+
+// Icons and type names for the file picks, from a file's kind and name only.
+// Qt's own provider guesses a type from a file's first bytes, and reading
+// some files blocks for good (/proc/kmsg as root, a FIFO): the pick, and the
+// unsaved work behind it, would hang.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+ public:
+  using QAbstractFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override;
+  QString type(const QFileInfo& info) const override;
 };
 
 // The real ones: QMessageBox and QFileDialog.
