@@ -228,10 +228,10 @@ TEST_F(EditorWindowTest, LoadsTheExampleShipWithItsUtf8Name) {
   EXPECT_EQ(Text(IDC_NAME), names.front());
 }
 
-// Beyond the shared scenarios: the buttons' key names, where a drag is
+// Beyond the shared scenarios: the buttons' tooltips, where a drag is
 // refused, and typing in the list.
 
-TEST_F(EditorWindowTest, ShortcutsShowInTheTooltips) {
+TEST_F(EditorWindowTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
   struct Tip {
     int id;
     const char* text;
@@ -240,8 +240,12 @@ TEST_F(EditorWindowTest, ShortcutsShowInTheTooltips) {
   for (const Tip& t :
        {Tip{IDC_LOAD, "Load", "Load (Ctrl+O)"}, Tip{IDC_SAVE, "Save", "Save (Ctrl+S)"},
         Tip{IDC_SAVE_AS, "Save As", "Save As (Ctrl+Shift+S)"},
-        Tip{IDC_DELETE, "Delete", "Delete (Del)"}}) {
+        Tip{IDC_DELETE, "Delete", "Delete the current hardpoint (Del in the list)"},
+        Tip{IDC_UPDATE, "Update", "Apply the fields to the current hardpoint"},
+        Tip{IDC_ADD, "Add", "Add the fields as a new hardpoint"},
+        Tip{IDC_QUIT, "Quit", "Close the editor"}}) {
     auto* button = qobject_cast<QPushButton*>(Window().Control(t.id));
+    ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), QString(t.text));
     EXPECT_EQ(button->toolTip(), QString(t.tip));
   }

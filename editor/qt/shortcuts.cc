@@ -24,9 +24,21 @@ QKeyCombination QtKey(const CommandShortcut& s) {
   return QKeyCombination(modifiers, Qt::Key_unknown);
 }
 
+// A button's tooltip: what it does, then its shortcut's key, if it has one.
+QString ButtonTip(const QPushButton& button, int id, const QString& key) {
+  const char* does = CommandTipFor(id);
+  const QString tip = does ? QString::fromUtf8(does) : button.text();
+  return key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key);
+}
+
 }  // namespace
 
 void AddCommandShortcuts(MainWindow& window) {
+  for (const CommandTip& t : kCommandTips) {
+    if (auto* button = qobject_cast<QPushButton*>(window.Control(t.button))) {
+      button->setToolTip(ButtonTip(*button, t.button, QString()));
+    }
+  }
   for (const CommandShortcut& s : kCommandShortcuts) {
     auto* button = qobject_cast<QPushButton*>(window.Control(s.button));
     if (!button) continue;
@@ -37,7 +49,8 @@ void AddCommandShortcuts(MainWindow& window) {
     shortcut->setContext(s.onlyIn ? Qt::WidgetShortcut : Qt::WindowShortcut);
     // click() does nothing on a disabled button.
     QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
-    button->setToolTip(
-        QStringLiteral("%1 (%2)").arg(button->text(), sequence.toString(QKeySequence::NativeText)));
+    QString key = sequence.toString(QKeySequence::NativeText);
+    if (s.onlyInName) key += QStringLiteral(" in %1").arg(QString::fromUtf8(s.onlyInName));
+    button->setToolTip(ButtonTip(*button, s.button, key));
   }
 }

@@ -1,5 +1,6 @@
 // The command shortcuts on Qt: each of the editor's table becomes a
-// QShortcut that clicks its button, and the button's tooltip names it.
+// QShortcut that clicks its button. The buttons' tooltips say what they do,
+// and name the key and where it works.
 #pragma once
 
 class MainWindow;
