@@ -6,6 +6,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench [FUNCTION[:1k|10k|100k|largest]]
 #include <QApplication>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 #include <memory>
@@ -140,6 +142,11 @@ class QtListBench : public QObject {
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Settings of its own: the window keeps whether the view is shown, and a
+  // run must not depend on, nor change, how the user last left it.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   QtListBench bench;
   return QTest::qExec(&bench, argc, argv);
 }

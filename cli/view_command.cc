@@ -175,6 +175,18 @@ class SvgCanvas : public ViewCanvas {
 
 }  // namespace
 
+// The file's name without its folders, for the picture's title: a drawing
+// people pass around should not carry where it came from (a home folder
+// names its user).
+std::string FileNameOf(const std::string& file) {
+#ifdef _WIN32
+  const std::size_t cut = file.find_last_of("/\\:");
+#else
+  const std::size_t cut = file.find_last_of('/');
+#endif
+  return cut == std::string::npos ? file : file.substr(cut + 1);
+}
+
 std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title,
                     bool everyMarker) {
   view.Layout(width, height);
@@ -209,6 +221,7 @@ int ViewCommand(const ViewRequest& request, Console console) {
   }
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
-  const std::string svg = ViewSvg(view, kSvgWidth, kSvgHeight, request.file, request.everyMarker);
+  const std::string svg =
+      ViewSvg(view, kSvgWidth, kSvgHeight, FileNameOf(request.file), request.everyMarker);
   return WriteOutput(request, console, [&](std::ostream& out) { out << svg; });
 }

@@ -21,6 +21,7 @@ struct Picture {
   std::map<std::string, int> current;                 // pane id -> index
   int ghosts = 0;
   std::vector<std::string> texts;
+  std::string title;
 };
 
 Picture Parse(const std::string& svg) {
@@ -28,6 +29,7 @@ Picture Parse(const std::string& svg) {
     Picture picture;
     std::string text;
     bool inText = false;
+    bool inTitle = false;
   } state;
   XML_Parser parser = XML_ParserCreate("UTF-8");
   XML_SetUserData(parser, &state);
@@ -37,8 +39,9 @@ Picture Parse(const std::string& svg) {
         auto& s = *static_cast<State*>(data);
         std::map<std::string, std::string> a;
         for (int i = 0; attributes[i]; i += 2) a[attributes[i]] = attributes[i + 1];
-        if (std::string(name) == "text") {
-          s.inText = true;
+        if (std::string(name) == "text" || std::string(name) == "title") {
+          s.inText = std::string(name) == "text";
+          s.inTitle = !s.inText;
           s.text.clear();
         }
         if (std::string(name) != "circle") return;
@@ -51,13 +54,17 @@ Picture Parse(const std::string& svg) {
       },
       [](void* data, const XML_Char* name) {
         auto& s = *static_cast<State*>(data);
+        if (std::string(name) == "title") {
+          s.inTitle = false;
+          s.picture.title = s.text;
+        }
         if (std::string(name) != "text") return;
         s.inText = false;
         s.picture.texts.push_back(s.text);
       });
   XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
     auto& s = *static_cast<State*>(data);
-    if (s.inText) s.text.append(text, static_cast<std::size_t>(length));
+    if (s.inText || s.inTitle) s.text.append(text, static_cast<std::size_t>(length));
   });
   state.picture.wellFormed =
       XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
@@ -111,6 +118,31 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
     EXPECT_EQ(shown.size(), std::string(pane) == "side" ? 7u : 9u);
     EXPECT_TRUE(std::includes(all.begin(), all.end(), shown.begin(), shown.end()));
     EXPECT_EQ(thinned.current.at(pane), 3);
+  }
+}
+
+// A drawing is shared: its title names the file, never the folders it lies in.
+TEST_F(ViewToolTest, TheTitleNamesTheFileWithoutItsFolders) {
+  const std::string ship = ReadFile(HARDPOINTS_EXAMPLES "/ship.iff");
+  std::filesystem::create_directories(Path("home/user"));
+  WriteFile(Path("home/user/Cañón ship.iff"), ship);
+  ToolEnvironment piped;
+  piped.input = ship;
+  const struct {
+    std::string file;
+    std::string title;
+  } cases[] = {
+      {Path("home/user/Cañón ship.iff"), "Cañón ship.iff"},
+      {"-", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun run = RunTool({"view", c.file}, piped);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture picture = Parse(run.out);
+    ASSERT_TRUE(picture.wellFormed) << picture.error;
+    EXPECT_EQ(picture.title, c.title);
+    EXPECT_EQ(run.out.find("home/user"), std::string::npos);
   }
 }
 
