@@ -173,8 +173,6 @@ class SvgCanvas : public ViewCanvas {
   Pane pane = Pane::Top;
 };
 
-}  // namespace
-
 // The file's name without its folders, for the picture's title: a drawing
 // people pass around should not carry where it came from (a home folder
 // names its user).
@@ -186,6 +184,8 @@ std::string FileNameOf(const std::string& file) {
 #endif
   return cut == std::string::npos ? file : file.substr(cut + 1);
 }
+
+}  // namespace
 
 std::string ViewSvg(HardpointView& view, double width, double height, const std::string& title,
                     bool everyMarker) {
