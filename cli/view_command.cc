@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/argument_path.h"
 #include "cli/command_support.h"
 #include "cli/hex_digit.h"
 #include "cli/mesh_file.h"
@@ -175,14 +176,10 @@ class SvgCanvas : public ViewCanvas {
 
 // The file's name without its folders, for the picture's title: a drawing
 // people pass around should not carry where it came from (a home folder
-// names its user).
+// names its user). The platform's own path rules say where the name starts.
 std::string FileNameOf(const std::string& file) {
-#ifdef _WIN32
-  const std::size_t cut = file.find_last_of("/\\:");
-#else
-  const std::size_t cut = file.find_last_of('/');
-#endif
-  return cut == std::string::npos ? file : file.substr(cut + 1);
+  const std::u8string name = ArgumentPath(file).filename().u8string();
+  return std::string(name.begin(), name.end());
 }
 
 }  // namespace
