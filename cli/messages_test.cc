@@ -196,6 +196,13 @@ TEST_F(ToolTest, ReadFailuresNameTheirCause) {
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   fs::create_directory(Path("folder.iff"));
+  // The tool as another user can run it, wherever the build tree lies.
+  ToolEnvironment reachable;
+  reachable.program = Path("hardpoints");
+  fs::copy_file(HARDPOINTS_EXECUTABLE, reachable.program);
+  fs::permissions(reachable.program, fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
   struct ReadCase {
     const TestUser& user;
     std::string path;
@@ -211,7 +218,7 @@ TEST_F(ToolTest, ReadFailuresNameTheirCause) {
          {std::vector<std::string>{"list", c.path}, {"remove", c.path, "gun_1"}}) {
       SCOPED_TRACE(args[0] + " " + c.path + " as " + c.user.name);
       const std::string said = RunAs(c.user, [&] {
-        const ToolRun run = RunTool(args);
+        const ToolRun run = RunTool(args, reachable);
         return std::to_string(run.status) + " " + run.err;
       });
       EXPECT_EQ(said, "1 hardpoints: " + c.path + ": Failed to open file: " + c.cause + "\n");

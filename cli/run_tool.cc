@@ -20,7 +20,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
-  std::string program = HARDPOINTS_EXECUTABLE;
+  std::string program = environment.program.empty() ? HARDPOINTS_EXECUTABLE : environment.program;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) argv.push_back(arg.data());

@@ -16,6 +16,9 @@ struct ToolEnvironment {
   std::string locale;       // LC_ALL for the child, when not empty
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, when not negative
   std::string input;        // what the child reads on standard input
+  // The executable to run instead of the built one: a copy another user can
+  // reach, where the build tree lies in a folder only its owner may enter.
+  std::string program;
 };
 
 inline ToolEnvironment InLocale(std::string locale) {
