@@ -47,6 +47,26 @@ std::error_code make_error_code(FileErrc error);
 template <>
 struct std::is_error_code_enum<FileErrc> : std::true_type {};
 
+// What the system says of a regular file at a path, following links: enough
+// to tell whether it is still the file a program read or wrote.
+struct FileStamp {
+  // With inode, the file's identity (Windows: volume serial number and file
+  // index).
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  // The last write time in the system's own ticks (POSIX: nanoseconds since
+  // the epoch; Windows: FILETIME's 100 ns ticks).
+  std::int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Never opens the file for reading, so that a FIFO never makes it wait.
+// Cause::CannotRead with the system's error when the file cannot be looked
+// at, and with FileErrc::NotRegularFile when it is a folder, a device, a
+// FIFO...
+Result<FileStamp> StampFile(const std::filesystem::path& path);
+
 // A write's outcome: success without an error, else Cause::CannotWrite
 // carrying it.
 Status WriteStatus(std::error_code error);

@@ -717,6 +717,22 @@ std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& pat
   return order;
 }
 
+Result<FileStamp> StampFile(const std::filesystem::path& path) {
+  const auto refused = [](std::error_code error) {
+    return Result<FileStamp>(Cause::CannotRead, error);
+  };
+  // stat opens nothing: a FIFO is looked at, not waited on.
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return refused(LastError());
+  if (!S_ISREG(status.st_mode)) return refused(FileErrc::NotRegularFile);
+  // In unsigned arithmetic: a time past the year 2262 wraps instead of
+  // overflowing, and still differs from its neighbours.
+  const std::uint64_t nanoseconds =
+      std::uint64_t(status.st_mtim.tv_sec) * 1'000'000'000u + std::uint64_t(status.st_mtim.tv_nsec);
+  return FileStamp{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                   std::int64_t(status.st_size), std::int64_t(nanoseconds)};
+}
+
 Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
   const auto refused = [](std::error_code error) {
     return Result<FileBytes>(Cause::CannotRead, error);

@@ -323,6 +323,29 @@ std::vector<std::size_t> LockOrder(const std::vector<std::filesystem::path>& pat
   return order;
 }
 
+Result<FileStamp> StampFile(const std::filesystem::path& path) {
+  const auto refused = [](std::error_code error) {
+    return Result<FileStamp>(Cause::CannotRead, error);
+  };
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return refused(Error(ERROR_PATH_NOT_FOUND));
+  // Attributes only, shared every way, so that no other program's use of the
+  // file is in the way; backup semantics let a folder open, to be refused.
+  Handle file(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return refused(LastError());
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return refused(FileErrc::NotRegularFile);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.Get(), &info)) return refused(LastError());
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refused(FileErrc::NotRegularFile);
+  const auto join = [](DWORD high, DWORD low) { return std::uint64_t(high) << 32 | low; };
+  return FileStamp{
+      info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+      std::int64_t(join(info.nFileSizeHigh, info.nFileSizeLow)),
+      std::int64_t(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
 Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
   const auto refused = [](std::error_code error) {
     return Result<FileBytes>(Cause::CannotRead, error);

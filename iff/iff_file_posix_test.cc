@@ -51,6 +51,24 @@ TEST(IffFile, NonRegularFilesAreNotLoaded) {
   }
 }
 
+// A stamp looks through links to the file, and at a FIFO without waiting for
+// a writer: opening one to look would hang here.
+TEST(StampFile, FollowsLinksAndNeverWaitsOnAFifo) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), kFile));
+  ASSERT_EQ(::symlink("a.iff", dir.File("link.iff").c_str()), 0);
+  ASSERT_EQ(::symlink("gone.iff", dir.File("dangling.iff").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  const Result<FileStamp> file = StampFile(dir.File("a.iff"));
+  ASSERT_TRUE(file);
+  const Result<FileStamp> linked = StampFile(dir.File("link.iff"));
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(*linked, *file);
+  EXPECT_EQ(StampFile(dir.File("dangling.iff")).AsStatus().SystemError(),
+            std::errc::no_such_file_or_directory);
+  EXPECT_EQ(StampFile(dir.File("fifo")).AsStatus().SystemError(), FileErrc::NotRegularFile);
+}
+
 // A read names its cause as a write does: the system's error is kept. Run as
 // another user too, since root reads any file.
 TEST(IffFile, FailedLoadKeepsTheSystemsError) {
