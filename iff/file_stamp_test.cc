@@ -84,26 +84,36 @@ std::int64_t Ticks(fs::file_time_type time) {
 #endif
 }
 
-// Every write is followed by setting its time, in whole seconds, which every
-// file system keeps: forward, back and to an earlier time again.
+// Every write is followed by setting its time: forward, back and to an
+// earlier time again. Whole seconds, as libstdc++ on Windows sets no finer
+// time; elsewhere a fraction of a second too.
 TEST(StampFile, ModifiedIsTheLastWriteTime) {
   ScratchDir dir;
   const fs::path file = dir / "a.iff";
   ASSERT_TRUE(WriteFile(file, "0123456789"));
   const Result<FileStamp> first = StampFile(file);
   ASSERT_TRUE(first) << first.AsStatus().Error();
-  const auto base = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now()) -
-                    std::chrono::hours(24);
-  const fs::file_time_type times[] = {base, base + std::chrono::seconds(1),
-                                      base - std::chrono::hours(24 * 400), base};
-  const char* contents[] = {"abcdefghij", "ABCDEFGHIJ", "0123456789", "abcdefghij"};
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(k);
-    ASSERT_TRUE(WriteFile(file, contents[k]));
-    fs::last_write_time(file, times[k]);
+  using std::chrono::hours, std::chrono::seconds, std::chrono::nanoseconds;
+  const auto base = std::chrono::floor<seconds>(fs::file_time_type::clock::now()) - hours(24);
+  const struct {
+    fs::file_time_type time;
+    const char* content;
+  } writes[] = {
+      {base, "abcdefghij"},
+      {base + seconds(1), "ABCDEFGHIJ"},
+      {base - hours(24 * 400), "0123456789"},
+#ifndef _WIN32
+      {base + nanoseconds(1'250'000'001), "9876543210"},
+#endif
+      {base, "abcdefghij"},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.content);
+    ASSERT_TRUE(WriteFile(file, w.content));
+    fs::last_write_time(file, w.time);
     const Result<FileStamp> stamp = StampFile(file);
     ASSERT_TRUE(stamp) << stamp.AsStatus().Error();
-    EXPECT_EQ(stamp->modified, Ticks(times[k]));
+    EXPECT_EQ(stamp->modified, Ticks(w.time));
     EXPECT_EQ(stamp->device, first->device);
     EXPECT_EQ(stamp->inode, first->inode);
     EXPECT_EQ(stamp->size, first->size);
