@@ -33,6 +33,7 @@ class ModelView : public EditorView {
   void SetFieldSelection(int, int, int) override {}
   void ScrollFieldCaret(int) override {}
   void FocusControl(int) override {}
+  int FocusedControl() override { return IDC_HARDPOINT_LIST; }
 
   int ListItemCount() override { return list.Count(); }
   void ListDeleteItem(int i) override { list.Delete(i); }

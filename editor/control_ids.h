@@ -30,4 +30,14 @@
 #define IDC_DELETE 1023
 #define IDC_SAVE_AS 1024
 
+/* Commands of the list's context menu and the window's system menu. Low four
+   bits clear and below 0xF000, as system-menu commands must be. */
+#define IDM_HARDPOINT_VIEW 0x0110
+#define IDM_UNDO 0x0120
+#define IDM_REDO 0x0130
+#define IDM_DUPLICATE 0x0140
+#define IDM_MIRROR_YZ 0x0150
+#define IDM_MIRROR_XZ 0x0160
+#define IDM_MIRROR_XY 0x0170
+
 #endif

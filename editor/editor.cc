@@ -4,6 +4,7 @@
 #include "hardpoints/document_messages.h"
 #include "hardpoints/hardpoint_edits.h"
 #include "hardpoints/utf.h"
+#include "iff/content_hash.h"
 
 const std::u16string appTitle = u"Tevlo Hardpoint Editor";
 
@@ -15,11 +16,18 @@ const std::u16string kApplyQuestion =
     u"Current hardpoint has not been updated.\nApply changes before saving?";
 const std::u16string kDiscardQuestion = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kDeleteQuestion = u"Are you sure?";
+const std::u16string kOverwriteQuestion =
+    u"The file has changed on disk since it was loaded.\nOverwrite it?";
+const std::u16string kReloadQuestion = u"The file has changed on disk.\nReload it?";
 
 // Why an edit of the hardpoint named `name` was refused, as the user is told.
 std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
   if (why.Why() == Cause::NameTaken) return AlreadyExistsMessage(name);
   return ToUtf16(why.Error());
+}
+
+HardpointRecord RecordAt(const HardpointTable& table, int index) {
+  return {table.TransformAt(index), table.NameAt(index)};
 }
 
 }  // namespace
@@ -28,7 +36,8 @@ Editor::Editor(EditorView& window)
     : view(window),
       table(std::make_unique<HardpointTable>()),
       document(std::make_unique<HardpointDocument>(
-          *table, [&window](const std::u16string& text) { window.ShowNotice(text); })) {}
+          *table, [&window](const std::u16string& text) { window.ShowNotice(text); })),
+      disk(&SystemDisk()) {}
 
 // The document refers to the table, so it goes first (members in reverse).
 Editor::~Editor() = default;
@@ -41,9 +50,8 @@ void Editor::Start() {
 void Editor::ResetEditor() {
   view.SetTitle(appTitle);
   for (const int id : kFieldIds) view.EnableControl(id, false);
-  for (const int id : {IDC_ADD, IDC_DELETE, IDC_SAVE, IDC_SAVE_AS, IDC_UPDATE}) {
-    view.EnableControl(id, false);
-  }
+  for (const int id : {IDC_ADD, IDC_SAVE, IDC_SAVE_AS, IDC_UPDATE}) view.EnableControl(id, false);
+  EnableDelete(false);
   saveEnabled = false;
   fillingFields = true;
   view.SetFieldText(IDC_NAME, u"");
@@ -55,16 +63,23 @@ void Editor::ResetEditor() {
   values = EditorValues{};
   currentName.clear();
   selectedIndex = -1;
+  fieldHistory.Clear();
+  for (const int id : kFieldIds) fieldsShown[id] = FieldNow(id);
 }
 
 void Editor::EnableEditing() {
   for (const int id : kFieldIds) view.EnableControl(id, true);
   view.EnableControl(IDC_ADD, true);
-  view.EnableControl(IDC_DELETE, true);
+  EnableDelete(true);
   EnableSave(false);
   view.EnableControl(IDC_UPDATE, false);
   hardpointChanged = false;
   view.SetTitle(appTitle + u" : " + fileName);
+}
+
+void Editor::EnableDelete(bool on) {
+  view.EnableControl(IDC_DELETE, on);
+  deleteEnabled = on;
 }
 
 void Editor::EnableSave(bool on) {
@@ -111,7 +126,18 @@ void Editor::LoadPicked(const FilePick& pick) {
   fileName = pick.fileName;
   ClearTableAndList();
   ResetEditor();
-  if (document->Load(PathFromUtf16(filePath))) {
+  history.Clear();
+  onDisk.reset();
+  declinedStamp.reset();
+  // The stamp comes first: a change while the file is read then shows as a
+  // stamp of its own, and its bytes are compared.
+  const std::filesystem::path path = PathFromUtf16(filePath);
+  const Result<FileStamp> stamp = disk->Stamp(path);
+  if (document->Load(path)) {
+    if (stamp) {
+      const IffImage& bytes = document->Reader();
+      onDisk = DiskState{*stamp, ContentHash(bytes.Buffer(), std::size_t(bytes.Held()))};
+    }
     FillList();
     EnableEditing();
   }
@@ -135,6 +161,7 @@ void Editor::OnListItemChanged(int item, unsigned newState, unsigned oldState) {
   selectedIndex = item;
   values = table->GetValues(item);
   currentName = table->NameAt(item);
+  fieldHistory.Clear();
   ShowValues();
   view.EnableControl(IDC_UPDATE, false);
 }
@@ -156,13 +183,16 @@ void Editor::OnUpdate() {
     view.EnableControl(IDC_UPDATE, false);
     return;
   }
-  const Status updated = UpdateHardpoint(*table, selectedIndex, {currentName, AllGiven(values)},
+  const int index = selectedIndex;
+  HardpointRecord before = RecordAt(*table, index);
+  const Status updated = UpdateHardpoint(*table, index, {currentName, AllGiven(values)},
                                          NameSource::EditorField);
   if (!updated) {
     view.ShowError(RefusedMessage(updated, currentName));
     view.EnableControl(IDC_UPDATE, false);
     return;
   }
+  TableStep step = TableStep::Replaced(index, std::move(before), RecordAt(*table, index));
   values = table->GetValues(selectedIndex);
   const int mark = view.ListGetSelectionMark();
   ClearList();
@@ -176,6 +206,8 @@ void Editor::OnUpdate() {
   EnableSave(true);
   view.EnableControl(IDC_UPDATE, false);
   KeepCurrentInSight();
+  step.currentAfter = selectedIndex;
+  Done(std::move(step));
 }
 
 // Tells the user why the document could not save; false when another path
@@ -192,8 +224,23 @@ void Editor::OnSave() {
     // Saves whatever the update did, also after a duplicate name.
     if (answer == Answer::Yes) OnUpdate();
   }
+  // The loaded file replaced or changed behind the editor's back is not
+  // overwritten unasked; one removed is not made again unasked.
+  Status gone;
+  switch (CheckDisk(&gone)) {
+    case DiskChange::Same:
+      break;
+    case DiskChange::Changed:
+      if (!view.AskYesNo(kOverwriteQuestion)) return;
+      break;
+    case DiskChange::Gone:
+      if (SaveFailed(gone)) OnSaveAs();
+      return;
+  }
   if (const Status saved = document->Save({}); saved) {
     EnableSave(false);
+    history.MarkSaved();
+    RememberDisk();
   } else if (SaveFailed(saved)) {
     OnSaveAs();
   }
@@ -202,10 +249,16 @@ void Editor::OnSave() {
 void Editor::OnSaveAs() {
   auto pick = view.PickSaveFile(kFileFilter);
   while (pick) {
+    if (pick->fullPath == filePath && CheckDisk() == DiskChange::Changed &&
+        !view.AskYesNo(kOverwriteQuestion)) {
+      return;
+    }
     const Status saved = document->Save(PathFromUtf16(pick->fullPath));
     if (saved) {
       filePath = pick->fullPath;
       fileName = pick->fileName;
+      history.MarkSaved();
+      RememberDisk();
       // The saved table does not hold an edit not yet applied: keep it
       // pending so that it can still be applied, and is not lost unasked.
       const bool edited = hardpointChanged;
@@ -226,16 +279,20 @@ void Editor::OnDelete() {
   // Without a mark there is nothing to delete: no question.
   if (mark >= 0 && mark < table->Count() && view.AskYesNo(kDeleteQuestion)) {
     hardpointChanged = false;
+    TableStep step = TableStep::Removed(mark, RecordAt(*table, mark), mark);
     table->RemoveAt(mark);
     ClearList();
     FillList();
     EnableSave(true);
+    step.currentAfter = HasCurrentRecord() ? selectedIndex : -1;
+    Done(std::move(step));
   }
-  if (view.ListGetSelectionMark() < 0) view.EnableControl(IDC_DELETE, false);
+  if (view.ListGetSelectionMark() < 0) EnableDelete(false);
 }
 
 void Editor::OnAdd() {
   const std::u16string name = view.GetFieldText(IDC_NAME);
+  const int current = HasCurrentRecord() ? selectedIndex : -1;
   const Result<int> added = AddHardpoint(*table, name, values, NameSource::EditorField);
   if (!added) {
     view.ShowError(RefusedMessage(added.AsStatus(), name));
@@ -243,6 +300,7 @@ void Editor::OnAdd() {
   }
   hardpointChanged = false;
   const int index = *added;
+  Done(TableStep::Inserted(index, RecordAt(*table, index), current));
   ClearList();
   FillList();
   view.EnableControl(IDC_UPDATE, false);
@@ -260,6 +318,136 @@ void Editor::KeepCurrentInSight() {
   if (!HasCurrentRecord()) return;
   view.ListFocusItem(selectedIndex);
   view.ListEnsureVisible(selectedIndex);
+}
+
+void Editor::Done(TableStep step) { history.Push(std::move(step)); }
+
+void Editor::ShowTableAt(int current) {
+  ClearList();
+  FillList();
+  if (current > 0 && current < table->Count()) {
+    view.ListSelectItem(current, false);
+    view.ListSetSelectionMark(current);
+  }
+  if (table->Count() > 0) view.FocusControl(IDC_HARDPOINT_LIST);
+  if (view.ListGetSelectionMark() < 0) EnableDelete(false);
+  KeepCurrentInSight();
+}
+
+void Editor::ApplyStep(const TableStep& step, bool back) {
+  hardpointChanged = false;
+  fieldHistory.Clear();
+  if (back) {
+    TakeBack(*table, step);
+  } else {
+    DoAgain(*table, step);
+  }
+  ShowTableAt(back ? step.currentBefore : step.currentAfter);
+  view.EnableControl(IDC_UPDATE, false);
+  EnableSave(!history.AtSaved());
+}
+
+bool Editor::AppliedPendingEdit() {
+  if (!hardpointChanged) return false;
+  if (!HasCurrentRecord()) {
+    hardpointChanged = false;
+    return false;
+  }
+  if (view.AskYesNo(kChangedQuestion)) {
+    OnUpdate();
+    return true;
+  }
+  // Dropped: the fields show the stored record again.
+  hardpointChanged = false;
+  fieldHistory.Clear();
+  values = table->GetValues(selectedIndex);
+  currentName = table->NameAt(selectedIndex);
+  ShowValues();
+  view.EnableControl(IDC_UPDATE, false);
+  return false;
+}
+
+void Editor::OnUndo() {
+  if (const int field = view.FocusedControl(); IsEditField(field) && fieldHistory.CanUndo(field)) {
+    StepField(field, true);
+    return;
+  }
+  if (!history.CanUndo() || AppliedPendingEdit()) return;
+  ApplyStep(*history.Undo(), true);
+}
+
+void Editor::OnRedo() {
+  if (const int field = view.FocusedControl(); IsEditField(field) && fieldHistory.CanRedo(field)) {
+    StepField(field, false);
+    return;
+  }
+  if (!history.CanRedo() || AppliedPendingEdit()) return;
+  ApplyStep(*history.Redo(), false);
+}
+
+void Editor::AddCopy(const Result<int>& copy) {
+  if (!copy) {
+    view.ShowError(ToUtf16(copy.AsStatus().Error()));
+    return;
+  }
+  const int index = *copy;
+  Done(TableStep::Inserted(index, RecordAt(*table, index), selectedIndex));
+  ShowTableAt(index);
+  view.EnableControl(IDC_UPDATE, false);
+  EnableSave(true);
+}
+
+void Editor::OnDuplicate() {
+  if (!HasCurrentRecord()) return;
+  AppliedPendingEdit();
+  if (!HasCurrentRecord()) return;
+  AddCopy(DuplicateHardpoint(*table, selectedIndex));
+}
+
+void Editor::OnMirrorCopy(MirrorPlane plane) {
+  if (!HasCurrentRecord()) return;
+  AppliedPendingEdit();
+  if (!HasCurrentRecord()) return;
+  AddCopy(MirrorCopyHardpoint(*table, selectedIndex, plane));
+}
+
+bool Editor::CanDelete() const { return deleteEnabled && HasCurrentRecord(); }
+bool Editor::CanUndo() const { return history.CanUndo(); }
+bool Editor::CanRedo() const { return history.CanRedo(); }
+
+void Editor::UseDisk(DiskProbe& probe) { disk = &probe; }
+
+// After a save: the file as it now is on disk, its bytes the ones written.
+void Editor::RememberDisk() {
+  onDisk.reset();
+  declinedStamp.reset();
+  const Result<FileStamp> stamp = disk->Stamp(PathFromUtf16(filePath));
+  const IffImage* written = document->Writer();
+  if (!stamp || !written) return;
+  const std::int32_t size = written->LevelAt(0).size;
+  if (size < 0 || size > written->Held()) return;
+  onDisk = DiskState{*stamp, ContentHash(written->Buffer(), std::size_t(size))};
+}
+
+DiskChange Editor::CheckDisk(Status* gone) {
+  if (!onDisk) return DiskChange::Same;
+  return CompareWithDisk(*disk, PathFromUtf16(filePath), *onDisk, gone);
+}
+
+void Editor::OnActivate() {
+  if (askingAboutDisk || !onDisk || HasUnsavedWork()) return;
+  const Result<FileStamp> now = disk->Stamp(PathFromUtf16(filePath));
+  if (!now || (declinedStamp && *now == *declinedStamp)) return;
+  if (CheckDisk() != DiskChange::Changed) return;
+  askingAboutDisk = true;
+  const bool reload = view.AskYesNo(kReloadQuestion);
+  askingAboutDisk = false;
+  if (reload) {
+    LoadPicked(FilePick{filePath, fileName});
+  } else {
+    // Not asked again while the file stays so; a save still asks.
+    declinedStamp = *now;
+  }
 }
 
 const HardpointTable& Editor::Table() const { return *table; }

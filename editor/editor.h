@@ -4,12 +4,18 @@
 // command is part of its behaviour.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "editor/disk_probe.h"
+#include "editor/edit_history.h"
 #include "editor/editor_view.h"
+#include "editor/field_history.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
+#include "hardpoints/mirror.h"
 
 extern const std::u16string appTitle;  // "Tevlo Hardpoint Editor"
 
@@ -42,6 +48,27 @@ class Editor {
   void OnDelete();
   void OnAdd();
 
+  // Take back the last change, or do again the last one taken back. In an
+  // edit field with typing of its own not yet taken back, that typing goes
+  // first, one change at a time, as form fields do; elsewhere, or once it
+  // is all taken back, the last command. An edit not yet applied is asked
+  // about first, as a list click does: Yes applies it, which is then the
+  // last command, and goes no further; No drops it and goes on.
+  void OnUndo();
+  void OnRedo();
+  // A copy of the current hardpoint right after it, made current: its every
+  // float under the first free NAME_2, NAME_3, ...; or its mirror image
+  // across plane, named as MirrorCopyName says. An edit not yet applied is
+  // asked about first.
+  void OnDuplicate();
+  void OnMirrorCopy(MirrorPlane plane);
+
+  // The window became active again: when the file changed on disk and
+  // nothing is unsaved, offers to load it again.
+  void OnActivate();
+  // Where the editor looks at files on disk; SystemDisk() unless replaced.
+  void UseDisk(DiskProbe& probe);
+
   // Load as if pick had come from the open pick (a path given at start).
   void LoadPicked(const FilePick& pick);
   // Asks before unsaved work would be dropped; false when the user declines.
@@ -55,6 +82,11 @@ class Editor {
   const EditorValues& Values() const;
   int SelectedIndex() const;
   bool HardpointChanged() const;
+  bool CanUndo() const;  // a command to take back
+  bool CanRedo() const;  // a command taken back to do again
+  bool CanDelete() const;
+  bool HasCurrentRecord() const;
+  bool HasUnsavedWork() const;
 
  private:
   void EnableEditing();
@@ -62,9 +94,25 @@ class Editor {
   void ClearList();
   void ClearTableAndList();
   void EnableSave(bool on);  // Save and Save As together
-  bool HasCurrentRecord() const;
-  bool HasUnsavedWork() const;
+  void EnableDelete(bool on);
   void KeepCurrentInSight();
+  // After a command or a step: the list rebuilt with record current selected
+  // as the commands leave it, the keyboard on the list.
+  void ShowTableAt(int current);
+  // Records a command's step; the table now differs from the one on disk.
+  void Done(TableStep step);
+  void ApplyStep(const TableStep& step, bool back);
+  // An edit not yet applied, before a command that goes on from the stored
+  // record: true when the user had it applied (Yes).
+  bool AppliedPendingEdit();
+  // Inserts copy (made by the hardpoint edits) as the current record's step.
+  void AddCopy(const Result<int>& copy);
+  FieldState FieldNow(int id);
+  static bool IsEditField(int id);
+  void StepField(int id, bool back);
+  void RememberDisk();
+  // The loaded or saved file against the disk; Same when there is none.
+  DiskChange CheckDisk(Status* gone = nullptr);
   bool SaveFailed(const Status& saved);  // tells the user why; true when another path may help
 
   EditorView& view;
@@ -78,4 +126,12 @@ class Editor {
   bool fillingFields = false;
   bool hardpointChanged = false;
   bool saveEnabled = false;  // the table differs from the file on disk
+  bool deleteEnabled = false;
+  EditHistory history;
+  FieldHistory fieldHistory;
+  std::map<int, FieldState> fieldsShown;  // each field as last shown or typed
+  DiskProbe* disk;
+  std::optional<DiskState> onDisk;  // the file as last loaded or saved
+  std::optional<FileStamp> declinedStamp;  // a reload the user declined
+  bool askingAboutDisk = false;
 };

@@ -48,6 +48,8 @@ class EditorView {
   virtual void SetFieldSelection(int id, int start, int end) = 0;
   virtual void ScrollFieldCaret(int id) = 0;
   virtual void FocusControl(int id) = 0;
+  // The control with the keyboard focus; 0 when none of the window's has it.
+  virtual int FocusedControl() = 0;
 
   virtual int ListItemCount() = 0;
   virtual void ListDeleteItem(int i) = 0;

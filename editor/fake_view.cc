@@ -91,6 +91,7 @@ void FakeView::SetFieldSelection(int id, int start, int end) {
 void FakeView::ScrollFieldCaret(int id) { FieldAt(id); }
 
 void FakeView::FocusControl(int id) { focus = id; }
+int FakeView::FocusedControl() { return focus; }
 
 int FakeView::ListItemCount() { return list.Count(); }
 

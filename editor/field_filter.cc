@@ -49,6 +49,41 @@ void Editor::ShowValues() {
   }
   view.SetFieldText(IDC_NAME, currentName);
   fillingFields = false;
+  for (const int id : kFieldIds) fieldsShown[id] = FieldNow(id);
+}
+
+// What field id holds now, with the value the editor read from it.
+FieldState Editor::FieldNow(int id) {
+  FieldState now{view.GetFieldText(id), {}, 0.0f, currentName};
+  const auto end = static_cast<int>(now.text.size());
+  now.caret = {end, end};
+  if (const int valueIndex = ValueIndex(id); valueIndex >= 0) now.value = values.At(valueIndex);
+  return now;
+}
+
+bool Editor::IsEditField(int id) { return id == IDC_NAME || ValueIndex(id) >= 0; }
+
+// Puts field id back (or forward) by one change of its own typing: its
+// text, caret and what the editor read from it. Once no field holds typing,
+// there is no edit left to apply.
+void Editor::StepField(int id, bool back) {
+  FieldState now = fieldsShown[id];
+  now.caret = view.GetFieldSelection(id);
+  const FieldState to = back ? fieldHistory.Undo(id, std::move(now)) : fieldHistory.Redo(id, std::move(now));
+  if (const int valueIndex = ValueIndex(id); valueIndex >= 0) {
+    values.At(valueIndex) = to.value;
+  } else {
+    currentName = to.name;
+  }
+  fillingFields = true;
+  view.SetFieldText(id, to.text);
+  fillingFields = false;
+  fieldsShown[id] = to;
+  view.FocusControl(id);
+  view.SetFieldSelection(id, to.caret.start, to.caret.end);
+  view.ScrollFieldCaret(id);
+  hardpointChanged = fieldHistory.AnyTyping();
+  view.EnableControl(IDC_UPDATE, hardpointChanged && HasCurrentRecord());
 }
 
 void Editor::OnFieldChanged(int id) {
@@ -61,11 +96,14 @@ void Editor::OnFieldChanged(int id) {
   const auto end = static_cast<std::uint16_t>(selection.end);
   if (fillingFields || inFieldChange) return;
 
+  FieldState before = fieldsShown[id];
+  bool accepted = true;
   std::uint16_t newStart = start, newEnd = end;
   if (id == IDC_NAME) {
     const std::u16string text = view.GetFieldText(IDC_NAME);
     if (!IsNameText(text)) {
       ShowValues();
+      accepted = false;
       newStart = newEnd = static_cast<std::uint16_t>(start - 1);
     } else {
       currentName = text;
@@ -73,7 +111,6 @@ void Editor::OnFieldChanged(int id) {
   } else {
     inFieldChange = true;
     const std::u16string text = view.GetFieldText(id);
-    bool accepted = true;
     std::uint16_t caret = start;
     // Each broken rule counts: a paste breaking two moves the caret back two.
     for (const auto breaks : kNumberRules) {
@@ -105,6 +142,11 @@ void Editor::OnFieldChanged(int id) {
   view.FocusControl(id);
   view.SetFieldSelection(id, newStart, newEnd);
   view.ScrollFieldCaret(id);
+  if (accepted) {
+    fieldHistory.Changing(id, std::move(before));
+    fieldsShown[id] = FieldNow(id);
+    fieldsShown[id].caret = {newStart, newEnd};
+  }
   view.EnableControl(IDC_UPDATE, true);
   hardpointChanged = true;
   inFieldChange = false;

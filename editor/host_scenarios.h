@@ -15,7 +15,7 @@
 #include "hardpoints/matrix4.h"
 
 enum class Reply { Ok, Yes, No };
-enum class Key { Up, Down, Home, End, Enter, Escape, Delete, Space, Tab, O, S };
+enum class Key { Up, Down, Home, End, Enter, Escape, Delete, Space, Tab, O, S, Z, Y, D };
 enum class MessageIcon { Warning, Error, Question, Other };
 enum class MessageButtons { Ok, YesNo, Other };
 
@@ -33,6 +33,14 @@ struct HostPick {
   bool save = false;
   std::vector<std::u16string> filterNames;
   std::filesystem::path folder;  // where it started; empty: the platform's choice
+};
+
+// An entry of a menu as the user saw it; separators are left out.
+struct HostMenuEntry {
+  std::u16string text;  // without the key
+  std::u16string key;   // the key it names ("Ctrl+Z"); empty when none
+  bool enabled = false;
+  bool operator==(const HostMenuEntry&) const = default;
 };
 
 // The main window with the editor behind it, as a user works it. Message
@@ -57,6 +65,13 @@ class HostDriver {
   // Files dropped from a file manager on the control (0: the window itself).
   virtual void Drop(int id, const std::vector<std::filesystem::path>& paths) = 0;
   virtual void CloseBox() = 0;  // the title bar's close button
+  // The list's context menu, opened over the current row by a right click
+  // or (byKey) by the Menu key, read, then closed with nothing chosen.
+  virtual std::vector<HostMenuEntry> ContextMenu(bool byKey) = 0;
+  // Opens it the same way and chooses the entry named text.
+  virtual void ChooseFromMenu(const std::u16string& text, bool byKey) = 0;
+  // Another window takes the activation, then the user comes back.
+  virtual void Reactivate() = 0;
 
   virtual std::u16string Title() = 0;
   virtual std::u16string Text(int id) = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +39,53 @@ std::u16string NumberText(std::size_t number) {
     number /= 10;
   } while (number > 0);
   return digits;
+}
+
+// base + "_" + n for the first n >= 2 that no record's name has. One pass
+// over the names: of base_2 .. base_(count + 2) at least one is free.
+std::u16string FirstFreeSuffixed(const HardpointTable& table, const std::u16string& base) {
+  const std::size_t limit = std::size_t(table.Count()) + 2;
+  std::vector<bool> taken(limit + 1, false);
+  for (int i = 0; i < table.Count(); ++i) taken[SuffixNumber(table.NameAt(i), base, limit)] = true;
+  std::size_t number = 2;
+  while (taken[number]) ++number;
+  return base + u'_' + NumberText(number);
+}
+
+// The sides a name may say, each with its other side.
+constexpr std::pair<std::u16string_view, std::u16string_view> kSideWords[] = {
+    {u"Left", u"Right"}, {u"Right", u"Left"}, {u"LEFT", u"RIGHT"},
+    {u"RIGHT", u"LEFT"}, {u"left", u"right"}, {u"right", u"left"},
+};
+
+bool StandsAlone(const std::u16string& name, std::size_t at) {
+  return (at == 0 || name[at - 1] == u'_') && (at + 1 == name.size() || name[at + 1] == u'_');
+}
+
+// name with every side word swapped, in one pass from the left.
+std::u16string SwapSides(const std::u16string& name) {
+  std::u16string swapped;
+  swapped.reserve(name.size() + 8);
+  for (std::size_t at = 0; at < name.size();) {
+    const std::u16string_view rest = std::u16string_view(name).substr(at);
+    bool matched = false;
+    for (const auto& [word, other] : kSideWords) {
+      if (rest.starts_with(word)) {
+        swapped += other;
+        at += word.size();
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    if ((name[at] == u'L' || name[at] == u'R') && StandsAlone(name, at)) {
+      swapped += name[at] == u'L' ? u'R' : u'L';
+    } else {
+      swapped += name[at];
+    }
+    ++at;
+  }
+  return swapped;
 }
 
 }  // namespace
@@ -88,17 +137,26 @@ Result<int> MirrorHardpoint(HardpointTable& table, int index, const std::u16stri
 
 Result<int> DuplicateHardpoint(HardpointTable& table, int index) {
   if (!InRange(table, index)) return Cause::InvalidArgument;
-  const std::u16string base = table.NameAt(index);
-  // One pass over the names: of NAME_2 .. NAME_(count + 2) at least one is
-  // free, and the first of them is the copy's.
-  const std::size_t limit = std::size_t(table.Count()) + 2;
-  std::vector<bool> taken(limit + 1, false);
-  for (int i = 0; i < table.Count(); ++i) taken[SuffixNumber(table.NameAt(i), base, limit)] = true;
-  std::size_t number = 2;
-  while (taken[number]) ++number;
+  const std::u16string name = FirstFreeSuffixed(table, table.NameAt(index));
   const int at = index + 1;
   // A copy, as the insert may move the record it is read from.
   const Matrix4 transform = table.TransformAt(index);
-  table.InsertRecord(at, base + u'_' + NumberText(number), transform);
+  table.InsertRecord(at, name, transform);
+  return at;
+}
+
+std::u16string MirrorCopyName(const HardpointTable& table, int index) {
+  const std::u16string name = table.NameAt(index);
+  std::u16string mirrored = SwapSides(name);
+  if (mirrored == name) mirrored += u"_mirror";
+  return table.ContainsName(mirrored) ? FirstFreeSuffixed(table, mirrored) : mirrored;
+}
+
+Result<int> MirrorCopyHardpoint(HardpointTable& table, int index, MirrorPlane plane) {
+  if (!InRange(table, index)) return Cause::InvalidArgument;
+  const std::u16string name = MirrorCopyName(table, index);
+  const Matrix4 transform = TransformFromFileFloats(MirrorFloats(table.FileFloatsAt(index), plane));
+  const int at = index + 1;
+  table.InsertRecord(at, name, transform);
   return at;
 }

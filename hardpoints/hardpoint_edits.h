@@ -50,3 +50,12 @@ int AddMirrorImage(HardpointTable& table, int index, const std::u16string& name,
 // NAME_3, ... that no record has (NAME: the record's name, kept as it is);
 // its index.
 Result<int> DuplicateHardpoint(HardpointTable& table, int index);
+
+// The name of record index's mirror copy: the name with Left and Right,
+// LEFT and RIGHT, left and right, and L and R standing alone between
+// underscores, swapped; a name holding none of them takes "_mirror". When
+// that is taken, the first of _2, _3, ... after it that no record has.
+std::u16string MirrorCopyName(const HardpointTable& table, int index);
+// The mirror image of record index across plane, bit for bit as
+// MirrorHardpoint makes it, right after it under MirrorCopyName; its index.
+Result<int> MirrorCopyHardpoint(HardpointTable& table, int index, MirrorPlane plane);

@@ -46,9 +46,9 @@ bool DialogShortcuts::Handle(const MSG& msg) const {
       continue;
     }
     if (s.onlyIn && msg.hwnd != GetDlgItem(dialog, s.onlyIn)) continue;
-    HWND button = GetDlgItem(dialog, s.button);
+    HWND button = GetDlgItem(dialog, s.command);
     if (button && IsWindowEnabled(button)) {
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(s.button, BN_CLICKED),
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(s.command, BN_CLICKED),
                    reinterpret_cast<LPARAM>(button));
     }
     return true;

@@ -206,6 +206,11 @@ void Zun_MainFrame::ScrollFieldCaret(int id) { SendMessageW(Item(id), EM_SCROLLC
 
 void Zun_MainFrame::FocusControl(int id) { SetFocus(Control(id)); }
 
+int Zun_MainFrame::FocusedControl() {
+  HWND focused = GetFocus();
+  return focused && IsChild(Hwnd(), focused) ? GetDlgCtrlID(focused) : 0;
+}
+
 int Zun_MainFrame::ListItemCount() { return rows.Model().Count(); }
 
 void Zun_MainFrame::ListDeleteItem(int i) {

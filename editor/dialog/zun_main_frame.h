@@ -48,6 +48,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   void SetFieldSelection(int id, int start, int end) override;
   void ScrollFieldCaret(int id) override;
   void FocusControl(int id) override;
+  int FocusedControl() override;
   int ListItemCount() override;
   void ListDeleteItem(int i) override;
   void ListInsertItem(int i, const std::u16string& text) override;

@@ -183,6 +183,14 @@ void MainWindow::FocusControl(int id) {
   if (QWidget* widget = Control(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
+int MainWindow::FocusedControl() {
+  const QWidget* focused = focusWidget();
+  for (const auto& [id, widget] : controls) {
+    if (widget == focused) return id;
+  }
+  return 0;
+}
+
 int MainWindow::ListItemCount() { return list->Count(); }
 void MainWindow::ListDeleteItem(int i) { list->DeleteItem(i); }
 void MainWindow::ListInsertItem(int i, const std::u16string& text) { list->InsertItem(i, text); }

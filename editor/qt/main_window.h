@@ -37,6 +37,7 @@ class MainWindow : public QDialog, public EditorView {
   void SetFieldSelection(int id, int start, int end) override;
   void ScrollFieldCaret(int id) override;
   void FocusControl(int id) override;
+  int FocusedControl() override;
 
   int ListItemCount() override;
   void ListDeleteItem(int i) override;

@@ -40,7 +40,7 @@ void AddCommandShortcuts(MainWindow& window) {
     }
   }
   for (const CommandShortcut& s : kCommandShortcuts) {
-    auto* button = qobject_cast<QPushButton*>(window.Control(s.button));
+    auto* button = qobject_cast<QPushButton*>(window.Control(s.command));
     if (!button) continue;
     const QKeySequence sequence(QtKey(s));
     QWidget* owner = s.onlyIn ? window.Control(s.onlyIn) : &window;
@@ -51,6 +51,6 @@ void AddCommandShortcuts(MainWindow& window) {
     QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
     QString key = sequence.toString(QKeySequence::NativeText);
     if (s.onlyInName) key += QStringLiteral(" in %1").arg(QString::fromUtf8(s.onlyInName));
-    button->setToolTip(ButtonTip(*button, s.button, key));
+    button->setToolTip(ButtonTip(*button, s.command, key));
   }
 }
