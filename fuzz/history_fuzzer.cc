@@ -61,12 +61,17 @@ const MeshRecord kMesh[] = {
     {"skewed", {0.6f, 0.8f, -0.0f, -0.8f, 0.6000001f, 0, 0, 1e-40f, 1.0000001f, 5, -0.0f, 7.5f}},
 };
 
-const std::string& MeshPath() {
-  static const std::string path = [] {
+// The first count records of kMesh, as a file; fewer records let the runs
+// empty the table.
+const std::string& MeshPath(int count) {
+  static std::string paths[std::size(kMesh) + 1];
+  std::string& path = paths[count];
+  if (path.empty()) {
     IffImage w(4096);
     w.PushForm(MakeIffTag("DETA"));
     w.PushForm(MakeIffTag("HARD"));
-    for (const MeshRecord& record : kMesh) {
+    for (int i = 0; i < count; ++i) {
+      const MeshRecord& record = kMesh[i];
       w.BeginChunk(MakeIffTag("HARD"));
       w.AppendData(record.floats.data(), 48);
       w.AppendData(record.name, std::int32_t(std::strlen(record.name) + 1));
@@ -74,10 +79,9 @@ const std::string& MeshPath() {
     }
     w.LeaveForm();
     w.LeaveForm();
-    const std::string p = TempPath("history.iff");
-    WriteFileBytes(p, w.Buffer(), std::size_t(w.LevelAt(0).size));
-    return p;
-  }();
+    path = TempPath("history" + std::to_string(count) + ".iff");
+    WriteFileBytes(path, w.Buffer(), std::size_t(w.LevelAt(0).size));
+  }
   return path;
 }
 
@@ -205,10 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Editor editor(view);
   view.Attach(&editor);
   editor.Start();
-  view.ScriptPick(FilePickOf(ToUtf16(MeshPath())));
+  // Mostly the whole mesh, sometimes only its first records.
+  const int choice = input.ConsumeIntegralInRange(0, 15);
+  const int loadedCount = choice < int(std::size(kMesh)) ? choice + 1 : int(std::size(kMesh));
+  view.ScriptPick(FilePickOf(ToUtf16(MeshPath(loadedCount))));
   view.Press(IDC_LOAD);
   const TableState loaded = StateOf(editor.Table());
-  FUZZ_CHECK(loaded.names.size() == std::size(kMesh) && !editor.HasUnsavedWork());
+  FUZZ_CHECK(int(loaded.names.size()) == loadedCount && !editor.HasUnsavedWork());
   History history{{loaded}, 0};
   CheckShown(view, editor, false);
 
