@@ -317,6 +317,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (!Same(after, before)) {
       CheckMove(history, move, after);
     }
+    // The editor's steps include all of these, and maybe some that changed
+    // no bit.
+    FUZZ_CHECK(history.position == 0 || editor.CanUndo());
+    FUZZ_CHECK(history.position + 1 == history.states.size() || editor.CanRedo());
     CheckShown(view, editor, fieldsMayBeStale());
   }
 
