@@ -48,9 +48,9 @@ FileFloats FloatsOf(const EditorValues& values) {
 }
 
 // gun's duplicate and mirror names are taken, and so is Left_wing's mirror
-// name and its first numbered form. "skewed" holds floats no set of field
-// values gives back (-0, a subnormal, a rotation slightly off), so any
-// update of it changes its bits and only an undo brings them back.
+// name and its first numbered form. "skewed" holds floats that field values
+// hardly give back (-0, a subnormal, a rotation slightly off): an update of
+// it changes its bits, and only an undo brings them back.
 const MeshRecord kMesh[] = {
     {"gun", FloatsOf({1.5f, -2, 0.25f, 90, 0, 0})},
     {"gun_2", FloatsOf({0.1f, 0.2f, 0.3f, 33.3f, -45.5f, 12.25f})},
