@@ -131,9 +131,7 @@ struct UserCommand {
   void (Editor::*run)();
 };
 
-void SelectMiddle(Session& session) {
-  session.view.list.UserSelect(session.view.list.Count() / 2);
-}
+void SelectMiddle(Session& session) { session.view.list.UserSelect(session.view.list.Count() / 2); }
 
 constexpr UserCommand kDelete{[](Session& session, int) { SelectMiddle(session); },
                               &Editor::OnDelete};
