@@ -331,6 +331,9 @@ void Editor::Done(TableStep step, bool deleteWasOn) {
 }
 
 void Editor::ShowTableAt(int current) {
+  // Emptied from the front, a list hands its focus on to the next item with
+  // a report for each; from the last item it hands it on once.
+  if (const int count = view.ListItemCount(); count > 1) view.ListFocusItem(count - 1);
   ClearList();
   FillList();
   if (current > 0 && current < table->Count()) {
