@@ -9,12 +9,15 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +56,12 @@ Qt::Key QtKey(Key key) {
       return Qt::Key_O;
     case Key::S:
       return Qt::Key_S;
+    case Key::Z:
+      return Qt::Key_Z;
+    case Key::Y:
+      return Qt::Key_Y;
+    case Key::D:
+      return Qt::Key_D;
   }
   return Qt::Key_unknown;
 }
@@ -90,6 +99,49 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   MainWindow& Window() { return host->Window(); }
   QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
   ListWidget& List() { return Window().List(); }
+
+  // A menu entry's text as the user reads it, and the key in its key column.
+  static std::pair<QString, QString> EntryText(const QAction& action) {
+    const QString text = action.text();
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0) return {text, QString()};
+    return {text.left(tab), text.mid(tab + 1)};
+  }
+
+  // Opens the list's context menu as a user does (a right click on the
+  // current row, or the Menu key in the list), hands it to use while it is
+  // open and closes it with Esc if use left it open; whether it opened.
+  bool WithListMenu(bool byKey, const std::function<void(QMenu&)>& use) {
+    bool opened = false;
+    // The menu runs its own event loop: it is read from there.
+    QTimer::singleShot(0, &Window(), [&opened, &use] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      opened = true;
+      use(*menu);
+      if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    if (byKey) {
+      List().setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(&List(), Qt::Key_Menu);
+    } else {
+      RightClickCurrentRow();
+    }
+    // Without a menu the look above is still due: it runs now, while its
+    // captures live.
+    QCoreApplication::sendPostedEvents();
+    return opened;
+  }
+
+  // Through the window, as the platform delivers it: the press, then the
+  // context menu event.
+  void RightClickCurrentRow() {
+    const int row = List().currentIndex().row();
+    const QPoint at = row >= 0 ? ShownRect(List(), row).center()
+                               : List().viewport()->rect().bottomLeft() + QPoint(4, -4);
+    QTest::mouseClick(Window().windowHandle(), Qt::RightButton, {},
+                      List().viewport()->mapTo(&Window(), at));
+  }
 
   // Drags paths over widget and drops them where the drag was accepted;
   // whether it was.
@@ -147,6 +199,44 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
     DropOn(id ? Window().Control(id) : &Window(), paths);
   }
   void CloseBox() override { Window().close(); }
+
+  std::vector<HostMenuEntry> ContextMenu(bool byKey) override {
+    std::vector<HostMenuEntry> entries;
+    const bool opened = WithListMenu(byKey, [&entries](QMenu& menu) {
+      for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        const auto [text, key] = EntryText(*action);
+        entries.push_back({text.toStdU16String(), key.toStdU16String(), action->isEnabled()});
+      }
+    });
+    EXPECT_TRUE(opened) << "no menu opened";
+    return entries;
+  }
+  void ChooseFromMenu(const std::u16string& text, bool byKey) override {
+    const QString wanted = QString::fromStdU16String(text);
+    bool found = false;
+    const bool opened = WithListMenu(byKey, [&](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || EntryText(*action).first != wanted) continue;
+        found = true;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+        return;
+      }
+    });
+    EXPECT_TRUE(opened) << "no menu opened";
+    EXPECT_TRUE(found) << "no entry " << wanted.toStdString();
+  }
+  void Reactivate() override {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    // The window reports its activation once the events of the moment are through.
+    QCoreApplication::sendPostedEvents();
+  }
 
   std::u16string Title() override { return Window().windowTitle().toStdU16String(); }
   std::u16string Text(int id) override { return Edit(id)->text().toStdU16String(); }

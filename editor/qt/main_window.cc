@@ -1,11 +1,15 @@
 #include "editor/qt/main_window.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <algorithm>
 
@@ -61,10 +65,7 @@ void MainWindow::Build() {
         if (id == IDC_QUIT) {
           connect(button, &QPushButton::clicked, this, &MainWindow::accept);
         } else {
-          connect(button, &QPushButton::clicked, this, [this, id] {
-            BusyCursor::Scope handler(list->Busy());
-            if (events) events->Command(id);
-          });
+          connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
         }
         widget = button;
         break;
@@ -82,6 +83,7 @@ void MainWindow::Build() {
         connect(edit, &QLineEdit::textChanged, this, [this, edit, id] {
           if (edit != writing) ReportField(id);
         });
+        edit->installEventFilter(this);
         widget = edit;
         break;
       }
@@ -124,6 +126,68 @@ void MainWindow::FocusFirstControl() {
       return;
     }
   }
+}
+
+void MainWindow::RunCommand(int id) {
+  BusyCursor::Scope handler(list->Busy());
+  if (events) events->Command(id);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The window watches its edit fields only.
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (!edit) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+      return FilterEditKey(*static_cast<QKeyEvent*>(event));
+    case QEvent::ContextMenu:
+      ShowEditMenu(*edit, static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MainWindow::FilterEditKey(QKeyEvent& key) {
+  const int command = key.matches(QKeySequence::Undo)   ? IDM_UNDO
+                      : key.matches(QKeySequence::Redo) ? IDM_REDO
+                                                        : 0;
+  if (!command) return false;
+  // Not taken as the line edit's own: the window's shortcut runs it, and a
+  // key that is no shortcut of the window arrives as a press and runs here.
+  if (key.type() == QEvent::KeyPress) RunCommand(command);
+  return true;
+}
+
+void MainWindow::ShowEditMenu(QLineEdit& edit, const QPoint& globalAt) {
+  QMenu* menu = edit.createStandardContextMenu();
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo")) {
+      menu->removeAction(action);
+    }
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(globalAt);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || activationQueued) return;
+  activationQueued = true;
+  QMetaObject::invokeMethod(this, [this] { ReportActivation(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::ReportActivation() {
+  activationQueued = false;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!isActiveWindow() || list->Busy().InHandler() || (modal && modal != this) ||
+      QApplication::activePopupWidget()) {
+    return;
+  }
+  BusyCursor::Scope handler(list->Busy());
+  if (events) events->Activated();
 }
 
 void MainWindow::ReportField(int id) {
