@@ -1,6 +1,7 @@
 #include "editor/qt/main_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,9 +10,11 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "editor/qt/file_pick.h"
 #include "editor/qt/list_widget.h"
@@ -161,22 +164,52 @@ bool MainWindow::FilterEditKey(QKeyEvent& key) {
 }
 
 void MainWindow::ShowEditMenu(QLineEdit& edit, const QPoint& globalAt) {
-  QMenu* menu = edit.createStandardContextMenu();
-  for (QAction* action : menu->actions()) {
-    const QString name = action->objectName();
-    if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo")) {
-      menu->removeAction(action);
-    }
-  }
+  // The line edit's standard menu less its Undo and Redo, which it names no
+  // way to tell apart: the same entries, named as Qt names them.
+  auto* menu = new QMenu(&edit);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool editable = !edit.isReadOnly();
+  const bool selected = edit.hasSelectedText();
+  const auto add = [menu](const char* text, QKeySequence::StandardKey key, bool on,
+                          auto run) {
+    const QString keyText = QKeySequence(key).toString(QKeySequence::NativeText);
+    QString label = QCoreApplication::translate("QLineEdit", text);
+    if (!keyText.isEmpty()) label += QLatin1Char('\t') + keyText;
+    QAction* action = menu->addAction(label);
+    action->setEnabled(on);
+    QObject::connect(action, &QAction::triggered, menu, run);
+  };
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  add("Cu&t", QKeySequence::Cut, editable && selected, [&edit] { edit.cut(); });
+  add("&Copy", QKeySequence::Copy, selected, [&edit] { edit.copy(); });
+  add("&Paste", QKeySequence::Paste, editable && clip && clip->hasText(), [&edit] { edit.paste(); });
+  add("Delete", QKeySequence::UnknownKey, editable && selected, [&edit] { edit.del(); });
+  menu->addSeparator();
+  add("Select All", QKeySequence::SelectAll, !edit.text().isEmpty(), [&edit] { edit.selectAll(); });
   menu->popup(globalAt);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || activationQueued) return;
+  if (event->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    // Some platforms hand the activation to a menu as well as to a box.
+    const QWidget* modal = QApplication::activeModalWidget();
+    leftForOwnWindow = QApplication::activePopupWidget() || (modal && modal != this) ||
+                       OwnsWindow(QApplication::activeWindow());
+    return;
+  }
+  // Back from a box, pick or menu of its own: the user never left.
+  if (std::exchange(leftForOwnWindow, false) || activationQueued) return;
   activationQueued = true;
   QMetaObject::invokeMethod(this, [this] { ReportActivation(); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::OwnsWindow(const QWidget* window) const {
+  for (const QWidget* w = window; w; w = w->parentWidget()) {
+    if (w == this) return w != window;
+  }
+  return false;
 }
 
 void MainWindow::ReportActivation() {

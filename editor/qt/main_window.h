@@ -80,6 +80,8 @@ class MainWindow : public QDialog, public EditorView {
   // are through: the editor hears of it unless a handler, a message box or
   // a pick is still open (the window then only came back from its own box).
   void ReportActivation();
+  // Whether window is one of this window's own boxes, picks or menus.
+  bool OwnsWindow(const QWidget* window) const;
   // Every box and pick first lets the list catch up and the cursor return.
   QMessageBox::StandardButton Message(const std::u16string& text, BoxIcon icon,
                                       QMessageBox::StandardButtons buttons);
@@ -94,4 +96,5 @@ class MainWindow : public QDialog, public EditorView {
   // not a report, the write reports once itself.
   QLineEdit* writing = nullptr;
   bool activationQueued = false;
+  bool leftForOwnWindow = false;  // the activation went to a window of its own
 };
