@@ -18,6 +18,9 @@ const std::u16string kSure = u"Are you sure?";
 const std::u16string kDiscard = u"There are unsaved changes.\nDiscard them?";
 const std::u16string kNotAMesh = u"File is not a DETA mesh";
 const std::u16string kIffFiles = u"Iff file (*.iff)";
+const std::u16string kOverwrite = u"The file has changed on disk since it was loaded.\nOverwrite it?";
+const std::u16string kReload = u"The file has changed on disk.\nReload it?";
+const std::u16string kCannotWrite = u"File is open or is read only";
 
 const std::vector<MeshPoint> kShip = {PointAt("nose_gun", 1.5f, -2, 0.25f),
                                       PointAt("left_wing", -4.5f, 0, 0.25f),
@@ -455,6 +458,313 @@ void AsksBeforeDroppingUnsavedWork(HostDriver& host, const CloseWay& way, bool a
   EXPECT_EQ(ReadBytes(path), MeshBytes(kShip));
 }
 
+// What the user sees of the window that an undo puts back and a redo brings
+// again.
+struct Seen {
+  std::vector<std::u16string> rows;
+  std::vector<int> selected;
+  int focusedRow = -1;
+  int mark = -1;
+  std::vector<std::u16string> fields;
+  bool update = false, save = false, unsaved = false;
+  int focus = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+  out << "rows:";
+  for (const auto& row : seen.rows) out << ' ' << std::string(row.begin(), row.end());
+  out << " selected:";
+  for (int row : seen.selected) out << ' ' << row;
+  out << " focused row " << seen.focusedRow << " mark " << seen.mark << " fields:";
+  for (const auto& field : seen.fields) out << " [" << std::string(field.begin(), field.end()) << ']';
+  return out << " update " << seen.update << " save " << seen.save << " unsaved " << seen.unsaved
+             << " focus " << seen.focus;
+}
+
+Seen SeenNow(HostDriver& host) {
+  Seen seen{host.Rows(), host.SelectedRows(), host.FocusedRow(), host.SelectionMark(), {},
+            host.Enabled(IDC_UPDATE), host.Enabled(IDC_SAVE), host.Logic().HasUnsavedWork(),
+            host.FocusedControl()};
+  for (int id : {IDC_NAME, IDC_X, IDC_Y, IDC_Z, IDC_YAW, IDC_PITCH, IDC_ROLL}) {
+    seen.fields.push_back(host.Text(id));
+  }
+  return seen;
+}
+
+// A command on the second hardpoint of the ship, then what its row reads.
+struct UndoCase {
+  const char* name;
+  std::function<void(HostDriver&)> run;
+  std::vector<std::u16string> rowsAfter;
+};
+
+const UndoCase kUndoCases[] = {
+    {"Update",
+     [](HostDriver& host) {
+       Retype(host, IDC_NAME, u"port_wing");
+       Retype(host, IDC_X, u"-6");
+       host.Click(IDC_UPDATE);
+     },
+     {u"nose_gun", u"port_wing", u"tail"}},
+    {"Add",
+     [](HostDriver& host) {
+       Retype(host, IDC_NAME, u"turret");
+       Retype(host, IDC_Z, u"3");
+       host.Click(IDC_ADD);
+     },
+     {u"nose_gun", u"left_wing", u"tail", u"turret"}},
+    {"Delete",
+     [](HostDriver& host) {
+       host.AnswerMessage(Reply::Yes);
+       Press(host, IDC_HARDPOINT_LIST, Key::Delete);
+     },
+     {u"nose_gun", u"tail"}},
+    {"Duplicate", [](HostDriver& host) { PressCtrl(host, IDC_HARDPOINT_LIST, Key::D); },
+     {u"nose_gun", u"left_wing", u"left_wing_2", u"tail"}},
+    {"MirrorCopy",
+     [](HostDriver& host) { host.ChooseFromMenu(u"Mirror copy across YZ", false); },
+     {u"nose_gun", u"left_wing", u"right_wing", u"tail"}},
+};
+
+// Ctrl+Z puts back all the user saw before the command, with nothing
+// unsaved; Ctrl+Y and Ctrl+Shift+Z bring back all they saw after it; the
+// file saved after a redo is the one saved after the command.
+void UndoAndRedoPutBackWhatWasSeen(HostDriver& host, const UndoCase& command) {
+  const std::filesystem::path path = LoadShip(host);
+  host.ClickRow(1);
+  const Seen before = SeenNow(host);
+  EXPECT_FALSE(before.unsaved);
+  command.run(host);
+  const Seen after = SeenNow(host);
+  EXPECT_EQ(after.rows, command.rowsAfter);
+  EXPECT_TRUE(after.unsaved);
+  EXPECT_TRUE(host.Messages().size() <= 1u) << "only Delete's question";
+
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  EXPECT_EQ(SeenNow(host), before);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Y);
+  EXPECT_EQ(SeenNow(host), after);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  EXPECT_EQ(SeenNow(host), before);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z, true);
+  EXPECT_EQ(SeenNow(host), after);
+
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::S);
+  const std::string redone = ReadBytes(path);
+  EXPECT_NE(redone, MeshBytes(kShip));
+  // The same command from the same start saves the same bytes.
+  WriteBytes(path, MeshBytes(kShip));
+  Load(host, path);
+  host.ClickRow(1);
+  command.run(host);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::S);
+  EXPECT_EQ(ReadBytes(path), redone);
+}
+
+// Undo with nothing to take back does nothing and says nothing; a command
+// after an undo drops what could be redone; undoing back past a save leaves
+// unsaved changes again, and redoing to it none.
+void UndoFollowsTheSavedState(HostDriver& host) {
+  PressCtrl(host, IDC_QUIT, Key::Z);
+  PressCtrl(host, IDC_QUIT, Key::Y);
+  const std::filesystem::path path = LoadShip(host);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Y);
+  EXPECT_EQ(host.Rows(), kShipRows);
+  EXPECT_TRUE(host.Messages().empty());
+
+  Retype(host, IDC_X, u"5");
+  host.Click(IDC_UPDATE);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::S);
+  EXPECT_FALSE(host.Logic().HasUnsavedWork());
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  EXPECT_TRUE(host.Logic().HasUnsavedWork()) << "the file holds the update";
+  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+  EXPECT_EQ(host.Text(IDC_X), u"1.5");
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Y);
+  EXPECT_FALSE(host.Logic().HasUnsavedWork());
+  EXPECT_FALSE(host.Enabled(IDC_SAVE));
+  EXPECT_EQ(host.Text(IDC_X), u"5");
+
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::D);
+  EXPECT_FALSE(host.Logic().CanRedo());
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Y);
+  EXPECT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"nose_gun_2", u"left_wing",
+                                                      u"tail"}));
+  EXPECT_EQ(host.Text(IDC_X), u"1.5") << "the update stays taken back";
+  EXPECT_TRUE(host.Messages().empty());
+  EXPECT_EQ(ReadBytes(path), MeshBytes({PointAt("nose_gun", 5, -2, 0.25f), kShip[1], kShip[2]}));
+}
+
+// In a field, Ctrl+Z first takes back its own typing, one change at a time,
+// and Ctrl+Y brings it back; once the field holds none, the last command.
+void FieldTypingIsTakenBackFirst(HostDriver& host) {
+  LoadShip(host);
+  Retype(host, IDC_NAME, u"cannon");
+  host.Click(IDC_UPDATE);
+  host.ClickRow(0);
+  Retype(host, IDC_X, u"7");
+  host.Type(IDC_X, u"5");
+  EXPECT_EQ(host.Text(IDC_X), u"75");
+  PressCtrl(host, IDC_X, Key::Z);
+  EXPECT_EQ(host.Text(IDC_X), u"7");
+  EXPECT_EQ(host.Logic().Values().x, 7.0f);
+  EXPECT_TRUE(host.Enabled(IDC_UPDATE));
+  PressCtrl(host, IDC_X, Key::Y);
+  EXPECT_EQ(host.Text(IDC_X), u"75");
+  PressCtrl(host, IDC_X, Key::Z);
+  PressCtrl(host, IDC_X, Key::Z);
+  EXPECT_EQ(host.Text(IDC_X), u"1.5");
+  EXPECT_FALSE(host.Enabled(IDC_UPDATE)) << "no typing left to apply";
+  EXPECT_FALSE(host.Logic().HardpointChanged());
+  EXPECT_EQ(host.Text(IDC_NAME), u"cannon");
+  // Nothing left in the field: the update is taken back, unasked.
+  PressCtrl(host, IDC_X, Key::Z);
+  EXPECT_EQ(host.Text(IDC_NAME), u"nose_gun");
+  EXPECT_EQ(host.Rows(), kShipRows);
+  EXPECT_TRUE(host.Messages().empty());
+}
+
+// From the list, an edit not yet applied is asked about as a click on
+// another row asks: Yes applies it and goes no further, No drops it and
+// takes back the last command.
+void UndoFromTheListAsksAboutAnUnappliedEdit(HostDriver& host, Reply reply) {
+  LoadShip(host);
+  host.ClickRow(2);
+  Retype(host, IDC_X, u"3");
+  host.Click(IDC_UPDATE);
+  host.ClickRow(0);
+  Retype(host, IDC_X, u"9");
+  host.AnswerMessage(reply);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kChanged, MessageIcon::Question, MessageButtons::YesNo);
+  const HardpointTable& table = host.Logic().Table();
+  if (reply == Reply::Yes) {
+    EXPECT_EQ(table.GetValues(0).x, 9.0f);
+    EXPECT_EQ(table.GetValues(2).x, 3.0f);
+  } else {
+    EXPECT_EQ(table.GetValues(0).x, 1.5f);
+    EXPECT_EQ(table.GetValues(2).x, 0.0f);
+    EXPECT_EQ(host.SelectedRows(), std::vector<int>{2});
+    EXPECT_EQ(host.Text(IDC_X), u"0");
+  }
+  EXPECT_FALSE(host.Logic().HardpointChanged());
+}
+
+// The list's menu names each entry's key and greys what cannot apply, by
+// mouse and by the Menu key alike.
+void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
+  LoadShip(host);
+  const auto menu = [](bool undo, bool redo) {
+    return std::vector<HostMenuEntry>{
+        {u"Undo", u"Ctrl+Z", undo},
+        {u"Redo", u"Ctrl+Y", redo},
+        {u"Duplicate", u"Ctrl+D", true},
+        {u"Mirror copy across YZ", u"", true},
+        {u"Mirror copy across XZ", u"", true},
+        {u"Mirror copy across XY", u"", true},
+        {u"Delete", u"Del", true},
+        {u"Hardpoint view", u"F2", true},
+    };
+  };
+  EXPECT_EQ(host.ContextMenu(byKey), menu(false, false));
+  host.ChooseFromMenu(u"Duplicate", byKey);
+  EXPECT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"nose_gun_2", u"left_wing",
+                                                      u"tail"}));
+  EXPECT_EQ(host.SelectedRows(), std::vector<int>{1});
+  EXPECT_EQ(host.ContextMenu(byKey), menu(true, false));
+  host.ChooseFromMenu(u"Undo", byKey);
+  EXPECT_EQ(host.Rows(), kShipRows);
+  EXPECT_EQ(host.ContextMenu(byKey), menu(false, true));
+  host.ChooseFromMenu(u"Redo", byKey);
+  EXPECT_EQ(host.Rows().size(), 4u);
+  host.AnswerMessage(Reply::Yes);
+  host.ChooseFromMenu(u"Delete", byKey);
+  EXPECT_EQ(host.Rows(), kShipRows);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kSure, MessageIcon::Question, MessageButtons::YesNo);
+}
+
+// Another program's change to the loaded file is not overwritten unasked;
+// No keeps the file on disk and the edit in the editor.
+void SaveAsksBeforeOverwritingAChangedFile(HostDriver& host) {
+  const std::filesystem::path path = LoadShip(host);
+  Retype(host, IDC_X, u"8");
+  host.Click(IDC_UPDATE);
+  const std::string theirs = MeshBytes({PointAt("theirs", 1, 2, 3)});
+  WriteBytes(path, theirs);
+  host.AnswerMessage(Reply::No);
+  host.Click(IDC_SAVE);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo);
+  EXPECT_EQ(ReadBytes(path), theirs);
+  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+  EXPECT_EQ(host.Text(IDC_X), u"8");
+  host.AnswerMessage(Reply::Yes);
+  host.Click(IDC_SAVE);
+  EXPECT_EQ(host.Messages().size(), 2u);
+  EXPECT_EQ(ReadBytes(path), MeshBytes({PointAt("nose_gun", 8, -2, 0.25f), kShip[1], kShip[2]}));
+  // The editor's own save is no change behind its back.
+  Retype(host, IDC_X, u"9");
+  host.Click(IDC_UPDATE);
+  host.Click(IDC_SAVE);
+  EXPECT_EQ(host.Messages().size(), 2u);
+}
+
+// Coming back to the window with nothing unsaved, a changed file is offered
+// again: Yes loads it, No keeps what is shown and is not asked again for the
+// same change. Bytes written again unchanged are no change.
+void ComingBackOffersToReloadAChangedFile(HostDriver& host) {
+  const std::filesystem::path path = LoadShip(host);
+  host.Reactivate();
+  WriteBytes(path, MeshBytes(kShip));
+  host.Reactivate();
+  EXPECT_TRUE(host.Messages().empty()) << "the same bytes";
+
+  WriteBytes(path, MeshBytes({PointAt("theirs", 1, 2, 3), kShip[0]}));
+  host.AnswerMessage(Reply::No);
+  host.Reactivate();
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kReload, MessageIcon::Question, MessageButtons::YesNo);
+  EXPECT_EQ(host.Rows(), kShipRows);
+  host.Reactivate();
+  EXPECT_EQ(host.Messages().size(), 1u) << "declined once for this change";
+
+  WriteBytes(path, MeshBytes({PointAt("theirs", 1, 2, 3)}));
+  host.AnswerMessage(Reply::Yes);
+  host.Reactivate();
+  ASSERT_EQ(host.Messages().size(), 2u);
+  EXPECT_EQ(host.Rows(), std::vector<std::u16string>{u"theirs"});
+  EXPECT_FALSE(host.Logic().CanUndo());
+
+  // With unsaved work the question waits for Save.
+  Retype(host, IDC_X, u"4");
+  host.Click(IDC_UPDATE);
+  WriteBytes(path, MeshBytes(kShip));
+  host.Reactivate();
+  EXPECT_EQ(host.Messages().size(), 2u);
+}
+
+// A loaded file removed behind the editor's back is not made again unasked:
+// Save says so as a failed save does and offers another path.
+void SaveOfARemovedFileSaysSo(HostDriver& host) {
+  const std::filesystem::path path = LoadShip(host);
+  Retype(host, IDC_X, u"8");
+  host.Click(IDC_UPDATE);
+  std::filesystem::remove(path);
+  host.AnswerMessage(Reply::Ok);
+  host.AnswerPick(std::nullopt);
+  host.Click(IDC_SAVE);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kCannotWrite, MessageIcon::Warning, MessageButtons::Ok);
+  EXPECT_EQ(host.Picks().size(), 2u) << "the open pick, then Save As";
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+}
+
 std::vector<HostScenario> MakeScenarios() {
   std::vector<HostScenario> all = {
       {"StartsWithOnlyListLoadAndQuit", StartsWithOnlyListLoadAndQuit},
@@ -471,7 +781,20 @@ std::vector<HostScenario> MakeScenarios() {
       {"ShortcutsPressTheirButtons", ShortcutsPressTheirButtons},
       {"PicksStartInTheFolderOfTheCurrentFile", PicksStartInTheFolderOfTheCurrentFile},
       {"ADroppedMeshFileLoadsLikeAPick", ADroppedMeshFileLoadsLikeAPick},
+      {"UndoFollowsTheSavedState", UndoFollowsTheSavedState},
+      {"FieldTypingIsTakenBackFirst", FieldTypingIsTakenBackFirst},
+      {"SaveAsksBeforeOverwritingAChangedFile", SaveAsksBeforeOverwritingAChangedFile},
+      {"ComingBackOffersToReloadAChangedFile", ComingBackOffersToReloadAChangedFile},
+      {"SaveOfARemovedFileSaysSo", SaveOfARemovedFileSaysSo},
   };
+  for (const UndoCase& command : kUndoCases) {
+    all.push_back({std::string("UndoAndRedo") + command.name,
+                   [&command](HostDriver& host) { UndoAndRedoPutBackWhatWasSeen(host, command); }});
+  }
+  for (const bool byKey : {false, true}) {
+    all.push_back({std::string("ContextMenu") + (byKey ? "ByKey" : "ByMouse"),
+                   [byKey](HostDriver& host) { ContextMenuNamesKeysAndGreysWhatCannotApply(host, byKey); }});
+  }
   // Selecting another hardpoint with an unapplied edit, by mouse and by key.
   const std::pair<const char*, Reply> replies[] = {{"Yes", Reply::Yes}, {"No", Reply::No}};
   for (const auto& [replyName, replyToAsk] : replies) {
@@ -480,6 +803,9 @@ std::vector<HostScenario> MakeScenarios() {
     all.push_back({std::string("SelectionQuestionClick") + replyName, [reply](HostDriver& host) {
                      AsksOnceBeforeSelectingAnother(host, reply, [&host] { host.ClickRow(1); });
                      EXPECT_EQ(host.SelectedRows(), std::vector<int>{1});
+                   }});
+    all.push_back({std::string("UndoQuestion") + replyName, [reply](HostDriver& host) {
+                     UndoFromTheListAsksAboutAnUnappliedEdit(host, reply);
                    }});
     all.push_back({std::string("SelectionQuestionDownKey") + replyName, [reply](HostDriver& host) {
                      AsksOnceBeforeSelectingAnother(
