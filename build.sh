@@ -380,7 +380,7 @@ cmd_shot() {
     xdotool key F2  # the hardpoint view
     sleep 1
     import -window "$window" docs/qt-view.png
-    xdotool key Menu  # the list's context menu, a window of its own
+    xdotool key Menu  # the context menu of the list, a window of its own
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/qt-menu.png
