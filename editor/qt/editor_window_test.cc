@@ -523,28 +523,47 @@ TEST_F(EditorWindowTest, UndoRedoAndDuplicateKeysWorkAnywhere) {
 }
 
 // Coming back from the window's own message box is no return of the user:
-// the file changed on disk meanwhile, and only a later activation asks.
+// the file changed on disk meanwhile, and only a later activation asks. The
+// question before Delete comes with nothing unsaved, where the editor itself
+// would ask about the disk at once.
 TEST_F(EditorWindowTest, ActivationWhileABoxIsOpenAsksNothing) {
-  const QString ship = WriteFile(dir, "ship.iff", MeshBytes(kShip));
-  dialogs.picks.push_back(ship);
-  Click(IDC_LOAD);
-  Type(IDC_NAME, u"x");
-  dialogs.onMessage = [&] {
-    dialogs.onMessage = nullptr;
-    WriteBytes(ship.toStdString(), MeshBytes({PointAt("gun", 1, 2, 3)}));
-    Reactivate();
+  struct Case {
+    const char* box;
+    std::function<void()> ask;  // shows the box, answered No
   };
-  AnswerMessage(Reply::No);
-  ClickRow(1);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].text, u"Hardpoint has changed.\nDo you want to update it?");
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(Messages().size(), 1u);
-  AnswerMessage(Reply::Yes);
-  Reactivate();
-  ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[1].text, u"The file has changed on disk.\nReload it?");
-  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"gun"});
+  const Case cases[] = {
+      {"Hardpoint has changed.\nDo you want to update it?",
+       [this] {
+         Type(IDC_NAME, u"x");
+         ClickRow(1);
+       }},
+      {"Are you sure?", [this] { Click(IDC_DELETE); }},
+  };
+  const QString ship = dir.filePath(QStringLiteral("ship.iff"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    WriteBytes(ship.toStdString(), MeshBytes(kShip));
+    dialogs.picks.push_back(ship);
+    Click(IDC_LOAD);
+    dialogs.messages.clear();
+    dialogs.owners.clear();
+    dialogs.onMessage = [&] {
+      dialogs.onMessage = nullptr;
+      WriteBytes(ship.toStdString(), MeshBytes({PointAt("gun", 1, 2, 3)}));
+      Reactivate();
+    };
+    AnswerMessage(Reply::No);
+    c.ask();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, QString::fromUtf8(c.box).toStdU16String());
+    EXPECT_EQ(Rows().size(), kShip.size());
+    AnswerMessage(Reply::Yes);
+    Reactivate();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].text, u"The file has changed on disk.\nReload it?");
+    EXPECT_EQ(Rows(), std::vector<std::u16string>{u"gun"});
+  }
 }
 
 // Nor is coming back from the window's own menu.
