@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <algorithm>
 #include <utility>
@@ -164,8 +164,8 @@ bool MainWindow::FilterEditKey(QKeyEvent& key) {
 }
 
 void MainWindow::ShowEditMenu(QLineEdit& edit, const QPoint& globalAt) {
-  // The line edit's standard menu less its Undo and Redo, which it names no
-  // way to tell apart: the same entries, named as Qt names them.
+  // The line edit's own menu less Undo and Redo, whose entries its standard
+  // menu gives no way to pick out: the rest, named as Qt names them.
   auto* menu = new QMenu(&edit);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const bool editable = !edit.isReadOnly();
