@@ -222,9 +222,8 @@ int ListWidget::RowsPerPage() const {
 }
 
 void ListWidget::keyPressEvent(QKeyEvent* event) {
-  const bool menuKey =
-      (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
-      (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
   if (menuKey) {
     event->accept();
     if (!menuRequest) return;
