@@ -170,8 +170,7 @@ void MainWindow::ShowEditMenu(QLineEdit& edit, const QPoint& globalAt) {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   const bool editable = !edit.isReadOnly();
   const bool selected = edit.hasSelectedText();
-  const auto add = [menu](const char* text, QKeySequence::StandardKey key, bool on,
-                          auto run) {
+  const auto add = [menu](const char* text, QKeySequence::StandardKey key, bool on, auto run) {
     const QString keyText = QKeySequence(key).toString(QKeySequence::NativeText);
     QString label = QCoreApplication::translate("QLineEdit", text);
     if (!keyText.isEmpty()) label += QLatin1Char('\t') + keyText;
@@ -182,7 +181,8 @@ void MainWindow::ShowEditMenu(QLineEdit& edit, const QPoint& globalAt) {
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   add("Cu&t", QKeySequence::Cut, editable && selected, [&edit] { edit.cut(); });
   add("&Copy", QKeySequence::Copy, selected, [&edit] { edit.copy(); });
-  add("&Paste", QKeySequence::Paste, editable && clip && clip->hasText(), [&edit] { edit.paste(); });
+  add("&Paste", QKeySequence::Paste, editable && clip && clip->hasText(),
+      [&edit] { edit.paste(); });
   add("Delete", QKeySequence::UnknownKey, editable && selected, [&edit] { edit.del(); });
   menu->addSeparator();
   add("Select All", QKeySequence::SelectAll, !edit.text().isEmpty(), [&edit] { edit.selectAll(); });
@@ -202,7 +202,8 @@ void MainWindow::changeEvent(QEvent* event) {
   // Back from a box, pick or menu of its own: the user never left.
   if (std::exchange(leftForOwnWindow, false) || activationQueued) return;
   activationQueued = true;
-  QMetaObject::invokeMethod(this, [this] { ReportActivation(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { ReportActivation(); }, Qt::QueuedConnection);
 }
 
 bool MainWindow::OwnsWindow(const QWidget* window) const {
