@@ -3,7 +3,8 @@
 #   ./build.sh run    build and start the editor
 #   ./build.sh test   build and run every test
 #   ./build.sh win    cross-build the Windows editor and tool (build-win/bin/*.exe)
-#   ./build.sh shot   screenshots of the editor for the README (docs/qt-editor.png, docs/qt-view.png)
+#   ./build.sh shot   screenshots of the editor for the README (docs/qt-editor.png, docs/qt-view.png,
+#                     docs/qt-menu.png)
 #   ./build.sh winshot   the Windows editor with its view under Wine (docs/win-view.png)
 #   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
 #   ./build.sh dist   release artifacts in dist/: the .deb, the Windows zip, SHA256SUMS
@@ -379,8 +380,13 @@ cmd_shot() {
     xdotool key F2  # the hardpoint view
     sleep 1
     import -window "$window" docs/qt-view.png
+    xdotool key Menu  # the context menu of the list, a window of its own
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/qt-menu.png
+    xdotool key Escape
     kill $pid' _ "$mesh"
-  echo "== docs/qt-editor.png docs/qt-view.png"
+  echo "== docs/qt-editor.png docs/qt-view.png docs/qt-menu.png"
 }
 
 # The Windows editor with its hardpoint view under Wine, for the README.

@@ -2,6 +2,7 @@
 
 #include "editor/commands.h"
 #include "editor/qt/file_drop.h"
+#include "editor/qt/list_menu.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/shortcuts.h"
 
@@ -15,6 +16,11 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
       }) {
   window.SetEvents(this);
   AddCommandShortcuts(window);
+  window.List().SetMenuRequest([this](const QPoint& at) {
+    if (const int id = ChooseFromListMenu(&window, editor, view.Shown(), at)) window.RunCommand(id);
+  });
+  window.List().setToolTip(QStringLiteral(
+      "Right click or the Menu key: undo, copies, delete; F2 shows or hides the hardpoint view"));
   // A dropped mesh file loads as if Load had picked it.
   new FileDrop(window, [this](const FilePick& pick) {
     BusyCursor::Scope handler(window.List().Busy());
@@ -38,7 +44,17 @@ void EditorHost::ListItemChanged(int item, unsigned newState, unsigned oldState)
 }
 
 void EditorHost::Command(int id) {
+  // The view's entry of the list's menu, as F2.
+  if (id == IDM_HARDPOINT_VIEW) {
+    view.Toggle();
+    return;
+  }
   RunEditorCommand(editor, id);
+  view.Refresh();
+}
+
+void EditorHost::Activated() {
+  editor.OnActivate();
   view.Refresh();
 }
 

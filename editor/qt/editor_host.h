@@ -23,6 +23,7 @@ class EditorHost : private WindowEvents {
   void FieldChanged(int id) override;
   void ListItemChanged(int item, unsigned newState, unsigned oldState) override;
   void Command(int id) override;
+  void Activated() override;
   bool CanClose() override;
 
   StartFolderDialogs dialogs;

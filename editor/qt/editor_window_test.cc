@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +57,12 @@ Qt::Key QtKey(Key key) {
       return Qt::Key_O;
     case Key::S:
       return Qt::Key_S;
+    case Key::Z:
+      return Qt::Key_Z;
+    case Key::Y:
+      return Qt::Key_Y;
+    case Key::D:
+      return Qt::Key_D;
   }
   return Qt::Key_unknown;
 }
@@ -90,6 +100,60 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   MainWindow& Window() { return host->Window(); }
   QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
   ListWidget& List() { return Window().List(); }
+
+  // A menu entry's text as the user reads it, and the key in its key column.
+  static std::pair<QString, QString> EntryText(const QAction& action) {
+    const QString text = action.text();
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0) return {text, QString()};
+    return {text.left(tab), text.mid(tab + 1)};
+  }
+
+  // Opens the list's context menu as a user does (a right click on the
+  // current row, or the Menu key in the list), hands it to use while it is
+  // open and closes it with Esc if use left it open; whether it opened.
+  bool WithListMenu(bool byKey, const std::function<void(QMenu&)>& use) {
+    return WithListMenu(
+        [this, byKey] {
+          if (!byKey) return RightClickCurrentRow();
+          List().setFocus(Qt::OtherFocusReason);
+          QTest::keyClick(&List(), Qt::Key_Menu);
+        },
+        use);
+  }
+  bool WithListMenu(const std::function<void()>& open, const std::function<void(QMenu&)>& use) {
+    bool opened = false;
+    // The menu runs its own event loop: it is read from there.
+    QTimer::singleShot(0, &Window(), [&opened, &use] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      opened = true;
+      use(*menu);
+      if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    open();
+    // Without a menu the look above is still due: it runs now, while its
+    // captures live.
+    QCoreApplication::sendPostedEvents();
+    // The offscreen platform gives a menu the activation and leaves none
+    // when it closes; a desktop's menus never take it.
+    if (opened && !Window().isActiveWindow()) {
+      Window().activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&Window()));
+      QCoreApplication::sendPostedEvents();
+    }
+    return opened;
+  }
+
+  // Through the window, as the platform delivers it: the press, then the
+  // context menu event.
+  void RightClickCurrentRow() {
+    const int row = List().currentIndex().row();
+    const QPoint at = row >= 0 ? ShownRect(List(), row).center()
+                               : List().viewport()->rect().bottomLeft() + QPoint(4, -4);
+    QTest::mouseClick(Window().windowHandle(), Qt::RightButton, {},
+                      List().viewport()->mapTo(&Window(), at));
+  }
 
   // Drags paths over widget and drops them where the drag was accepted;
   // whether it was.
@@ -147,6 +211,44 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
     DropOn(id ? Window().Control(id) : &Window(), paths);
   }
   void CloseBox() override { Window().close(); }
+
+  std::vector<HostMenuEntry> ContextMenu(bool byKey) override {
+    std::vector<HostMenuEntry> entries;
+    const bool opened = WithListMenu(byKey, [&entries](QMenu& menu) {
+      for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        const auto [text, key] = EntryText(*action);
+        entries.push_back({text.toStdU16String(), key.toStdU16String(), action->isEnabled()});
+      }
+    });
+    EXPECT_TRUE(opened) << "no menu opened";
+    return entries;
+  }
+  void ChooseFromMenu(const std::u16string& text, bool byKey) override {
+    const QString wanted = QString::fromStdU16String(text);
+    bool found = false;
+    const bool opened = WithListMenu(byKey, [&](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || EntryText(*action).first != wanted) continue;
+        found = true;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+        return;
+      }
+    });
+    EXPECT_TRUE(opened) << "no menu opened";
+    EXPECT_TRUE(found) << "no entry " << wanted.toStdString();
+  }
+  void Reactivate() override {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    // The window reports its activation once the events of the moment are through.
+    QCoreApplication::sendPostedEvents();
+  }
 
   std::u16string Title() override { return Window().windowTitle().toStdU16String(); }
   std::u16string Text(int id) override { return Edit(id)->text().toStdU16String(); }
@@ -249,6 +351,7 @@ TEST_F(EditorWindowTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
     EXPECT_EQ(button->text(), QString(t.text));
     EXPECT_EQ(button->toolTip(), QString(t.tip));
   }
+  EXPECT_TRUE(List().toolTip().contains(QStringLiteral("F2"))) << "the hardpoint view's key";
 }
 
 // Only a single mesh file is taken, already as it is dragged over the window.
@@ -302,6 +405,180 @@ TEST_F(EditorWindowTest, TypingInTheListChoosesByName) {
   QTest::qWait(QApplication::keyboardInputInterval() + 50);
   QTest::keyClicks(&List(), "x");
   EXPECT_EQ(Text(IDC_NAME), u"wing") << "no match: no change";
+}
+
+// Beyond the shared scenarios: the list's menu by every way Qt opens it,
+// its view entry, the line edits' own undo, and activation.
+
+TEST_F(EditorWindowTest, TheListMenuIsTheSameByRightClickMenuKeyAndShiftF10) {
+  dialogs.picks.push_back(WriteFile(dir, "ship.iff", MeshBytes(kShip)));
+  Click(IDC_LOAD);
+  ClickRow(1);
+  const std::vector<HostMenuEntry> byClick = ContextMenu(false);
+  ASSERT_FALSE(byClick.empty());
+  EXPECT_EQ(ContextMenu(true), byClick);
+  std::vector<HostMenuEntry> byShiftF10;
+  EXPECT_TRUE(WithListMenu(
+      [this] {
+        List().setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);
+      },
+      [&byShiftF10](QMenu& menu) {
+        for (const QAction* action : menu.actions()) {
+          if (action->isSeparator()) continue;
+          const auto [text, key] = EntryText(*action);
+          byShiftF10.push_back({text.toStdU16String(), key.toStdU16String(), action->isEnabled()});
+        }
+      }));
+  EXPECT_EQ(byShiftF10, byClick);
+  EXPECT_EQ(Rows().size(), kShip.size()) << "closing the menu runs nothing";
+  EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+}
+
+// The view's entry works as F2 does, and shows whether the view is shown.
+TEST_F(EditorWindowTest, TheHardpointViewEntryTogglesTheView) {
+  host->View().SetShown(false);
+  const int narrow = Window().width();
+  for (const bool byKey : {false, true}) {
+    for (const bool shownAfter : {true, false}) {
+      ChooseFromMenu(u"Hardpoint view", byKey);
+      EXPECT_EQ(host->View().Shown(), shownAfter) << "by key: " << byKey;
+      EXPECT_EQ(Window().width() > narrow, shownAfter);
+      bool checked = !shownAfter;
+      EXPECT_TRUE(WithListMenu(byKey, [&checked](QMenu& menu) {
+        for (const QAction* action : menu.actions()) {
+          if (EntryText(*action).first == QStringLiteral("Hardpoint view")) {
+            checked = action->isCheckable() && action->isChecked();
+          }
+        }
+      }));
+      EXPECT_EQ(checked, shownAfter);
+    }
+  }
+  QTest::keyClick(&List(), Qt::Key_F2);
+  EXPECT_TRUE(host->View().Shown()) << "F2 after the menu";
+  host->View().SetShown(false);
+}
+
+// The editor takes back each field's typing itself. The line edit's own undo
+// never runs: by none of the platform's undo and redo keys, nor from its
+// menu. Its redo would be available once it had.
+TEST_F(EditorWindowTest, TheLineEditsOwnUndoNeverRuns) {
+  dialogs.picks.push_back(WriteFile(dir, "ship.iff", MeshBytes(kShip)));
+  Click(IDC_LOAD);
+  QLineEdit* name = Edit(IDC_NAME);
+  QList<QKeySequence> undoKeys = QKeySequence::keyBindings(QKeySequence::Undo);
+  undoKeys << QKeySequence(Qt::CTRL | Qt::Key_Z);
+  QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+  redoKeys << QKeySequence(Qt::CTRL | Qt::Key_Y) << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  SetCaret(IDC_NAME, 3, 3);
+  for (const QKeySequence& undo : undoKeys) {
+    for (const QKeySequence& redo : redoKeys) {
+      const std::string keys = (undo.toString() + " " + redo.toString()).toStdString();
+      Type(IDC_NAME, u"xy");
+      ASSERT_EQ(Text(IDC_NAME), u"gunxy") << keys;
+      QTest::keySequence(name, undo);
+      EXPECT_EQ(Text(IDC_NAME), u"gunx") << keys << ": one change at a time";
+      QTest::keySequence(name, undo);
+      EXPECT_EQ(Text(IDC_NAME), u"gun") << keys;
+      QTest::keySequence(name, redo);
+      EXPECT_EQ(Text(IDC_NAME), u"gunx") << keys;
+      EXPECT_FALSE(name->isRedoAvailable()) << keys;
+      QTest::keySequence(name, undo);
+      ASSERT_EQ(Text(IDC_NAME), u"gun") << keys;
+    }
+  }
+  QContextMenuEvent request(QContextMenuEvent::Mouse, name->rect().center(),
+                            name->mapToGlobal(name->rect().center()));
+  QApplication::sendEvent(name, &request);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu) << "the field's own menu";
+  QStringList texts;
+  for (const QAction* action : menu->actions()) texts << action->text().remove(QLatin1Char('&'));
+  const std::string shown = texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("undo"), Qt::CaseInsensitive)) << shown;
+  EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("redo"), Qt::CaseInsensitive)) << shown;
+  EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("Copy"))) << shown;
+  menu->close();
+  EXPECT_EQ(Text(IDC_NAME), u"gun");
+}
+
+// Undo, redo and duplicate work wherever the focus is in the window.
+TEST_F(EditorWindowTest, UndoRedoAndDuplicateKeysWorkAnywhere) {
+  dialogs.picks.push_back(WriteFile(dir, "ship.iff", MeshBytes(kShip)));
+  Click(IDC_LOAD);
+  for (const int id : {IDC_HARDPOINT_LIST, IDC_NAME, IDC_ROLL, IDC_UPDATE, IDC_QUIT}) {
+    PressKey(id, Key::D, true, false);
+    EXPECT_EQ(Rows().size(), kShip.size() + 1) << "control " << id;
+    PressKey(id, Key::Z, true, false);
+    EXPECT_EQ(Rows().size(), kShip.size()) << "control " << id;
+    PressKey(id, Key::Y, true, false);
+    EXPECT_EQ(Rows().size(), kShip.size() + 1) << "control " << id;
+    PressKey(id, Key::Z, true, true);
+    EXPECT_EQ(Rows().size(), kShip.size() + 1) << "nothing more to do again: control " << id;
+    PressKey(id, Key::Z, true, false);
+    EXPECT_EQ(Rows().size(), kShip.size()) << "control " << id;
+  }
+  EXPECT_TRUE(IsOpen());
+}
+
+// Coming back from the window's own message box is no return of the user:
+// the file changed on disk meanwhile, and only a later activation asks. The
+// question before Delete comes with nothing unsaved, where the editor itself
+// would ask about the disk at once.
+TEST_F(EditorWindowTest, ActivationWhileABoxIsOpenAsksNothing) {
+  struct Case {
+    const char* box;
+    std::function<void()> ask;  // shows the box, answered No
+  };
+  const Case cases[] = {
+      {"Hardpoint has changed.\nDo you want to update it?",
+       [this] {
+         Type(IDC_NAME, u"x");
+         ClickRow(1);
+       }},
+      {"Are you sure?", [this] { Click(IDC_DELETE); }},
+  };
+  const QString ship = dir.filePath(QStringLiteral("ship.iff"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    WriteBytes(ship.toStdString(), MeshBytes(kShip));
+    dialogs.picks.push_back(ship);
+    Click(IDC_LOAD);
+    dialogs.messages.clear();
+    dialogs.owners.clear();
+    dialogs.onMessage = [&] {
+      dialogs.onMessage = nullptr;
+      WriteBytes(ship.toStdString(), MeshBytes({PointAt("gun", 1, 2, 3)}));
+      Reactivate();
+    };
+    AnswerMessage(Reply::No);
+    c.ask();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, QString::fromUtf8(c.box).toStdU16String());
+    EXPECT_EQ(Rows().size(), kShip.size());
+    AnswerMessage(Reply::Yes);
+    Reactivate();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].text, u"The file has changed on disk.\nReload it?");
+    EXPECT_EQ(Rows(), std::vector<std::u16string>{u"gun"});
+  }
+}
+
+// Nor is coming back from the window's own menu.
+TEST_F(EditorWindowTest, ClosingTheListMenuAsksNothing) {
+  const QString ship = WriteFile(dir, "ship.iff", MeshBytes(kShip));
+  dialogs.picks.push_back(ship);
+  Click(IDC_LOAD);
+  WriteBytes(ship.toStdString(), MeshBytes({PointAt("gun", 1, 2, 3)}));
+  for (const bool byKey : {false, true}) EXPECT_FALSE(ContextMenu(byKey).empty());
+  EXPECT_TRUE(Messages().empty());
+  AnswerMessage(Reply::No);
+  Reactivate();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, u"The file has changed on disk.\nReload it?");
+  EXPECT_EQ(Rows().size(), kShip.size()) << "not reloaded";
 }
 
 }  // namespace

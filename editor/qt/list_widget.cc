@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -221,6 +222,21 @@ int ListWidget::RowsPerPage() const {
 }
 
 void ListWidget::keyPressEvent(QKeyEvent* event) {
+  const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  if (menuKey) {
+    event->accept();
+    if (!menuRequest) return;
+    // Below the focused row when it is in sight, else at the list's corner.
+    const int focusedRow = listModel.FocusedItem();
+    QPoint at = viewport()->rect().topLeft();
+    if (!rowsBehind && focusedRow >= 0 && focusedRow < rows->rowCount()) {
+      const QRect row = visualRect(rows->index(focusedRow));
+      if (viewport()->rect().intersects(row)) at = row.bottomLeft();
+    }
+    menuRequest(viewport()->mapToGlobal(at));
+    return;
+  }
   const int count = listModel.Count();
   const int focused = listModel.FocusedItem();
   int target = -1;
@@ -260,6 +276,14 @@ void ListWidget::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (count == 0) return;
   UserChoose(std::clamp(target, 0, count - 1), true);
+}
+
+// A right click's menu; the press before it has already selected the row.
+// The keyboard's context menu event is left to the key itself (some
+// platforms send both), so the menu opens once.
+void ListWidget::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (event->reason() == QContextMenuEvent::Mouse && menuRequest) menuRequest(event->globalPos());
 }
 
 void ListWidget::UserChoose(int i, bool scroll) {

@@ -43,6 +43,11 @@ class ListWidget : public QListView {
 
   // Receives every state change, after the widget shows it.
   void SetNotify(ListModel::Notify notify);
+  // Opens the list's context menu at a global position: on a right click
+  // (after the press has selected the row as a left click does), and on the
+  // Menu key or Shift+F10 below the focused row.
+  using MenuRequest = std::function<void(const QPoint& globalAt)>;
+  void SetMenuRequest(MenuRequest request) { menuRequest = std::move(request); }
   const ListModel& Model() const { return listModel; }
 
   int Count() const { return listModel.Count(); }
@@ -66,6 +71,7 @@ class ListWidget : public QListView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -86,6 +92,7 @@ class ListWidget : public QListView {
   ListModel listModel;
   ListRows* rows;
   ListModel::Notify notify;
+  MenuRequest menuRequest;
   BusyCursor busy;
   // The rows have not followed the model's changes yet; pendingVisible is
   // the item to scroll to once they have.

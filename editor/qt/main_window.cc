@@ -1,13 +1,20 @@
 #include "editor/qt/main_window.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "editor/qt/file_pick.h"
 #include "editor/qt/list_widget.h"
@@ -61,10 +68,7 @@ void MainWindow::Build() {
         if (id == IDC_QUIT) {
           connect(button, &QPushButton::clicked, this, &MainWindow::accept);
         } else {
-          connect(button, &QPushButton::clicked, this, [this, id] {
-            BusyCursor::Scope handler(list->Busy());
-            if (events) events->Command(id);
-          });
+          connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
         }
         widget = button;
         break;
@@ -82,6 +86,7 @@ void MainWindow::Build() {
         connect(edit, &QLineEdit::textChanged, this, [this, edit, id] {
           if (edit != writing) ReportField(id);
         });
+        edit->installEventFilter(this);
         widget = edit;
         break;
       }
@@ -124,6 +129,99 @@ void MainWindow::FocusFirstControl() {
       return;
     }
   }
+}
+
+void MainWindow::RunCommand(int id) {
+  BusyCursor::Scope handler(list->Busy());
+  if (events) events->Command(id);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The window watches its edit fields only.
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (!edit) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+      return FilterEditKey(*static_cast<QKeyEvent*>(event));
+    case QEvent::ContextMenu:
+      ShowEditMenu(*edit, static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MainWindow::FilterEditKey(QKeyEvent& key) {
+  const int command = key.matches(QKeySequence::Undo)   ? IDM_UNDO
+                      : key.matches(QKeySequence::Redo) ? IDM_REDO
+                                                        : 0;
+  if (!command) return false;
+  // Not taken as the line edit's own: the window's shortcut runs it, and a
+  // key that is no shortcut of the window arrives as a press and runs here.
+  if (key.type() == QEvent::KeyPress) RunCommand(command);
+  return true;
+}
+
+void MainWindow::ShowEditMenu(QLineEdit& edit, const QPoint& globalAt) {
+  // The line edit's own menu less Undo and Redo, whose entries its standard
+  // menu gives no way to pick out: the rest, named as Qt names them.
+  auto* menu = new QMenu(&edit);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool editable = !edit.isReadOnly();
+  const bool selected = edit.hasSelectedText();
+  const auto add = [menu](const char* text, QKeySequence::StandardKey key, bool on, auto run) {
+    const QString keyText = QKeySequence(key).toString(QKeySequence::NativeText);
+    QString label = QCoreApplication::translate("QLineEdit", text);
+    if (!keyText.isEmpty()) label += QLatin1Char('\t') + keyText;
+    QAction* action = menu->addAction(label);
+    action->setEnabled(on);
+    QObject::connect(action, &QAction::triggered, menu, run);
+  };
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  add("Cu&t", QKeySequence::Cut, editable && selected, [&edit] { edit.cut(); });
+  add("&Copy", QKeySequence::Copy, selected, [&edit] { edit.copy(); });
+  add("&Paste", QKeySequence::Paste, editable && clip && clip->hasText(),
+      [&edit] { edit.paste(); });
+  add("Delete", QKeySequence::UnknownKey, editable && selected, [&edit] { edit.del(); });
+  menu->addSeparator();
+  add("Select All", QKeySequence::SelectAll, !edit.text().isEmpty(), [&edit] { edit.selectAll(); });
+  menu->popup(globalAt);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    // Some platforms hand the activation to a menu as well as to a box.
+    const QWidget* modal = QApplication::activeModalWidget();
+    leftForOwnWindow = QApplication::activePopupWidget() || (modal && modal != this) ||
+                       OwnsWindow(QApplication::activeWindow());
+    return;
+  }
+  // Back from a box, pick or menu of its own: the user never left.
+  if (std::exchange(leftForOwnWindow, false) || activationQueued) return;
+  activationQueued = true;
+  QMetaObject::invokeMethod(
+      this, [this] { ReportActivation(); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::OwnsWindow(const QWidget* window) const {
+  for (const QWidget* w = window; w; w = w->parentWidget()) {
+    if (w == this) return w != window;
+  }
+  return false;
+}
+
+void MainWindow::ReportActivation() {
+  activationQueued = false;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!isActiveWindow() || list->Busy().InHandler() || (modal && modal != this) ||
+      QApplication::activePopupWidget()) {
+    return;
+  }
+  BusyCursor::Scope handler(list->Busy());
+  if (events) events->Activated();
 }
 
 void MainWindow::ReportField(int id) {

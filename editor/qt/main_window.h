@@ -10,6 +10,7 @@
 #include "editor/file_places.h"
 #include "editor/qt/dialog_template.h"
 
+class QKeyEvent;
 class QLineEdit;
 class ListWidget;
 class UserDialogs;
@@ -29,6 +30,9 @@ class MainWindow : public QDialog, public EditorView {
   void FocusFirstControl();
   // The executable's file name without its extension: every box's caption.
   static QString AppName();
+  // Runs command id (a button's or a menu command) as one handler, as a
+  // button's click does.
+  void RunCommand(int id);
 
   void SetFieldText(int id, const std::u16string& text) override;
   std::u16string GetFieldText(int id) override;
@@ -59,10 +63,25 @@ class MainWindow : public QDialog, public EditorView {
   void accept() override;
   void reject() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
   void Build();
   QLineEdit* Edit(int id) const;
   void ReportField(int id);
+  // The editor keeps each field's typing history itself: a line edit's own
+  // undo and redo keys go to the editor, and its menu has no entries for
+  // them.
+  bool FilterEditKey(QKeyEvent& key);
+  void ShowEditMenu(QLineEdit& edit, const QPoint& globalAt);
+  // After the window became active again, once the events of the moment
+  // are through: the editor hears of it unless a handler, a message box or
+  // a pick is still open (the window then only came back from its own box).
+  void ReportActivation();
+  // Whether window is one of this window's own boxes, picks or menus.
+  bool OwnsWindow(const QWidget* window) const;
   // Every box and pick first lets the list catch up and the cursor return.
   QMessageBox::StandardButton Message(const std::u16string& text, BoxIcon icon,
                                       QMessageBox::StandardButtons buttons);
@@ -76,4 +95,6 @@ class MainWindow : public QDialog, public EditorView {
   // The field whose text this window is writing: its own change signal is
   // not a report, the write reports once itself.
   QLineEdit* writing = nullptr;
+  bool activationQueued = false;
+  bool leftForOwnWindow = false;  // the activation went to a window of its own
 };

@@ -20,6 +20,12 @@ QKeyCombination QtKey(const CommandShortcut& s) {
       return QKeyCombination(modifiers, Qt::Key_S);
     case CommandKey::Delete:
       return QKeyCombination(modifiers, Qt::Key_Delete);
+    case CommandKey::Z:
+      return QKeyCombination(modifiers, Qt::Key_Z);
+    case CommandKey::Y:
+      return QKeyCombination(modifiers, Qt::Key_Y);
+    case CommandKey::D:
+      return QKeyCombination(modifiers, Qt::Key_D);
   }
   return QKeyCombination(modifiers, Qt::Key_unknown);
 }
@@ -40,13 +46,18 @@ void AddCommandShortcuts(MainWindow& window) {
     }
   }
   for (const CommandShortcut& s : kCommandShortcuts) {
-    auto* button = qobject_cast<QPushButton*>(window.Control(s.command));
-    if (!button) continue;
     const QKeySequence sequence(QtKey(s));
     QWidget* owner = s.onlyIn ? window.Control(s.onlyIn) : &window;
     if (!owner) continue;
     auto* shortcut = new QShortcut(sequence, owner);
     shortcut->setContext(s.onlyIn ? Qt::WidgetShortcut : Qt::WindowShortcut);
+    auto* button = qobject_cast<QPushButton*>(window.Control(s.command));
+    if (!button) {
+      // A menu command: run as the list's menu runs it.
+      QObject::connect(shortcut, &QShortcut::activated, &window,
+                       [&window, id = s.command] { window.RunCommand(id); });
+      continue;
+    }
     // click() does nothing on a disabled button.
     QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
     QString key = sequence.toString(QKeySequence::NativeText);

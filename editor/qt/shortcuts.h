@@ -1,5 +1,5 @@
 // The command shortcuts on Qt: each of the editor's table becomes a
-// QShortcut that clicks its button. The buttons' tooltips say what they do,
+// QShortcut that clicks its button, or runs its menu command. The buttons' tooltips say what they do,
 // and name the key and where it works.
 #pragma once
 

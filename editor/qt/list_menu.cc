@@ -1,0 +1,36 @@
+#include "editor/qt/list_menu.h"
+
+#include <QMenu>
+#include <memory>
+
+#include "editor/commands.h"
+
+QMenu* NewListMenu(QWidget* parent, const Editor& editor, bool viewShown) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("listMenu"));
+  for (const MenuEntry& entry : kListMenu) {
+    if (entry.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QString text = QString::fromUtf8(entry.text);
+    const std::string key = MenuKeyText(entry.id);
+    // QMenu shows what follows the tab in its key column.
+    if (!key.empty()) text += QLatin1Char('\t') + QString::fromStdString(key);
+    QAction* action = menu->addAction(text);
+    action->setData(entry.id);
+    action->setEnabled(CommandEnabled(editor, entry.id));
+    if (entry.id == IDM_HARDPOINT_VIEW) {
+      action->setCheckable(true);
+      action->setChecked(viewShown);
+    }
+  }
+  return menu;
+}
+
+int ChooseFromListMenu(QWidget* parent, const Editor& editor, bool viewShown,
+                       const QPoint& globalAt) {
+  const std::unique_ptr<QMenu> menu(NewListMenu(parent, editor, viewShown));
+  const QAction* chosen = menu->exec(globalAt);
+  return chosen ? chosen->data().toInt() : 0;
+}
