@@ -39,6 +39,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // The scope a handler runs in. The outermost first takes the selection
   // mark the user's clicks and keys left in the list-view.
   ListBatch::Scope Handler();
+  // A command of the list's menu (kListMenu) as its entry runs it: sent as
+  // the menu's WM_COMMAND, so it runs as one handler.
+  void RunMenuCommand(int id);
 
   // EditorView.
   void SetFieldText(int id, const std::u16string& text) override;
@@ -85,6 +88,10 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   static const MessageMap map;
 
   HWND Control(int id) const;
+  void AddSystemMenuEntries();
+  // The list's context menu (kListMenu) at, as WM_CONTEXTMENU gives it;
+  // runs the entry chosen.
+  void ShowListMenu(LPARAM at);
   // Every box and pick first lets the list repaint and the cursor return.
   int Ask(const std::u16string& text, UINT buttons, BoxIcon icon);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
