@@ -367,6 +367,46 @@ INSTANTIATE_TEST_SUITE_P(Replies, SetItemStateQuestionTest,
                            return std::string(info.param == Reply::Yes ? "Yes" : "No");
                          });
 
+// A right click on a row selects it as a left click does, the same question
+// first, then opens the list's menu over it; it is left with nothing chosen.
+class RightClickQuestionTest : public FlowTest, public ::testing::WithParamInterface<Reply> {};
+
+TEST_P(RightClickQuestionTest, AsksOnceThenShowsTheNewEntryAndItsMenu) {
+  WinHost host(*this);
+  Run([&] {
+    AsksOnceBeforeSelectingAnother(host, GetParam(), [&] {
+      const ShownMenu menu = WorkMenu([&] { RightClickListItem(1); });
+      EXPECT_TRUE(menu.opened);
+    });
+    EXPECT_EQ(host.SelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(host.FocusedControl(), IDC_HARDPOINT_LIST);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, RightClickQuestionTest,
+                         ::testing::Values(Reply::Yes, Reply::No), [](const auto& info) {
+                           return std::string(info.param == Reply::Yes ? "Yes" : "No");
+                         });
+
+// Coming back while a message box or a pick holds the window (which they
+// disable) asks nothing on top of it; coming back once it is free asks.
+TEST_F(FlowTest, ComingBackAsksOnlyOnceNothingHoldsTheWindow) {
+  WinHost host(*this);
+  Run([&] {
+    LoadThroughButton(mesh);
+    WriteBytes(mesh, MeshBytes({PointAt("theirs", 1, 2, 3)}));
+    EnableWindow(Dialog(), FALSE);
+    host.Reactivate();
+    EXPECT_TRUE(prompts.messages.empty());
+    EnableWindow(Dialog(), TRUE);
+    prompts.AnswerMessage(IDNO);
+    host.Reactivate();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    ExpectMessage(0, L"The file has changed on disk.\nReload it?",
+                  MB_YESNO | MB_ICONQUESTION);
+  });
+}
+
 // A target that cannot be written: the save fails with the editor's notice,
 // the Save As pick follows, and the file on disk keeps its old bytes.
 struct BlockedCase {
