@@ -189,6 +189,7 @@ bool Zun_MainFrame::OnInitDialog() {
   CenterOnScreen();
   shortcuts.Install(Hwnd());
   AddSystemMenuEntries();
+  AddToolTips();
   DragAcceptFiles(Hwnd(), TRUE);
   viewWindow.Attach(Hwnd(), editor);
   viewWindow.SetPickHandler([this](int item) {
@@ -291,6 +292,32 @@ void Zun_MainFrame::AddSystemMenuEntries() {
     } else {
       AppendMenuW(menu, MF_STRING, SystemMenuId(entry.id), MenuText(entry).c_str());
     }
+  }
+}
+
+// Each command button and Quit says what it does and its key, as the mouse
+// rests on it.
+void Zun_MainFrame::AddToolTips() {
+  toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!toolTips) return;
+  std::array<int, std::size(kEditorCommands) + 1> buttons{IDC_QUIT};
+  std::transform(std::begin(kEditorCommands), std::end(kEditorCommands), buttons.begin() + 1,
+                 [](const EditorCommand& command) { return command.controlId; });
+  for (const int id : buttons) {
+    HWND button = Item(id);
+    if (!button) continue;
+    const std::u16string text = GetFieldText(id);
+    std::wstring tip = Wide(ToUtf16(ButtonTip(id, ToUtf8(text))));
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = tip.data();
+    SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
 

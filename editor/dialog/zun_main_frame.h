@@ -33,6 +33,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   ListControl& List() { return listControl; }
   OwnerDataList& Rows() { return rows; }
   HardpointViewWindow& View() { return viewWindow; }
+  // The command buttons' tooltips (ButtonTip's text); null before the
+  // window exists.
+  HWND ToolTips() const { return toolTips; }
   // Handlers run inside a scope of this: list changes reach the list-view,
   // and are painted, once the outermost returns.
   ListBatch& Batch() { return listBatch; }
@@ -89,6 +92,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
 
   HWND Control(int id) const;
   void AddSystemMenuEntries();
+  void AddToolTips();
   // The list's context menu (kListMenu) at, as WM_CONTEXTMENU gives it;
   // runs the entry chosen.
   void ShowListMenu(LPARAM at);
@@ -110,4 +114,5 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   DialogShortcuts shortcuts;
   PickFolders pickFolders;
   HardpointViewWindow viewWindow;  // the hardpoint view, beside the dialog
+  HWND toolTips = nullptr;
 };
