@@ -383,8 +383,8 @@ TEST_P(RightClickQuestionTest, AsksOnceThenShowsTheNewEntryAndItsMenu) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, RightClickQuestionTest,
-                         ::testing::Values(Reply::Yes, Reply::No), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Replies, RightClickQuestionTest, ::testing::Values(Reply::Yes, Reply::No),
+                         [](const auto& info) {
                            return std::string(info.param == Reply::Yes ? "Yes" : "No");
                          });
 
@@ -402,8 +402,7 @@ TEST_F(FlowTest, ComingBackAsksOnlyOnceNothingHoldsTheWindow) {
     prompts.AnswerMessage(IDNO);
     host.Reactivate();
     ASSERT_EQ(prompts.messages.size(), 1u);
-    ExpectMessage(0, L"The file has changed on disk.\nReload it?",
-                  MB_YESNO | MB_ICONQUESTION);
+    ExpectMessage(0, L"The file has changed on disk.\nReload it?", MB_YESNO | MB_ICONQUESTION);
   });
 }
 

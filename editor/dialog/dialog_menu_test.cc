@@ -113,7 +113,8 @@ TEST_F(MenuTest, TheSystemMenuHoldsTheListsMenu) {
     LoadThroughButton(mesh);
     EXPECT_EQ(Added(SystemMenu(), count), ListMenu(false, false, true));
     EXPECT_TRUE(SystemMenu(L"Duplicate").chosen);
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"nose_gun", L"nose_gun_2", L"left_wing", L"tail"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::wstring>{L"nose_gun", L"nose_gun_2", L"left_wing", L"tail"}));
     EXPECT_EQ(SelectedItem(), 1);
     EXPECT_EQ(Added(SystemMenu(), count), ListMenu(true, false, true));
     EXPECT_TRUE(SystemMenu(L"Undo").chosen);
@@ -133,7 +134,8 @@ TEST_F(MenuTest, SystemCommandsRunTheirEntries) {
     EXPECT_EQ(Rows().size(), 3u) << "nothing to take back or do again";
     ClickListItem(1);
     SystemCommand(L"Mirror copy across YZ", 0x2);
-    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"nose_gun", L"left_wing", L"right_wing", L"tail"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::wstring>{L"nose_gun", L"left_wing", L"right_wing", L"tail"}));
     SystemCommand(L"Undo", 0xF);
     EXPECT_EQ(Rows().size(), 3u);
     SystemCommand(L"Redo");

@@ -119,8 +119,7 @@ LRESULT CALLBACK MenuCallDone(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK MenuCall(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && menuWork && call->message == WM_ENTERIDLE &&
-      call->wParam == MSGF_MENU) {
+  if (code == HC_ACTION && menuWork && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
     MenuIdle(*menuWork, reinterpret_cast<HWND>(call->lParam));
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

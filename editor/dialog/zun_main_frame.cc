@@ -248,8 +248,9 @@ bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         auto menu = reinterpret_cast<HMENU>(wParam);
         for (const MenuEntry& entry : kListMenu) {
           if (!entry.id || entry.id == IDM_HARDPOINT_VIEW) continue;
-          EnableMenuItem(menu, SystemMenuId(entry.id),
-                         MF_BYCOMMAND | (CommandEnabled(editor, entry.id) ? MF_ENABLED : MF_GRAYED));
+          EnableMenuItem(
+              menu, SystemMenuId(entry.id),
+              MF_BYCOMMAND | (CommandEnabled(editor, entry.id) ? MF_ENABLED : MF_GRAYED));
         }
       }
       return false;
@@ -352,8 +353,8 @@ void Zun_MainFrame::ShowListMenu(LPARAM at) {
     if (entry.id == IDM_HARDPOINT_VIEW && viewWindow.Shown()) flags |= MF_CHECKED;
     AppendMenuW(menu, flags, UINT_PTR(entry.id), MenuText(entry).c_str());
   }
-  const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0,
-                                        Hwnd(), nullptr));
+  const int chosen =
+      int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, Hwnd(), nullptr));
   DestroyMenu(menu);
   if (chosen) RunMenuCommand(chosen);
 }
