@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/tool_fixture.h"
+#include "hardpoints/hardpoint_edits.h"
 #include "hardpoints/mirror.h"
 
 namespace {
@@ -30,6 +31,25 @@ TEST_F(ToolTest, MirrorAddsTheMirrorImageAndBackIsExact) {
         0);
     const FileFloats back = LoadTable(twice).FileFloatsAt(5);
     for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(back[k]), Bits(original[k])) << plane << k;
+  }
+}
+
+// The editor's Mirror copy and this command reflect through one rule: the
+// same floats to the bit, across every plane.
+TEST_F(ToolTest, MirrorMatchesTheEditorsMirrorCopyBitForBit) {
+  const std::string file = MakeSample();
+  const std::pair<const char*, MirrorPlane> planes[] = {
+      {"yz", MirrorPlane::YZ}, {"xz", MirrorPlane::XZ}, {"xy", MirrorPlane::XY}};
+  for (const auto& [name, plane] : planes) {
+    const std::string out = Path(std::string("tool-") + name + ".iff");
+    ASSERT_EQ(RunTool({"mirror", file, "odd", "--as", "m", "--plane", name, "-o", out}).status, 0);
+    HardpointTable editors = LoadTable(file);
+    ASSERT_EQ(editors.NameAt(2), u"odd");
+    const Result<int> copy = MirrorCopyHardpoint(editors, 2, plane);
+    ASSERT_TRUE(copy);
+    const FileFloats tools = LoadTable(out).FileFloatsAt(3);
+    const FileFloats editorsCopy = editors.FileFloatsAt(*copy);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(Bits(editorsCopy[k]), Bits(tools[k])) << name << k;
   }
 }
 

@@ -17,6 +17,8 @@ struct TableStep {
   HardpointRecord after;   // Insert, Replace: the record as it became
   int currentBefore = -1;  // the current record before the command; -1: none
   int currentAfter = -1;   // and after it
+  bool deleteBefore = true;  // whether Delete was on before the command
+  bool deleteAfter = true;   // and after it
 
   static TableStep Inserted(int index, HardpointRecord record, int currentBefore);
   static TableStep Removed(int index, HardpointRecord record, int currentBefore);

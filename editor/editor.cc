@@ -207,7 +207,7 @@ void Editor::OnUpdate() {
   view.EnableControl(IDC_UPDATE, false);
   KeepCurrentInSight();
   step.currentAfter = selectedIndex;
-  Done(std::move(step));
+  Done(std::move(step), deleteEnabled);
 }
 
 // Tells the user why the document could not save; false when another path
@@ -279,13 +279,17 @@ void Editor::OnDelete() {
   // Without a mark there is nothing to delete: no question.
   if (mark >= 0 && mark < table->Count() && view.AskYesNo(kDeleteQuestion)) {
     hardpointChanged = false;
+    const bool deleteWasOn = deleteEnabled;
     TableStep step = TableStep::Removed(mark, RecordAt(*table, mark), mark);
     table->RemoveAt(mark);
     ClearList();
     FillList();
     EnableSave(true);
-    step.currentAfter = HasCurrentRecord() ? selectedIndex : -1;
-    Done(std::move(step));
+    if (table->Count() == 0) selectedIndex = -1;
+    step.currentAfter = selectedIndex;
+    if (view.ListGetSelectionMark() < 0) EnableDelete(false);
+    Done(std::move(step), deleteWasOn);
+    return;
   }
   if (view.ListGetSelectionMark() < 0) EnableDelete(false);
 }
@@ -300,7 +304,7 @@ void Editor::OnAdd() {
   }
   hardpointChanged = false;
   const int index = *added;
-  Done(TableStep::Inserted(index, RecordAt(*table, index), current));
+  Done(TableStep::Inserted(index, RecordAt(*table, index), current), deleteEnabled);
   ClearList();
   FillList();
   view.EnableControl(IDC_UPDATE, false);
@@ -320,7 +324,11 @@ void Editor::KeepCurrentInSight() {
   view.ListEnsureVisible(selectedIndex);
 }
 
-void Editor::Done(TableStep step) { history.Push(std::move(step)); }
+void Editor::Done(TableStep step, bool deleteWasOn) {
+  step.deleteBefore = deleteWasOn;
+  step.deleteAfter = deleteEnabled;
+  history.Push(std::move(step));
+}
 
 void Editor::ShowTableAt(int current) {
   ClearList();
@@ -330,7 +338,7 @@ void Editor::ShowTableAt(int current) {
     view.ListSetSelectionMark(current);
   }
   if (table->Count() > 0) view.FocusControl(IDC_HARDPOINT_LIST);
-  if (view.ListGetSelectionMark() < 0) EnableDelete(false);
+  if (table->Count() == 0) selectedIndex = -1;
   KeepCurrentInSight();
 }
 
@@ -343,6 +351,7 @@ void Editor::ApplyStep(const TableStep& step, bool back) {
     DoAgain(*table, step);
   }
   ShowTableAt(back ? step.currentBefore : step.currentAfter);
+  EnableDelete(back ? step.deleteBefore : step.deleteAfter);
   view.EnableControl(IDC_UPDATE, false);
   EnableSave(!history.AtSaved());
 }
@@ -391,7 +400,7 @@ void Editor::AddCopy(const Result<int>& copy) {
     return;
   }
   const int index = *copy;
-  Done(TableStep::Inserted(index, RecordAt(*table, index), selectedIndex));
+  Done(TableStep::Inserted(index, RecordAt(*table, index), selectedIndex), deleteEnabled);
   ShowTableAt(index);
   view.EnableControl(IDC_UPDATE, false);
   EnableSave(true);

@@ -99,8 +99,9 @@ class Editor {
   // After a command or a step: the list rebuilt with record current selected
   // as the commands leave it, the keyboard on the list.
   void ShowTableAt(int current);
-  // Records a command's step; the table now differs from the one on disk.
-  void Done(TableStep step);
+  // Records a command's step, with whether Delete was on before it (the
+  // Delete of the last record turns it off).
+  void Done(TableStep step, bool deleteWasOn);
   void ApplyStep(const TableStep& step, bool back);
   // An edit not yet applied, before a command that goes on from the stored
   // record: true when the user had it applied (Yes).

@@ -226,6 +226,55 @@ TEST(HardpointEditsTest, DuplicateTakesTheFirstFreeNumberRightAfterTheRecord) {
   }
 }
 
+TEST(HardpointEditsTest, MirrorCopyNameSwapsSidesOrTakesMirrorThenAFreeNumber) {
+  struct Case {
+    std::vector<std::u16string> names;  // the first is mirrored
+    std::u16string copy;
+  };
+  const Case cases[] = {
+      {{u"GunLeft"}, u"GunRight"},
+      {{u"RightWing"}, u"LeftWing"},
+      {{u"left_gun"}, u"right_gun"},
+      {{u"ENGINE_RIGHT"}, u"ENGINE_LEFT"},
+      {{u"gun_L"}, u"gun_R"},
+      {{u"R_gun_2"}, u"L_gun_2"},
+      {{u"L"}, u"R"},
+      {{u"left_L_Right"}, u"right_R_Left"},
+      // A letter inside a word is no side.
+      {{u"LASER"}, u"LASER_mirror"},
+      {{u"gunL"}, u"gunL_mirror"},
+      {{u"nose"}, u"nose_mirror"},
+      {{u""}, u"_mirror"},
+      // Taken: the first free number after it.
+      {{u"gun_L", u"gun_R"}, u"gun_R_2"},
+      {{u"nose", u"nose_mirror", u"nose_mirror_2"}, u"nose_mirror_3"},
+      {{u"nose_mirror"}, u"nose_mirror_mirror"},
+  };
+  for (const Case& c : cases) {
+    HardpointTable table;
+    for (const std::u16string& name : c.names) table.AddFromFile(name, OddFloats());
+    EXPECT_EQ(ToUtf8(MirrorCopyName(table, 0)), ToUtf8(c.copy)) << ToUtf8(c.names[0]);
+  }
+}
+
+// The copy goes right after its record, with the floats MirrorHardpoint
+// gives at the end of the table, to the bit.
+TEST(HardpointEditsTest, MirrorCopyIsMirrorHardpointRightAfterTheRecord) {
+  for (const MirrorPlane plane : {MirrorPlane::YZ, MirrorPlane::XZ, MirrorPlane::XY}) {
+    HardpointTable copied = ThreeRecords();
+    HardpointTable appended = ThreeRecords();
+    Snapshot expected = Take(copied);
+    const Result<int> copy = MirrorCopyHardpoint(copied, 1, plane);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, 2);
+    const Result<int> image = MirrorHardpoint(appended, 1, u"x", plane);
+    ASSERT_TRUE(image);
+    expected.names.insert(expected.names.begin() + 2, MirrorCopyName(ThreeRecords(), 1));
+    expected.bits.insert(expected.bits.begin() + 2, BitsOf(appended.FileFloatsAt(*image)));
+    EXPECT_EQ(Take(copied), expected) << int(plane);
+  }
+}
+
 TEST(HardpointEditsTest, IndexOutOfRangeChangesNothing) {
   for (const int index : {-1, 3}) {
     HardpointTable table = ThreeRecords();
@@ -236,6 +285,7 @@ TEST(HardpointEditsTest, IndexOutOfRangeChangesNothing) {
     EXPECT_EQ(UpdateHardpoint(table, index, update).Why(), Cause::InvalidArgument);
     EXPECT_EQ(MirrorHardpoint(table, index, u"x", MirrorPlane::YZ).Why(), Cause::InvalidArgument);
     EXPECT_EQ(DuplicateHardpoint(table, index).Why(), Cause::InvalidArgument);
+    EXPECT_EQ(MirrorCopyHardpoint(table, index, MirrorPlane::XY).Why(), Cause::InvalidArgument);
     EXPECT_EQ(Take(table), before) << index;
   }
 }

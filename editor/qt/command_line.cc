@@ -31,7 +31,9 @@ QString HelpText(const QString& program) {
              "  --version  show the version and exit\n"
              "\n"
              "Keys: Ctrl+O load, Ctrl+S save, Ctrl+Shift+S save as, Delete (in the\n"
-             "list) delete, F2 show or hide the hardpoint view.\n"
+             "list) delete, Ctrl+Z undo, Ctrl+Y or Ctrl+Shift+Z redo, Ctrl+D\n"
+             "duplicate, F2 show or hide the hardpoint view; the list's context menu\n"
+             "(right click, Menu key) also mirrors copies.\n"
              "Settings: ~/.config/Tevlo/hardpoint-editor.conf (whether the view is\n"
              "shown).\n");
 }
