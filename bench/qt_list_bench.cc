@@ -2,22 +2,34 @@
 // largest mesh a file holds, through the real window on the offscreen
 // platform: each click, then the events it leaves behind (the list's layout
 // and paint). Every command rebuilds the whole list, so each should cost
-// about ten times more per tenfold list.
+// about ten times more per tenfold list. The undo and redo of Delete, Add
+// and Update should each cost no more than the command (the *Steps
+// functions, data tags SIZE-do, SIZE-undo, SIZE-redo).
 //   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench [FUNCTION[:1k|10k|100k|largest]]
+//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench DeleteSteps:100k-undo
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_mesh.h"
+#include "bench/table_snapshot.h"
+#include "editor/commands.h"
 #include "editor/qt/editor_host.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/user_dialogs.h"
 
 namespace {
+
+// Which of a command's steps a *Steps row times.
+enum Step { kDo, kUndo, kRedo };
 
 // Answers every question Yes and every open pick with `path`.
 class AnswerYes : public UserDialogs {
@@ -105,6 +117,28 @@ class QtListBench : public QObject {
     }
   }
 
+  // A command, its undo and its redo, timed the same way (see TimeSteps).
+  void DeleteSteps_data() { StepSizes(); }
+  void DeleteSteps() {
+    TimeSteps([this](int) { SelectMiddle(); }, IDC_DELETE);
+  }
+
+  void AddSteps_data() { StepSizes(); }
+  void AddSteps() {
+    TimeSteps([this](int round) { Field(IDC_NAME)->setText(QStringLiteral("new%1").arg(round)); },
+              IDC_ADD);
+  }
+
+  void UpdateSteps_data() { StepSizes(); }
+  void UpdateSteps() {
+    TimeSteps(
+        [this](int round) {
+          SelectMiddle();
+          Field(IDC_X)->setText(QString::number(round % 100));
+        },
+        IDC_UPDATE);
+  }
+
   void ArrowKey_data() { Sizes(); }
   void ArrowKey() {
     QBENCHMARK {
@@ -120,6 +154,68 @@ class QtListBench : public QObject {
     QTest::newRow("10k") << 10'000;
     QTest::newRow("100k") << 100'000;
     QTest::newRow("largest") << bench::kLargestMesh;
+  }
+  // Each size three times: the command, its undo, its redo.
+  static void StepSizes() {
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("step");
+    const std::pair<const char*, int> sizes[] = {
+        {"1k", 1'000}, {"10k", 10'000}, {"100k", 100'000}, {"largest", bench::kLargestMesh}};
+    const std::pair<const char*, int> steps[] = {{"do", kDo}, {"undo", kUndo}, {"redo", kRedo}};
+    for (const auto& [size, items] : sizes) {
+      for (const auto& [name, step] : steps) {
+        QTest::addRow("%s-%s", size, name) << items << step;
+      }
+    }
+  }
+  // Rounds of: prepare (the user's select or typing), the button clicked,
+  // Undo, Redo and Undo again, so the list keeps its size; only the row's
+  // step is timed, with the events it leaves behind. QBENCHMARK cannot leave
+  // the rest out, so the median round is reported as its result. After
+  // each step the table and current record must be exactly those before or
+  // after the command, and the list's rows as many as the table's records.
+  void TimeSteps(const std::function<void(int round)>& prepare, int button) {
+    QFETCH(int, step);
+    std::vector<double> times;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // At least five rounds, then as many as about two seconds allow.
+    for (int round = 1; round <= 5 || (round <= 100 && elapsed.elapsed() < 2000); ++round) {
+      prepare(round);
+      const auto before = bench::TableSnapshot::Of(host->Logic());
+      const auto take = [&](int which, const std::function<void()>& act) {
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        if (which == step) times.push_back(double(timer.nsecsElapsed()));
+      };
+      take(kDo, [&] { Click(button); });
+      const auto after = bench::TableSnapshot::Of(host->Logic());
+      QVERIFY2(!(after == before), "the command did not change the table");
+      take(kUndo, [&] { Run(IDM_UNDO); });
+      QVERIFY2(Shows(before), "the undo did not bring back the table before the command");
+      take(kRedo, [&] { Run(IDM_REDO); });
+      QVERIFY2(Shows(after), "the redo did not make the command's table again");
+      Run(IDM_UNDO);
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    QTest::setBenchmarkResult(times[times.size() / 2], QTest::WalltimeNanoseconds);
+  }
+  // Whether the editor holds expected and the list's rows follow it.
+  bool Shows(const bench::TableSnapshot& expected) {
+    return bench::TableSnapshot::Of(host->Logic()) == expected &&
+           List().model()->rowCount() == host->Logic().Table().Count() &&
+           List().Count() == host->Logic().Table().Count();
+  }
+  // A menu command, as the window runs a button's: inside the list's
+  // handler scope, the hardpoint view refreshed, then the events it leaves.
+  void Run(int id) {
+    {
+      BusyCursor::Scope handler(List().Busy());
+      RunEditorCommand(host->Logic(), id);
+      host->View().Refresh();
+    }
+    QCoreApplication::processEvents();
   }
   ListWidget& List() { return host->Window().List(); }
   QLineEdit* Field(int id) { return qobject_cast<QLineEdit*>(host->Window().Control(id)); }

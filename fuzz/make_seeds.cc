@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"iff", "document", "utf", "field"})
+  for (const char* target : {"iff", "document", "utf", "field", "history"})
     fs::create_directories(root / target);
 
   for (const Seed& seed : kMeshes) {
@@ -133,6 +133,14 @@ int main(int argc, char** argv) {
     std::string bytes(std::size_t(32 << i), '\0');
     for (char& b : bytes) b = char(random());
     std::ofstream(root / "field" / ("script" + std::to_string(i)), std::ios::binary) << bytes;
+  }
+  // The history target reads its input as actions and their choices the
+  // same way; longer ones reach the deeper histories.
+  std::mt19937 actions(2025);
+  for (int i = 0; i < 5; ++i) {
+    std::string bytes(std::size_t(32 << i), '\0');
+    for (char& b : bytes) b = char(actions());
+    std::ofstream(root / "history" / ("script" + std::to_string(i)), std::ios::binary) << bytes;
   }
   return 0;
 }
