@@ -5,7 +5,8 @@
 #   ./build.sh win    cross-build the Windows editor and tool (build-win/bin/*.exe)
 #   ./build.sh shot   screenshots of the editor for the README (docs/qt-editor.png, docs/qt-view.png,
 #                     docs/qt-menu.png)
-#   ./build.sh winshot   the Windows editor with its view under Wine (docs/win-view.png)
+#   ./build.sh winshot   the Windows editor with its view and the list's menu under Wine
+#                        (docs/win-view.png, docs/win-menu.png)
 #   ./build.sh fuzz [SECONDS]   run each fuzz target longer (default 600 s each)
 #   ./build.sh dist   release artifacts in dist/: the .deb, the Windows zip, SHA256SUMS
 set -euo pipefail
@@ -395,17 +396,22 @@ cmd_winshot() {
   build_windows HardpointEditor
   mkdir -p docs
   prepare_wine
-  # A virtual desktop just the size of the dialog and the view beside it.
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    wine explorer /desktop=shot,1190x312 build-win/bin/HardpointEditor.exe "$1" & pid=$!
+  # A virtual desktop as tall as the dialog and wide enough for the view
+  # beside the centred dialog; the picture is the two of them.
+  xvfb-run -a -s "-screen 0 1920x800x24" bash -c '
+    wine explorer /desktop=shot,1760x312 build-win/bin/HardpointEditor.exe "$1" & pid=$!
     sleep 8
     xdotool key Down Down Down  # the list has the focus: show the turret
     sleep 1
     xdotool key F2  # the hardpoint view
     sleep 2
-    import -window root -crop 1190x312+0+0 +repage docs/win-view.png
+    import -window root -crop 1190x312+561+0 +repage docs/win-view.png
+    xdotool key Menu  # the list still has the focus: its menu at the turret
+    sleep 2
+    import -window root -crop 1190x312+561+0 +repage docs/win-menu.png
+    xdotool key Escape
     kill $pid; wineserver -k' _ examples/ship.iff
-  echo "== docs/win-view.png"
+  echo "== docs/win-view.png docs/win-menu.png"
 }
 
 cmd_win() {

@@ -65,3 +65,13 @@ bool CommandEnabled(const Editor& editor, int id) {
       return true;
   }
 }
+
+std::string ButtonTip(int id, const std::string& text) {
+  const char* does = CommandTipFor(id);
+  std::string tip = does ? does : text;
+  const CommandShortcut* shortcut = ShortcutOf(id);
+  if (!shortcut) return tip;
+  tip += " (" + KeyText(*shortcut);
+  if (shortcut->onlyInName) tip += std::string(" in ") + shortcut->onlyInName;
+  return tip + ")";
+}

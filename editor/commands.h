@@ -117,6 +117,11 @@ constexpr const char* CommandTipFor(int id) {
   return nullptr;
 }
 
+// A button's whole tooltip: what it does (CommandTipFor, else text, its
+// own), then its shortcut's key and where that works, as in "Delete the
+// current hardpoint (Del in the list)".
+std::string ButtonTip(int id, const std::string& text);
+
 // Runs the command of button or menu command id; false when id is neither
 // (Quit closes the window instead, IDM_HARDPOINT_VIEW is the host's).
 bool RunEditorCommand(Editor& editor, int id);

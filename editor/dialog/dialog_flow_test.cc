@@ -41,6 +41,12 @@ UINT VirtualKey(Key key) {
       return 'O';
     case Key::S:
       return 'S';
+    case Key::Z:
+      return 'Z';
+    case Key::Y:
+      return 'Y';
+    case Key::D:
+      return 'D';
   }
   return 0;
 }
@@ -103,6 +109,35 @@ class WinHost : public HostDriver {
     t.Pump();
     Closing(IDCANCEL);
   }
+  std::vector<HostMenuEntry> ContextMenu(bool byKey) override {
+    const ShownMenu menu = WorkMenu([&] { OpenListMenu(byKey); });
+    EXPECT_TRUE(menu.opened) << "no menu opened";
+    std::vector<HostMenuEntry> entries;
+    for (const ShownMenuItem& item : menu.items) {
+      if (item.state & MF_SEPARATOR) continue;
+      entries.push_back({Utf16(MenuItemName(item.text)), Utf16(MenuItemKey(item.text)),
+                         !(item.state & (MF_GRAYED | MF_DISABLED))});
+    }
+    return entries;
+  }
+  void ChooseFromMenu(const std::u16string& text, bool byKey) override {
+    const ShownMenu menu = WorkMenu([&] { OpenListMenu(byKey); }, Wide(text));
+    EXPECT_TRUE(menu.chosen) << "no entry " << ::testing::PrintToString(text) << " to choose";
+  }
+  // A window of another program in front, then the user clicks back.
+  void Reactivate() override {
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 80,
+                                 40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    t.Pump();
+    EXPECT_EQ(GetActiveWindow(), other);
+    SetForegroundWindow(t.Dialog());
+    t.Pump();
+    EXPECT_EQ(GetActiveWindow(), t.Dialog());
+    DestroyWindow(other);
+    t.Pump();
+  }
 
   std::u16string Title() override { return Utf16(t.Title()); }
   std::u16string Text(int id) override { return Utf16(t.Text(id)); }
@@ -156,6 +191,16 @@ class WinHost : public HostDriver {
 
  private:
   HWND List() const { return t.Control(IDC_HARDPOINT_LIST); }
+  // A right click on the current row (on the empty list when there is
+  // none), or the Menu key on the list.
+  void OpenListMenu(bool byKey) {
+    if (byKey) {
+      SetFocus(List());
+      t.Key(VK_APPS);
+    } else {
+      t.RightClickListItem(FocusedRow());
+    }
+  }
   int NextItem(int after, UINT flags) const {
     return int(SendMessageW(List(), LVM_GETNEXTITEM, WPARAM(after), flags));
   }
@@ -321,6 +366,45 @@ INSTANTIATE_TEST_SUITE_P(Replies, SetItemStateQuestionTest,
                          ::testing::Values(Reply::Yes, Reply::No), [](const auto& info) {
                            return std::string(info.param == Reply::Yes ? "Yes" : "No");
                          });
+
+// A right click on a row selects it as a left click does, the same question
+// first, then opens the list's menu over it; it is left with nothing chosen.
+class RightClickQuestionTest : public FlowTest, public ::testing::WithParamInterface<Reply> {};
+
+TEST_P(RightClickQuestionTest, AsksOnceThenShowsTheNewEntryAndItsMenu) {
+  WinHost host(*this);
+  Run([&] {
+    AsksOnceBeforeSelectingAnother(host, GetParam(), [&] {
+      const ShownMenu menu = WorkMenu([&] { RightClickListItem(1); });
+      EXPECT_TRUE(menu.opened);
+    });
+    EXPECT_EQ(host.SelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(host.FocusedControl(), IDC_HARDPOINT_LIST);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, RightClickQuestionTest, ::testing::Values(Reply::Yes, Reply::No),
+                         [](const auto& info) {
+                           return std::string(info.param == Reply::Yes ? "Yes" : "No");
+                         });
+
+// Coming back while a message box or a pick holds the window (which they
+// disable) asks nothing on top of it; coming back once it is free asks.
+TEST_F(FlowTest, ComingBackAsksOnlyOnceNothingHoldsTheWindow) {
+  WinHost host(*this);
+  Run([&] {
+    LoadThroughButton(mesh);
+    WriteBytes(mesh, MeshBytes({PointAt("theirs", 1, 2, 3)}));
+    EnableWindow(Dialog(), FALSE);
+    host.Reactivate();
+    EXPECT_TRUE(prompts.messages.empty());
+    EnableWindow(Dialog(), TRUE);
+    prompts.AnswerMessage(IDNO);
+    host.Reactivate();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    ExpectMessage(0, L"The file has changed on disk.\nReload it?", MB_YESNO | MB_ICONQUESTION);
+  });
+}
 
 // A target that cannot be written: the save fails with the editor's notice,
 // the Save As pick follows, and the file on disk keeps its old bytes.

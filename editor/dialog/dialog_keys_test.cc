@@ -1,8 +1,13 @@
 // The main window under the keyboard beyond the shared scenarios: where the
-// focus goes when a button greys itself, and where the window opens.
+// focus goes when a button greys itself, where the window opens, and the
+// buttons' tooltips naming their keys.
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "editor/dialog/dialog_test_support.h"
 
@@ -50,6 +55,34 @@ TEST_F(KeysTest, OpensCentredOnItsScreen) {
     EXPECT_NEAR((window.left + window.right) / 2.0, (area.left + area.right) / 2.0, 1.0);
     EXPECT_NEAR((window.top + window.bottom) / 2.0, (area.top + area.bottom) / 2.0, 1.0);
     EXPECT_GT(window.left, area.left);
+  });
+}
+
+// Each button says what it does and its key, and where the key works, as
+// on Linux.
+TEST_F(KeysTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
+  const std::pair<int, std::wstring> tips[] = {
+      {IDC_LOAD, L"Load (Ctrl+O)"},
+      {IDC_SAVE, L"Save (Ctrl+S)"},
+      {IDC_SAVE_AS, L"Save As (Ctrl+Shift+S)"},
+      {IDC_DELETE, L"Delete the current hardpoint (Del in the list)"},
+      {IDC_UPDATE, L"Apply the fields to the current hardpoint"},
+      {IDC_ADD, L"Add the fields as a new hardpoint"},
+      {IDC_QUIT, L"Close the editor"}};
+  Run([&] {
+    HWND tooltips = frame.ToolTips();
+    ASSERT_NE(tooltips, nullptr);
+    EXPECT_EQ(SendMessageW(tooltips, TTM_GETTOOLCOUNT, 0, 0), LRESULT(std::size(tips)));
+    for (const auto& [id, tip] : tips) {
+      wchar_t text[128] = {};
+      TTTOOLINFOW tool{};
+      tool.cbSize = sizeof tool;
+      tool.hwnd = Dialog();
+      tool.uId = reinterpret_cast<UINT_PTR>(Control(id));
+      tool.lpszText = text;
+      SendMessageW(tooltips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+      EXPECT_EQ(std::wstring(text), tip) << "button " << id;
+    }
   });
 }
 

@@ -29,7 +29,130 @@ void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR id, DWORD) {
   if (IsWindowVisible(dialog)) EndDialog(dialog, -2);
 }
 
+// The menu WorkMenu works on, step by step as its loop goes idle.
+struct MenuWork {
+  enum class Step { Reading, Moving, Chosen, Closing };
+  std::wstring choose;
+  ShownMenu shown;
+  HMENU menu = nullptr;
+  int target = -1;
+  int moves = 0;
+  Step step = Step::Reading;
+};
+
+thread_local MenuWork* menuWork = nullptr;
+
+// A key as the keyboard delivers it to the menu's loop, which takes every
+// key of the thread while it runs.
+void PostMenuKey(HWND window, WPARAM key) { PostMessageW(window, WM_KEYDOWN, key, 1); }
+
+int HighlightedItem(HMENU menu) {
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_HILITE) return i;
+  }
+  return -1;
+}
+
+// The loop ran out of messages with the menu showing: one step.
+void MenuIdle(MenuWork& work, HWND window) {
+  if (!work.menu && window) {
+    work.menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+  }
+  if (work.step == MenuWork::Step::Reading) {
+    work.shown.opened = true;
+    if (window) GetWindowRect(window, &work.shown.place);
+    const int count = work.menu ? GetMenuItemCount(work.menu) : 0;
+    for (int i = 0; i < count; ++i) {
+      ShownMenuItem item;
+      wchar_t text[256] = {};
+      GetMenuStringW(work.menu, UINT(i), text, 256, MF_BYPOSITION);
+      item.text = text;
+      item.id = GetMenuItemID(work.menu, i);
+      item.state = GetMenuState(work.menu, UINT(i), MF_BYPOSITION);
+      if (!work.choose.empty() && !(item.state & MF_SEPARATOR) &&
+          MenuItemName(item.text) == work.choose) {
+        work.target = i;
+      }
+      work.shown.items.push_back(item);
+    }
+    work.step = work.target >= 0 ? MenuWork::Step::Moving : MenuWork::Step::Closing;
+    if (work.step == MenuWork::Step::Closing) {
+      PostMenuKey(window, VK_ESCAPE);
+      return;
+    }
+  }
+  switch (work.step) {
+    case MenuWork::Step::Moving:
+      if (HighlightedItem(work.menu) == work.target) {
+        work.shown.chosen = true;
+        work.step = MenuWork::Step::Chosen;
+        PostMenuKey(window, VK_RETURN);
+      } else if (++work.moves > 2 * GetMenuItemCount(work.menu)) {
+        work.step = MenuWork::Step::Closing;
+        PostMenuKey(window, VK_ESCAPE);
+      } else {
+        PostMenuKey(window, VK_DOWN);
+      }
+      break;
+    case MenuWork::Step::Chosen:
+      // Still open after Enter: the item refused it.
+      work.shown.chosen = false;
+      work.step = MenuWork::Step::Closing;
+      PostMenuKey(window, VK_ESCAPE);
+      break;
+    default:
+      PostMenuKey(window, VK_ESCAPE);
+      break;
+  }
+}
+
+// The menu's own messages to its owner: the popup about to show (taken once
+// the owner has set its items), and the loop going idle.
+LRESULT CALLBACK MenuCallDone(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && menuWork && !menuWork->menu && call->message == WM_INITMENUPOPUP) {
+    menuWork->menu = reinterpret_cast<HMENU>(call->wParam);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK MenuCall(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && menuWork && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+    MenuIdle(*menuWork, reinterpret_cast<HWND>(call->lParam));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
+
+std::wstring MenuItemName(const std::wstring& text) {
+  std::wstring name;
+  for (wchar_t c : text.substr(0, text.find(L'\t'))) {
+    if (c != L'&') name += c;
+  }
+  return name;
+}
+
+std::wstring MenuItemKey(const std::wstring& text) {
+  const size_t tab = text.find(L'\t');
+  return tab == std::wstring::npos ? std::wstring() : text.substr(tab + 1);
+}
+
+ShownMenu WorkMenu(const std::function<void()>& open, const std::wstring& choose) {
+  MenuWork work;
+  work.choose = choose;
+  menuWork = &work;
+  const DWORD thread = GetCurrentThreadId();
+  HHOOK before = SetWindowsHookExW(WH_CALLWNDPROC, MenuCall, nullptr, thread);
+  HHOOK after = SetWindowsHookExW(WH_CALLWNDPROCRET, MenuCallDone, nullptr, thread);
+  open();
+  UnhookWindowsHookEx(after);
+  UnhookWindowsHookEx(before);
+  menuWork = nullptr;
+  return work.shown;
+}
 
 std::vector<MeshPoint> PointsOf(const HardpointTable& table) {
   std::vector<MeshPoint> points;
@@ -135,6 +258,23 @@ void DialogTest::ClickListItem(int item) {
   // Posted, so the list's own click tracking finds the button release queued.
   PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(list, WM_LBUTTONUP, 0, at);
+  Pump();
+}
+
+void DialogTest::RightClickListItem(int item) {
+  HWND list = Control(IDC_HARDPOINT_LIST);
+  RECT rect{};
+  LPARAM at = 0;
+  if (item >= 0) {
+    rect.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&rect)));
+    at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  } else {
+    GetClientRect(list, &rect);
+    at = MAKELPARAM(rect.right / 2, rect.bottom - 2);
+  }
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(list, WM_RBUTTONUP, 0, at);
   Pump();
 }
 

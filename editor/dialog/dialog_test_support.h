@@ -16,6 +16,29 @@
 #include "hardpoints/matrix4.h"
 #include "testing/scratch_dir.h"
 
+// A menu as it showed while open.
+struct ShownMenuItem {
+  std::wstring text;  // as given, the key after a tab; empty for a separator
+  UINT id = 0;
+  UINT state = 0;  // GetMenuState's flags
+};
+
+struct ShownMenu {
+  bool opened = false;
+  std::vector<ShownMenuItem> items;
+  RECT place{};         // its window on the screen
+  bool chosen = false;  // the item asked for was there and Enter pressed on it
+};
+
+// Works the first menu whose modal loop runs while open() does, from inside
+// that loop as a user would with keys: reads it, then moves to the item
+// whose text (before its tab, without mnemonic marks) is choose and presses
+// Enter; with choose empty or not there, presses Escape.
+ShownMenu WorkMenu(const std::function<void()>& open, const std::wstring& choose = L"");
+// An item's text before its tab, without mnemonic marks; its key after it.
+std::wstring MenuItemName(const std::wstring& text);
+std::wstring MenuItemKey(const std::wstring& text);
+
 // Records of the table, as the mesh builder takes them.
 std::vector<MeshPoint> PointsOf(const HardpointTable& table);
 
@@ -45,6 +68,9 @@ class DialogTest : public ::testing::Test {
   void Click(int id);                           // BM_CLICK
   int SelectedItem() const;
   void ClickListItem(int item);  // mouse down and up on the item
+  // The right button down and up on the item, or on the list below its
+  // items for -1.
+  void RightClickListItem(int item);
   std::wstring ItemText(int item) const;
 
   // Loads path through the Load button.

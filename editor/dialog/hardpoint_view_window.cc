@@ -15,7 +15,6 @@ namespace {
 
 const wchar_t kClassName[] = L"TevloHardpointView";
 const wchar_t kTitle[] = L"Hardpoint view";
-const wchar_t kMenuText[] = L"Hardpoint &view\tF2";
 
 // The key filter of the dialog's modal loop has no user data: the thread's
 // one view window.
@@ -139,11 +138,6 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   GetClientRect(hwnd, &client);
   control.Layout(client.right, client.bottom);
 
-  HMENU menu = GetSystemMenu(dialog, FALSE);
-  if (menu) {
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kMenuCommand, kMenuText);
-  }
   SetWindowSubclass(dialog, DialogProc, 1, reinterpret_cast<DWORD_PTR>(this));
   keyFilterOwner = this;
   keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());

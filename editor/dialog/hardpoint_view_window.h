@@ -9,14 +9,16 @@
 
 #include <functional>
 
+#include "editor/control_ids.h"
 #include "editor/hardpoint_view_control.h"
 
 class Editor;
 
 class HardpointViewWindow {
  public:
-  // The system-menu item's command (below the system's own, a multiple of 16).
-  static constexpr UINT kMenuCommand = 0x0110;
+  // The command of the dialog's system-menu item that shows and hides the
+  // view; the dialog puts the item there with the list's menu.
+  static constexpr UINT kMenuCommand = IDM_HARDPOINT_VIEW;
 
   HardpointViewWindow() = default;
   ~HardpointViewWindow();

@@ -81,7 +81,7 @@ TEST_F(HardpointViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
     HMENU menu = GetSystemMenu(Dialog(), FALSE);
     wchar_t text[64] = {};
     GetMenuStringW(menu, HardpointViewWindow::kMenuCommand, text, 64, MF_BYCOMMAND);
-    EXPECT_EQ(std::wstring(text), L"Hardpoint &view\tF2");
+    EXPECT_EQ(std::wstring(text), L"Hardpoint view\tF2");
     SendMessageW(Dialog(), WM_SYSCOMMAND, HardpointViewWindow::kMenuCommand, 0);
     EXPECT_TRUE(View().Shown());
     EXPECT_EQ(GetMenuState(menu, HardpointViewWindow::kMenuCommand, MF_BYCOMMAND) & MF_CHECKED,

@@ -15,8 +15,20 @@ UINT VirtualKey(CommandKey key) {
       return 'S';
     case CommandKey::Delete:
       return VK_DELETE;
+    case CommandKey::Z:
+      return 'Z';
+    case CommandKey::Y:
+      return 'Y';
+    case CommandKey::D:
+      return 'D';
   }
   return 0;
+}
+
+// The keys that ask for the focused control's context menu: the Menu key
+// and Shift+F10.
+bool IsMenuKey(const MSG& msg) {
+  return msg.wParam == VK_APPS || (msg.wParam == VK_F10 && Held(VK_SHIFT) && !Held(VK_CONTROL));
 }
 
 }  // namespace
@@ -37,9 +49,17 @@ void DialogShortcuts::Remove() {
 }
 
 bool DialogShortcuts::Handle(const MSG& msg) const {
-  if (msg.message != WM_KEYDOWN || !dialog || !IsWindow(dialog)) return false;
+  if (!dialog || !IsWindow(dialog)) return false;
   // Keys typed into another window (a message box, a file pick) are theirs.
   if (msg.hwnd != dialog && !IsChild(dialog, msg.hwnd)) return false;
+  // The menu keys' press opens the menu as a right click's release does;
+  // their release is used up with it, so no other default opens another.
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && IsMenuKey(msg)) {
+    SendMessageW(msg.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(msg.hwnd), -1);
+    return true;
+  }
+  if ((msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && IsMenuKey(msg)) return true;
+  if (msg.message != WM_KEYDOWN) return false;
   for (const CommandShortcut& s : table) {
     if (VirtualKey(s.key) != msg.wParam || s.control != Held(VK_CONTROL) ||
         s.shift != Held(VK_SHIFT) || Held(VK_MENU)) {
@@ -47,7 +67,10 @@ bool DialogShortcuts::Handle(const MSG& msg) const {
     }
     if (s.onlyIn && msg.hwnd != GetDlgItem(dialog, s.onlyIn)) continue;
     HWND button = GetDlgItem(dialog, s.command);
-    if (button && IsWindowEnabled(button)) {
+    if (!button) {
+      // A command without a button: as its menu entry sends it.
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(s.command, 0), 0);
+    } else if (IsWindowEnabled(button)) {
       SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(s.command, BN_CLICKED),
                    reinterpret_cast<LPARAM>(button));
     }

@@ -1,10 +1,13 @@
 #include "editor/dialog/zun_main_frame.h"
 
+#include <windowsx.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "editor/commands.h"
 #include "editor/control_ids.h"
@@ -13,8 +16,38 @@
 #include "editor/dialog/wide_text.h"
 #include "editor/dialog/win_app.h"
 #include "editor/field_rules.h"
+#include "hardpoints/utf.h"
 
 namespace {
+
+// The list's menu in the system menu: each entry under its own id, which
+// the system menu can carry (low four bits clear, below the system's own),
+// but for the Delete button's, which stands in under one of its own.
+constexpr UINT kSystemMenuDelete = 0x0180;
+
+constexpr UINT SystemMenuId(int id) { return id == IDC_DELETE ? kSystemMenuDelete : UINT(id); }
+
+constexpr bool SystemMenuIdsFit() {
+  for (const MenuEntry& entry : kListMenu) {
+    const UINT id = SystemMenuId(entry.id);
+    if ((id & 0xF) != 0 || id >= 0xF000) return false;
+    if (entry.id != IDC_DELETE && id == kSystemMenuDelete) return false;
+  }
+  return true;
+}
+static_assert(SystemMenuIdsFit());
+
+// The command of a system-menu id; 0 when it is none of the list's menu.
+int CommandOfSystemMenu(UINT id) {
+  for (const MenuEntry& entry : kListMenu) {
+    if (entry.id && SystemMenuId(entry.id) == id) return entry.id;
+  }
+  return 0;
+}
+
+// Posted when the window became active, so the editor looks at the disk
+// once the activation is done and whatever ran before has returned.
+constexpr UINT kActivated = WM_APP + 1;
 
 // Message-map handlers: a command button, a field change with its control
 // id, and the list's item-changed notification. Commands and selections may
@@ -23,6 +56,11 @@ LRESULT Command(DialogBase& d, int id, LPARAM) {
   auto& frame = static_cast<Zun_MainFrame&>(d);
   ListBatch::Scope batch = frame.Handler();
   RunEditorCommand(frame.Logic(), id);
+  return 0;
+}
+
+LRESULT ToggleView(DialogBase& d, int, LPARAM) {
+  static_cast<Zun_MainFrame&>(d).View().Toggle();
   return 0;
 }
 
@@ -52,21 +90,46 @@ LRESULT ListFindItem(DialogBase& d, int, LPARAM lParam) {
       *reinterpret_cast<const NMLVFINDITEMW*>(lParam));
 }
 
-// The list's row, then one a field and one a command button, from the
+// The list's rows, the view's menu command, then one a field, one a command
+// button and one a menu command (as a menu or its key sends it), from the
 // editor's tables.
 constexpr auto kEntries = [] {
-  std::array<MessageMapEntry, 3 + kFieldIds.size() + std::size(kEditorCommands)> rows{{
-      {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
-      {WM_NOTIFY, UINT(LVN_GETDISPINFOW), IDC_HARDPOINT_LIST, ListDisplayInfo},
-      {WM_NOTIFY, UINT(LVN_ODFINDITEMW), IDC_HARDPOINT_LIST, ListFindItem},
-  }};
-  auto row = rows.begin() + 3;
+  std::array<MessageMapEntry,
+             4 + kFieldIds.size() + std::size(kEditorCommands) + std::size(kMenuCommands)>
+      rows{{
+          {WM_NOTIFY, UINT(LVN_ITEMCHANGED), IDC_HARDPOINT_LIST, ListItemChanged},
+          {WM_NOTIFY, UINT(LVN_GETDISPINFOW), IDC_HARDPOINT_LIST, ListDisplayInfo},
+          {WM_NOTIFY, UINT(LVN_ODFINDITEMW), IDC_HARDPOINT_LIST, ListFindItem},
+          {WM_COMMAND, 0, IDM_HARDPOINT_VIEW, ToggleView},
+      }};
+  auto row = rows.begin() + 4;
   for (const int id : kFieldIds) *row++ = {WM_COMMAND, EN_CHANGE, id, FieldChanged};
   for (const EditorCommand& command : kEditorCommands) {
     *row++ = {WM_COMMAND, BN_CLICKED, command.controlId, Command};
   }
+  for (const MenuCommand& command : kMenuCommands) *row++ = {WM_COMMAND, 0, command.id, Command};
   return rows;
 }();
+
+// An edit field's own undo (its context menu's Undo, Ctrl+Z typed as a
+// character) would take back text behind the editor, which keeps each
+// field's typing itself: the editor's undo runs instead, on this field.
+LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                           DWORD_PTR) {
+  if (message == WM_UNDO || message == EM_UNDO || (message == WM_CHAR && wParam == 0x1A)) {
+    if (GetFocus() != field) SetFocus(field);
+    SendMessageW(GetParent(field), WM_COMMAND, MAKEWPARAM(IDM_UNDO, 0), 0);
+    return TRUE;
+  }
+  return DefSubclassProc(field, message, wParam, lParam);
+}
+
+// A menu entry's text with the key it names after a tab, as menus show it.
+std::wstring MenuText(const MenuEntry& entry) {
+  std::string text = entry.text;
+  if (const std::string key = MenuKeyText(entry.id); !key.empty()) text += "\t" + key;
+  return Wide(ToUtf16(text));
+}
 
 }  // namespace
 
@@ -121,9 +184,12 @@ bool Zun_MainFrame::OnInitDialog() {
   listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
   listBatch.Attach(listControl.Hwnd());
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
+  for (const int id : kFieldIds) SetWindowSubclass(Item(id), FieldProc, 1, 0);
   // The template leaves the window at the screen's corner.
   CenterOnScreen();
   shortcuts.Install(Hwnd());
+  AddSystemMenuEntries();
+  AddToolTips();
   DragAcceptFiles(Hwnd(), TRUE);
   viewWindow.Attach(Hwnd(), editor);
   viewWindow.SetPickHandler([this](int item) {
@@ -158,17 +224,139 @@ void Zun_MainFrame::OnCancel() {
   if (editor.CanClose()) DialogBase::OnCancel();
 }
 
-// A dropped mesh file loads as if Load had picked it.
-bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM) {
-  if (message != WM_DROPFILES) return false;
-  auto drop = reinterpret_cast<HDROP>(wParam);
-  const std::optional<FilePick> pick = DroppedMeshFile(DroppedPaths(drop));
-  DragFinish(drop);
-  if (pick) {
-    ListBatch::Scope batch = Handler();
-    editor.LoadPicked(*pick);
+// A dropped mesh file loads as if Load had picked it. The list's context
+// menu, the system menu's commands, and the window coming back.
+bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DROPFILES: {
+      auto drop = reinterpret_cast<HDROP>(wParam);
+      const std::optional<FilePick> pick = DroppedMeshFile(DroppedPaths(drop));
+      DragFinish(drop);
+      if (pick) {
+        ListBatch::Scope batch = Handler();
+        editor.LoadPicked(*pick);
+      }
+      return true;
+    }
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) != listControl.Hwnd()) return false;
+      ShowListMenu(lParam);
+      return true;
+    case WM_INITMENUPOPUP:
+      // The system menu, about to show: what can apply now.
+      if (HIWORD(lParam)) {
+        auto menu = reinterpret_cast<HMENU>(wParam);
+        for (const MenuEntry& entry : kListMenu) {
+          if (!entry.id || entry.id == IDM_HARDPOINT_VIEW) continue;
+          EnableMenuItem(
+              menu, SystemMenuId(entry.id),
+              MF_BYCOMMAND | (CommandEnabled(editor, entry.id) ? MF_ENABLED : MF_GRAYED));
+        }
+      }
+      return false;
+    case WM_SYSCOMMAND: {
+      // The view's entry is the view window's own.
+      const int id = CommandOfSystemMenu(UINT(wParam & 0xFFF0));
+      if (!id || id == IDM_HARDPOINT_VIEW) return false;
+      if (CommandEnabled(editor, id)) RunMenuCommand(id);
+      return true;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) PostMessageW(Hwnd(), kActivated, 0, 0);
+      return false;  // the dialog manager puts the focus back
+    case kActivated:
+      // Not inside another handler, nor while a box or pick holds the
+      // window: the editor would ask on top of its question.
+      if (!listBatch.InHandler() && IsWindowEnabled(Hwnd())) {
+        ListBatch::Scope batch = Handler();
+        editor.OnActivate();
+      }
+      return true;
+    default:
+      return false;
   }
-  return true;
+}
+
+void Zun_MainFrame::RunMenuCommand(int id) {
+  SendMessageW(Hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// The list's menu after a separator, each entry under its system-menu id;
+// the view's entry shows whether the view is.
+void Zun_MainFrame::AddSystemMenuEntries() {
+  HMENU menu = GetSystemMenu(Hwnd(), FALSE);
+  if (!menu) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  for (const MenuEntry& entry : kListMenu) {
+    if (!entry.id) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(menu, MF_STRING, SystemMenuId(entry.id), MenuText(entry).c_str());
+    }
+  }
+}
+
+// Each command button and Quit says what it does and its key, as the mouse
+// rests on it.
+void Zun_MainFrame::AddToolTips() {
+  toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!toolTips) return;
+  std::array<int, std::size(kEditorCommands) + 1> buttons{IDC_QUIT};
+  std::transform(std::begin(kEditorCommands), std::end(kEditorCommands), buttons.begin() + 1,
+                 [](const EditorCommand& command) { return command.controlId; });
+  for (const int id : buttons) {
+    HWND button = Item(id);
+    if (!button) continue;
+    const std::u16string text = GetFieldText(id);
+    std::wstring tip = Wide(ToUtf16(ButtonTip(id, ToUtf8(text))));
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = tip.data();
+    SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+// at: where the user clicked, in screen coordinates; -1 when by keyboard,
+// then below the current row's text (or at the list's corner).
+void Zun_MainFrame::ShowListMenu(LPARAM at) {
+  HWND list = listControl.Hwnd();
+  POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (at == -1) {
+    RECT client{};
+    GetClientRect(list, &client);
+    p = {client.left, client.top};
+    RECT row{};
+    row.left = LVIR_LABEL;
+    const int current = editor.SelectedIndex();
+    if (current >= 0 &&
+        SendMessageW(list, LVM_GETITEMRECT, WPARAM(current), reinterpret_cast<LPARAM>(&row))) {
+      p = {std::clamp(row.left, client.left, client.right),
+           std::clamp(row.bottom, client.top, client.bottom)};
+    }
+    ClientToScreen(list, &p);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  for (const MenuEntry& entry : kListMenu) {
+    if (!entry.id) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING;
+    if (!CommandEnabled(editor, entry.id)) flags |= MF_GRAYED;
+    if (entry.id == IDM_HARDPOINT_VIEW && viewWindow.Shown()) flags |= MF_CHECKED;
+    AppendMenuW(menu, flags, UINT_PTR(entry.id), MenuText(entry).c_str());
+  }
+  const int chosen =
+      int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, Hwnd(), nullptr));
+  DestroyMenu(menu);
+  if (chosen) RunMenuCommand(chosen);
 }
 
 HWND Zun_MainFrame::Control(int id) const {

@@ -33,12 +33,18 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   ListControl& List() { return listControl; }
   OwnerDataList& Rows() { return rows; }
   HardpointViewWindow& View() { return viewWindow; }
+  // The command buttons' tooltips (ButtonTip's text); null before the
+  // window exists.
+  HWND ToolTips() const { return toolTips; }
   // Handlers run inside a scope of this: list changes reach the list-view,
   // and are painted, once the outermost returns.
   ListBatch& Batch() { return listBatch; }
   // The scope a handler runs in. The outermost first takes the selection
   // mark the user's clicks and keys left in the list-view.
   ListBatch::Scope Handler();
+  // A command of the list's menu (kListMenu) as its entry runs it: sent as
+  // the menu's WM_COMMAND, so it runs as one handler.
+  void RunMenuCommand(int id);
 
   // EditorView.
   void SetFieldText(int id, const std::u16string& text) override;
@@ -85,6 +91,11 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   static const MessageMap map;
 
   HWND Control(int id) const;
+  void AddSystemMenuEntries();
+  void AddToolTips();
+  // The list's context menu (kListMenu) at, as WM_CONTEXTMENU gives it;
+  // runs the entry chosen.
+  void ShowListMenu(LPARAM at);
   // Every box and pick first lets the list repaint and the cursor return.
   int Ask(const std::u16string& text, UINT buttons, BoxIcon icon);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
@@ -103,4 +114,5 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   DialogShortcuts shortcuts;
   PickFolders pickFolders;
   HardpointViewWindow viewWindow;  // the hardpoint view, beside the dialog
+  HWND toolTips = nullptr;
 };
