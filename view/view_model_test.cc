@@ -510,6 +510,8 @@ TEST(HardpointView, ScaleLengthsAreRoundAndAsLongAsAllowed) {
       {1, 100, "100"},   {1, 99, "50"},        {0.01, 25, "0.2"},  {0.001, 60, "0.05"},
       {10, 150, "1000"}, {10, 200, "2000"},    {0.1, 2, "0.2"},    {0.1, 3, "0.2"},
       {0.7, 10, "5"},    {1e-7, 1, "0.0000001"}, {0.02, 10, "0.2"}, {3e5, 10, "2000000"},
+      // Round in decimal, a rounding short of it in binary: 49 pixels a unit.
+      {1.0 / 49, 49, "1"}, {1.0 / 49, 98, "2"}, {1.0 / 35, 7, "0.2"},
       // Unusable scales and targets: a unit.
       {0, 100, "1"},     {-1, 100, "1"},       {1, 0, "1"},        {1, -5, "1"},
       {std::numeric_limits<double>::infinity(), 100, "1"},
@@ -733,6 +735,13 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
   for (int i = 0; i < 3000; ++i) {
     // Clusters and loners: every fourth one well apart from the crowd.
     const float spread = i % 4 == 0 ? 1.0f : 0.15f;
+    if (i % 7 == 0) {
+      // Axes of no length: only the marker's disc keeps names off.
+      Matrix4 flat{};
+      for (int k = 0; k < 3; ++k) flat.m[3][k] = position(random);
+      table.AddRecord(u"z" + std::u16string(static_cast<std::size_t>(length(random)), u'w'), flat);
+      continue;
+    }
     table.AddFromValues(u"n" + std::u16string(static_cast<std::size_t>(length(random)), u'w'),
                         At(position(random) * spread, position(random) * spread,
                            position(random) * spread, angle(random), angle(random), angle(random)));
