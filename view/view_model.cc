@@ -101,25 +101,30 @@ bool Inside(const ViewRect& area, const ViewRect& r) {
 
 }  // namespace
 
-// A pane in cells of a couple of pixels, each marked once something is drawn
-// on it: strokes and captions first, then names in the order they are
-// placed. A name goes only where every cell of its box is free, so names
-// never cover each other or a stroke; the cost follows the pane's size.
+// A pane in cells of a couple of pixels, each taken once something is drawn
+// on it: strokes, markers and captions first, then names in the order they
+// are placed. A name goes only where every cell of its box is free, so names
+// never cover each other or a stroke. A stroke or a marker costs a few
+// cells' marks; Settle widens them to the pens' and discs' width in one pass
+// over the pane, so the cost follows the pane's size, not the markers'.
 class HardpointView::Room {
  public:
   explicit Room(const ViewRect& pane)
       : area(pane),
         columns(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.width) / kCell)))),
         rows(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.height) / kCell)))),
-        taken(static_cast<std::size_t>(columns) * rows, 0) {}
+        cells(static_cast<std::size_t>(columns) * rows, 0),
+        crowd(cells.size(), 0),
+        first(cells.size(), -1) {}
 
-  // Whether r lies wholly in the pane on cells nothing has taken.
+  // Whether r lies wholly in the pane on cells nothing has taken; strokes
+  // and markers count once settled.
   bool Free(const ViewRect& r) const {
     if (!Inside(area, r)) return false;
     const Span s = SpanOf(r);
     for (int row = s.row0; row <= s.row1; ++row)
       for (int c = s.column0; c <= s.column1; ++c)
-        if (taken[Index(c, row)]) return false;
+        if (cells[Index(c, row)] & kTaken) return false;
     return true;
   }
 
@@ -131,40 +136,124 @@ class HardpointView::Room {
     if (s.column1 < 0 || s.row1 < 0 || s.column0 >= columns || s.row0 >= rows) return;
     for (int row = std::max(0, s.row0); row <= std::min(rows - 1, s.row1); ++row)
       for (int c = std::max(0, s.column0); c <= std::min(columns - 1, s.column1); ++c)
-        taken[Index(c, row)] = 1;
+        cells[Index(c, row)] |= kTaken;
   }
 
-  // Takes the cells within a cell of a line: as wide as the hosts' pens and
-  // a little more, and no gap a corner could slip through.
+  // Points a cell apart along the line: every point of it lies within a
+  // pixel of one, and Settle takes two pixels or more around each.
   void TakeStroke(ViewPoint from, ViewPoint to) {
     const double dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::hypot(dx, dy);
     if (!std::isfinite(length)) return;
-    const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / (kCell / 2))));
+    const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / kCell)));
     for (int i = 0; i <= steps; ++i) {
       const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
-      const double cx = std::floor((from.x + dx * t - area.x) / kCell);
-      const double cy = std::floor((from.y + dy * t - area.y) / kCell);
-      if (cx < -1 || cy < -1 || cx > columns || cy > rows) continue;
-      const int column = static_cast<int>(cx), row = static_cast<int>(cy);
-      for (int r = std::max(0, row - 1); r <= std::min(rows - 1, row + 1); ++r)
-        for (int c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1); ++c)
-          taken[Index(c, r)] = 1;
+      Mark({from.x + dx * t, from.y + dy * t}, kStroke, kStrokeReach);
     }
   }
 
-  void TakeMarker(ViewPoint at, double radius) {
-    Take({at.x - radius - 1, at.y - radius - 1, 2 * radius + 2, 2 * radius + 2});
+  // A marker's disc, up to the current one's and its outline.
+  void TakeMarker(ViewPoint at) { Mark(at, kMarker, kMarkerReach); }
+
+  // A marker's axes. Past the first few on one cell, axes no longer than
+  // the flat panes' take the square they could reach instead, one mark
+  // each: a crowd costs what the pane's size allows, and covers no less.
+  void TakeAxes(const ViewAxes& axes) {
+    constexpr double kMost = (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
+    bool short3 = true;
+    for (const ViewPoint& end : axes.ends) {
+      const double dx = end.x - axes.origin.x, dy = end.y - axes.origin.y;
+      short3 = short3 && dx * dx + dy * dy <= kMost;
+    }
+    const double cx = std::floor((axes.origin.x - area.x) / kCell);
+    const double cy = std::floor((axes.origin.y - area.y) / kCell);
+    if (cx >= 0 && cy >= 0 && cx < columns && cy < rows) {
+      const std::size_t at = Index(static_cast<int>(cx), static_cast<int>(cy));
+      // Axes the very same as the cell's first, as copies of a hardpoint
+      // have, mark nothing new.
+      if (first[at] < 0) {
+        first[at] = static_cast<int>(firsts.size());
+        firsts.push_back(axes);
+      } else if (Same(firsts[static_cast<std::size_t>(first[at])], axes)) {
+        return;
+      }
+      // Axes that reach past the square are taken stroke by stroke.
+      if (short3 && crowd[at] >= kExactAxes) {
+        cells[at] |= kCrowd;
+        return;
+      }
+      if (crowd[at] < kExactAxes) ++crowd[at];
+    }
+    for (const ViewPoint& end : axes.ends) TakeStroke(axes.origin, end);
+  }
+
+  // Takes every cell near a marked one; once, before names are placed.
+  void Settle() {
+    Spread(kStroke, kStrokeReach);
+    Spread(kMarker, kMarkerReach);
+    Spread(kCrowd, kCrowdReach);
   }
 
  private:
   static constexpr double kCell = 2;
+  static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8;
+  static constexpr int kStrokeReach = 1;
+  static constexpr unsigned char kExactAxes = 4;
+  // An axis from anywhere in a cell ends within this many cells of it, with
+  // a pixel to spare.
+  static constexpr int kCrowdReach =
+      static_cast<int>(HardpointView::kAxisPixels / kCell) + 2;
+  // The largest disc's radius and outline, HardpointView::kMarkerRadius + 2
+  // pixels, lie within this many cells of its centre's cell.
+  static constexpr int kMarkerReach = 3;
   struct Span {
     int column0, column1, row0, row1;
   };
+
+  static bool Same(const ViewAxes& a, const ViewAxes& b) {
+    auto same = [](ViewPoint p, ViewPoint q) { return p.x == q.x && p.y == q.y; };
+    return same(a.origin, b.origin) && same(a.ends[0], b.ends[0]) && same(a.ends[1], b.ends[1]) &&
+           same(a.ends[2], b.ends[2]);
+  }
+
+  void Mark(ViewPoint p, unsigned char flag, int reach) {
+    const double cx = std::floor((p.x - area.x) / kCell), cy = std::floor((p.y - area.y) / kCell);
+    // Just outside, it still reaches in.
+    if (!(cx >= -reach && cy >= -reach && cx < columns + reach && cy < rows + reach)) return;
+    const int column = std::clamp(static_cast<int>(cx), 0, columns - 1);
+    const int row = std::clamp(static_cast<int>(cy), 0, rows - 1);
+    cells[Index(column, row)] |= flag;
+  }
+
+  // Takes every cell within reach cells, across and up, of one with flag:
+  // a running count along the rows, then along the columns.
+  void Spread(unsigned char flag, int reach) {
+    std::vector<unsigned char> near(cells.size(), 0);
+    for (int row = 0; row < rows; ++row) {
+      int count = 0;
+      for (int c = 0; c < std::min(reach, columns); ++c) count += (cells[Index(c, row)] & flag) != 0;
+      for (int c = 0; c < columns; ++c) {
+        if (c + reach < columns) count += (cells[Index(c + reach, row)] & flag) != 0;
+        if (c - reach - 1 >= 0) count -= (cells[Index(c - reach - 1, row)] & flag) != 0;
+        near[Index(c, row)] = count > 0;
+      }
+    }
+    for (int c = 0; c < columns; ++c) {
+      int count = 0;
+      for (int row = 0; row < std::min(reach, rows); ++row) count += near[Index(c, row)];
+      for (int row = 0; row < rows; ++row) {
+        if (row + reach < rows) count += near[Index(c, row + reach)];
+        if (row - reach - 1 >= 0) count -= near[Index(c, row - reach - 1)];
+        if (count > 0) cells[Index(c, row)] |= kTaken;
+      }
+    }
+  }
+
   // The cells r touches, its right and bottom edges excluded.
   Span SpanOf(const ViewRect& r) const {
-    auto first = [](double v) { return static_cast<int>(std::clamp(std::floor(v / kCell), -2.0, 1e6)); };
+    auto first = [](double v) {
+      return static_cast<int>(std::clamp(std::floor(v / kCell), -2.0, 1e6));
+    };
     auto last = [](double v, int from) {
       return std::max(from, static_cast<int>(std::clamp(std::ceil(v / kCell), -1.0, 1e6)) - 1);
     };
@@ -181,7 +270,10 @@ class HardpointView::Room {
 
   ViewRect area;
   int columns, rows;
-  std::vector<unsigned char> taken;
+  std::vector<unsigned char> cells;
+  std::vector<unsigned char> crowd;  // axes taken one by one, per cell
+  std::vector<int> first;            // per cell, into firsts; -1: none yet
+  std::vector<ViewAxes> firsts;
 };
 
 bool ViewRect::Contains(ViewPoint p) const {
@@ -539,10 +631,8 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
 
   Room room(a);
   auto drawAxes = [&](const ViewAxes& axes, bool dashed) {
-    for (int r = 0; r < 3; ++r) {
-      canvas.Line(axes.origin, axes.ends[r], kAxisInks[r], dashed);
-      room.TakeStroke(axes.origin, axes.ends[r]);
-    }
+    for (int r = 0; r < 3; ++r) canvas.Line(axes.origin, axes.ends[r], kAxisInks[r], dashed);
+    room.TakeAxes(axes);
   };
   // Names are read at paint time; a table that shrank since Build loses
   // labels, never reads past its end.
@@ -573,7 +663,7 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     if (!axes) continue;
     drawAxes(*axes, false);
     canvas.Marker(axes->origin, item.index, MarkerKind::Plain);
-    room.TakeMarker(axes->origin, kMarkerRadius);
+    room.TakeMarker(axes->origin);
     if (item.index < names && namedSpots.Take(at->x, at->y, 0, 0))
       named.push_back({axes->origin, item.index});
   }
@@ -585,14 +675,15 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
       room.TakeStroke(current->origin, g->origin);
     }
     canvas.Marker(g->origin, -1, MarkerKind::Ghost);
-    room.TakeMarker(g->origin, kMarkerRadius + 1);
+    room.TakeMarker(g->origin);
   }
   if (current) {
     drawAxes(*current, false);
     canvas.Marker(current->origin, items[currentItem].index, MarkerKind::Current);
-    room.TakeMarker(current->origin, kMarkerRadius + 1);
+    room.TakeMarker(current->origin);
   }
   PaintGuides(canvas, pane, room);
+  room.Settle();
 
   // The current one's name always shows, placed first; every other name
   // only where it covers no name and no stroke.
