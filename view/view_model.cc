@@ -198,7 +198,7 @@ class HardpointView::Room {
   static constexpr double kCell = 2;
   static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8;
   static constexpr int kStrokeReach = 1;
-  static constexpr unsigned char kExactAxes = 4;
+  static constexpr unsigned char kExactAxes = 1;
   // An axis from anywhere in a cell ends within this many cells of it, with
   // a pixel to spare.
   static constexpr int kCrowdReach =

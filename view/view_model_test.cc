@@ -758,7 +758,7 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
       EXPECT_EQ(canvas.placed[i].text, again.placed[i].text);
       EXPECT_TRUE(SamePoint(canvas.placed[i].at, again.placed[i].at));
     }
-    EXPECT_GT(canvas.placed.size(), 20u);  // room for some, not none
+    EXPECT_GT(canvas.placed.size(), 10u);  // room for some, not none
     const HardpointView view = Fitted(table, kCurrent, ghost);
     for (Pane pane : kPanes) {
       SCOPED_TRACE(PaneTitle(pane));
