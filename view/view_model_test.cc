@@ -724,81 +724,127 @@ bool CoversDisc(const ViewRect& r, ViewPoint centre, double radius) {
   return std::hypot(nx - centre.x, ny - centre.y) < radius;
 }
 
+// In every pane: no name covers another, a caption, a marker's disc or a
+// stroke's pen, except the current one's, which shows room or not, and is there
+// whenever current is. Returns how many names were placed.
+std::size_t ExpectNamesClear(const RecordingCanvas& canvas, const HardpointView& view,
+                             int current) {
+  for (Pane pane : kPanes) {
+    SCOPED_TRACE(PaneTitle(pane));
+    std::vector<std::pair<ViewRect, bool>> names;
+    for (const RecordedText& t : canvas.placed)
+      if (t.pane == pane) names.push_back({HardpointView::TextBox(t.at, t.text.size()), t.current});
+    const ViewRect area = view.Area(pane);
+    int currents = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const auto& [box, isCurrent] = names[i];
+      currents += isCurrent;
+      EXPECT_GE(box.x, area.x);
+      EXPECT_LE(box.x + box.width, area.x + area.width);
+      for (std::size_t j = i + 1; j < names.size(); ++j) {
+        const ViewRect& other = names[j].first;
+        EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
+                     Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
+      }
+      for (const RecordedText& c : canvas.captionsAt) {
+        if (c.pane != pane) continue;
+        const ViewRect other = HardpointView::TextBox(c.at, c.text.size());
+        EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
+                     Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
+      }
+      if (isCurrent) continue;  // always shown, room or not
+      // The hosts' pens are up to two pixels wide, outlines included.
+      const ViewRect inked{box.x - 1, box.y - 1, box.width + 2, box.height + 2};
+      for (const RecordedLine& l : canvas.lines) {
+        if (l.pane == pane && l.ink != Ink::Grid) {
+          EXPECT_FALSE(Crosses(l, inked));
+        }
+      }
+      for (const Recorded& m : canvas.markers) {
+        if (m.pane != pane) continue;
+        const double r = HardpointView::kMarkerRadius + (m.kind == MarkerKind::Plain ? 0 : 1);
+        EXPECT_FALSE(CoversDisc(inked, m.at, r));
+      }
+    }
+    const std::optional<ViewAxes> shown = current >= 0 ? view.AxesOf(pane, current) : std::nullopt;
+    EXPECT_EQ(currents, shown && area.Contains(shown->origin) ? 1 : 0);
+  }
+  return canvas.placed.size();
+}
+
 // Names go where they cover no other name, no caption, no marker and no
 // stroke; the rest are left out, the current one's is always there, and the
 // same picture comes out every time.
 TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
-  HardpointTable table;
   std::mt19937 random(7);
   std::uniform_real_distribution<float> position(-30, 30), angle(-180, 180);
   std::uniform_int_distribution<int> length(1, 14);
+  auto name = [&](char16_t first) {
+    return first + std::u16string(static_cast<std::size_t>(length(random)), u'w');
+  };
+  // A crowd: clusters and loners, some with axes of no length, where only
+  // the marker's disc keeps names off.
+  HardpointTable crowd;
   for (int i = 0; i < 3000; ++i) {
-    // Clusters and loners: every fourth one well apart from the crowd.
     const float spread = i % 4 == 0 ? 1.0f : 0.15f;
     if (i % 7 == 0) {
-      // Axes of no length: only the marker's disc keeps names off.
       Matrix4 flat{};
       for (int k = 0; k < 3; ++k) flat.m[3][k] = position(random);
-      table.AddRecord(u"z" + std::u16string(static_cast<std::size_t>(length(random)), u'w'), flat);
+      crowd.AddRecord(name(u'z'), flat);
       continue;
     }
-    table.AddFromValues(u"n" + std::u16string(static_cast<std::size_t>(length(random)), u'w'),
-                        At(position(random) * spread, position(random) * spread,
-                           position(random) * spread, angle(random), angle(random), angle(random)));
+    crowd.AddFromValues(name(u'n'), At(position(random) * spread, position(random) * spread,
+                                       position(random) * spread, angle(random), angle(random),
+                                       angle(random)));
   }
   constexpr int kCurrent = 1234;
   const Matrix4 ghost = TransformFromValues(At(5, 5, 5, 30));
   for (bool thin : {true, false}) {
     SCOPED_TRACE(thin ? "thinned" : "every marker");
     RecordingCanvas canvas, again;
-    Fitted(table, kCurrent, ghost).Paint(canvas, thin);
-    Fitted(table, kCurrent, ghost).Paint(again, thin);
+    Fitted(crowd, kCurrent, ghost).Paint(canvas, thin);
+    Fitted(crowd, kCurrent, ghost).Paint(again, thin);
     ASSERT_EQ(canvas.placed.size(), again.placed.size());
     for (std::size_t i = 0; i < canvas.placed.size(); ++i) {
       EXPECT_EQ(canvas.placed[i].text, again.placed[i].text);
       EXPECT_TRUE(SamePoint(canvas.placed[i].at, again.placed[i].at));
     }
-    EXPECT_GT(canvas.placed.size(), 10u);  // room for some, not none
-    const HardpointView view = Fitted(table, kCurrent, ghost);
-    for (Pane pane : kPanes) {
-      SCOPED_TRACE(PaneTitle(pane));
-      std::vector<std::pair<ViewRect, bool>> names;
-      for (const RecordedText& t : canvas.placed)
-        if (t.pane == pane) names.push_back({HardpointView::TextBox(t.at, t.text.size()), t.current});
-      const ViewRect area = view.Area(pane);
-      int currents = 0;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto& [box, current] = names[i];
-        currents += current;
-        EXPECT_GE(box.x, area.x);
-        EXPECT_LE(box.x + box.width, area.x + area.width);
-        for (std::size_t j = i + 1; j < names.size(); ++j) {
-          const ViewRect& other = names[j].first;
-          EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
-                       Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
-        }
-        for (const RecordedText& c : canvas.captionsAt) {
-          if (c.pane != pane) continue;
-          const ViewRect other = HardpointView::TextBox(c.at, c.text.size());
-          EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
-                       Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
-        }
-        if (current) continue;  // always shown, room or not
-        for (const RecordedLine& l : canvas.lines)
-          if (l.pane == pane && l.ink != Ink::Grid) {
-            EXPECT_FALSE(Crosses(l, box));
-          }
-        for (const Recorded& m : canvas.markers) {
-          if (m.pane != pane) continue;
-          const double r = HardpointView::kMarkerRadius + (m.kind == MarkerKind::Plain ? 0 : 1);
-          EXPECT_FALSE(CoversDisc(box, m.at, r));
-        }
+    const HardpointView view = Fitted(crowd, kCurrent, ghost);
+    for (Pane pane : kPanes) ASSERT_TRUE(view.Area(pane).Contains(view.AxesOf(pane, kCurrent)->origin));
+    EXPECT_GT(ExpectNamesClear(canvas, view, kCurrent), 10u);  // room for some, not none
+  }
+  // Many small scenes, names close to strokes: hardpoints in twos and threes
+  // on one spot, turned apart, and now and then many on one spot.
+  std::size_t placed = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    HardpointTable table;
+    EditorValues last{};
+    for (int i = 0; i < 40; ++i) {
+      EditorValues v = At(position(random), position(random), position(random), angle(random),
+                          angle(random), angle(random));
+      if (i % 3 != 0) {
+        v.x = last.x;
+        v.y = last.y;
+        v.z = last.z;
       }
-      // The current one is in every pane here, and so is its name.
-      ASSERT_TRUE(view.Area(pane).Contains(view.AxesOf(pane, kCurrent)->origin));
-      EXPECT_EQ(currents, 1);
+      const int copies = i == 20 ? 12 : 1;
+      for (int c = 0; c < copies; ++c) {
+        table.AddFromValues(name(u'a'), v);
+        v.yaw += 30;
+      }
+      last = v;
+    }
+    const int current = scene % 5 == 0 ? -1 : scene;
+    const HardpointView view = Fitted(table, current);
+    for (bool thin : {true, false}) {
+      SCOPED_TRACE(thin ? "thinned" : "every marker");
+      RecordingCanvas canvas;
+      view.Paint(canvas, thin);
+      placed += ExpectNamesClear(canvas, view, current);
     }
   }
+  EXPECT_GT(placed, 60u * 2 * kPaneCount * 3);
   // Where there is room, everyone is named, in every pane.
   HardpointTable sparse;
   const std::u16string kNames[] = {u"nose", u"tail", u"wingL", u"wingR", u"fin"};
