@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kPaneGap = 4;
 constexpr double kFitMargin = HardpointView::kAxisPixels + 4;
-constexpr double kGridPixels = 40;  // the grid's step is at least this wide
+constexpr double kGridPixels = 40;        // the grid's step is at least this wide
 constexpr double kMarkerCell = 3;         // one marker per cell when thinning
 constexpr double kDefaultYaw = 0.5236;    // 30 degrees
 constexpr double kDefaultPitch = 0.4363;  // 25 degrees
@@ -159,7 +159,8 @@ class HardpointView::Room {
   // the flat panes' take the square they could reach instead, one mark
   // each: a crowd costs what the pane's size allows, and covers no less.
   void TakeAxes(const ViewAxes& axes) {
-    constexpr double kMost = (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
+    constexpr double kMost =
+        (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
     bool short3 = true;
     for (const ViewPoint& end : axes.ends) {
       const double dx = end.x - axes.origin.x, dy = end.y - axes.origin.y;
@@ -201,8 +202,7 @@ class HardpointView::Room {
   static constexpr unsigned char kExactAxes = 1;
   // An axis from anywhere in a cell ends within this many cells of it, with
   // a pixel to spare.
-  static constexpr int kCrowdReach =
-      static_cast<int>(HardpointView::kAxisPixels / kCell) + 2;
+  static constexpr int kCrowdReach = static_cast<int>(HardpointView::kAxisPixels / kCell) + 2;
   // The largest disc's radius and outline, HardpointView::kMarkerRadius + 2
   // pixels, lie within this many cells of its centre's cell.
   static constexpr int kMarkerReach = 3;
@@ -231,7 +231,8 @@ class HardpointView::Room {
     std::vector<unsigned char> near(cells.size(), 0);
     for (int row = 0; row < rows; ++row) {
       int count = 0;
-      for (int c = 0; c < std::min(reach, columns); ++c) count += (cells[Index(c, row)] & flag) != 0;
+      for (int c = 0; c < std::min(reach, columns); ++c)
+        count += (cells[Index(c, row)] & flag) != 0;
       for (int c = 0; c < columns; ++c) {
         if (c + reach < columns) count += (cells[Index(c + reach, row)] & flag) != 0;
         if (c - reach - 1 >= 0) count -= (cells[Index(c - reach - 1, row)] & flag) != 0;
@@ -830,8 +831,8 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     }
     if (leftOut > 0) {
       // Above the legend and the triad.
-      const double top = std::min(bottom - kLineStep * static_cast<double>(lines.size()),
-                                  hub.y - inset - 4);
+      const double top =
+          std::min(bottom - kLineStep * static_cast<double>(lines.size()), hub.y - inset - 4);
       caption({a.x + 6, top}, std::to_string(leftOut) + " left out: not finite or too large");
     }
   }

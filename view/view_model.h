@@ -154,7 +154,7 @@ class HardpointView {
   const HardpointTable* table = nullptr;
   // In table order; megabytes for a large table, filled at every Build.
   LargeVector<Item> items;
-  int currentItem = -1;  // into items
+  int currentItem = -1;                       // into items
   Unusable currentUnusable = Unusable::None;  // why a current one is left out
   std::optional<Item> ghost;
   int leftOut = 0;

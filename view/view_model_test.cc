@@ -315,10 +315,11 @@ TEST(HardpointView, GhostShowsTheUnappliedValuesOfTheCurrentOne) {
   for (Pane pane : kPanes) {
     SCOPED_TRACE(PaneTitle(pane));
     const ViewPoint from = view.AxesOf(pane, 1)->origin, to = view.GhostAxes(pane)->origin;
-    const auto joins = std::count_if(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
-      return l.pane == pane && l.dashed && l.ink == Ink::Ghost && l.from.x == from.x &&
-             l.from.y == from.y && l.to.x == to.x && l.to.y == to.y;
-    });
+    const auto joins =
+        std::count_if(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
+          return l.pane == pane && l.dashed && l.ink == Ink::Ghost && l.from.x == from.x &&
+                 l.from.y == from.y && l.to.x == to.x && l.to.y == to.y;
+        });
     EXPECT_EQ(joins, 1);
   }
   // An edit that only turns the current one joins nothing.
@@ -507,16 +508,31 @@ TEST(HardpointView, ScaleLengthsAreRoundAndAsLongAsAllowed) {
     double unitsPerPixel, targetPixels;
     const char* text;
   } cases[] = {
-      {1, 100, "100"},   {1, 99, "50"},        {0.01, 25, "0.2"},  {0.001, 60, "0.05"},
-      {10, 150, "1000"}, {10, 200, "2000"},    {0.1, 2, "0.2"},    {0.1, 3, "0.2"},
-      {0.7, 10, "5"},    {1e-7, 1, "0.0000001"}, {0.02, 10, "0.2"}, {3e5, 10, "2000000"},
+      {1, 100, "100"},
+      {1, 99, "50"},
+      {0.01, 25, "0.2"},
+      {0.001, 60, "0.05"},
+      {10, 150, "1000"},
+      {10, 200, "2000"},
+      {0.1, 2, "0.2"},
+      {0.1, 3, "0.2"},
+      {0.7, 10, "5"},
+      {1e-7, 1, "0.0000001"},
+      {0.02, 10, "0.2"},
+      {3e5, 10, "2000000"},
       // Round in decimal, a rounding short of it in binary: 49 pixels a unit.
-      {1.0 / 49, 49, "1"}, {1.0 / 49, 98, "2"}, {1.0 / 35, 7, "0.2"},
+      {1.0 / 49, 49, "1"},
+      {1.0 / 49, 98, "2"},
+      {1.0 / 35, 7, "0.2"},
       // Unusable scales and targets: a unit.
-      {0, 100, "1"},     {-1, 100, "1"},       {1, 0, "1"},        {1, -5, "1"},
+      {0, 100, "1"},
+      {-1, 100, "1"},
+      {1, 0, "1"},
+      {1, -5, "1"},
       {std::numeric_limits<double>::infinity(), 100, "1"},
       {std::numeric_limits<double>::quiet_NaN(), 100, "1"},
-      {1e20, 100, "1"},  {1e-20, 1, "1"},
+      {1e20, 100, "1"},
+      {1e-20, 1, "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.unitsPerPixel) + " x " + std::to_string(c.targetPixels));
@@ -541,7 +557,7 @@ TEST(HardpointView, ScaleLengthsAreRoundAndAsLongAsAllowed) {
 TEST(HardpointView, ScaleBarFollowsTheScale) {
   struct Case {
     double extent, width, height;
-  } cases[] = {{0.01, 800, 600}, {1, 800, 600}, {37, 800, 600}, {5000, 800, 600},
+  } cases[] = {{0.01, 800, 600}, {1, 800, 600},   {37, 800, 600}, {5000, 800, 600},
                {37, 400, 300},   {37, 1600, 500}, {0, 800, 600}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.extent) + " in " + std::to_string(c.width));
@@ -623,17 +639,19 @@ TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
       EXPECT_LE(box.y + box.height, area.y + area.height);
       boxes.push_back(box);
       // Its swatch: the mark's ink, ending just left of the word, on its line.
-      const bool swatch = std::any_of(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
-        return l.pane == Pane::Perspective && l.ink == e.ink && l.dashed == e.dashed &&
-               l.to.x <= box.x && l.to.x > box.x - 10 && l.from.y > box.y &&
-               l.from.y < box.y + box.height;
-      });
+      const bool swatch =
+          std::any_of(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
+            return l.pane == Pane::Perspective && l.ink == e.ink && l.dashed == e.dashed &&
+                   l.to.x <= box.x && l.to.x > box.x - 10 && l.from.y > box.y &&
+                   l.from.y < box.y + box.height;
+          });
       EXPECT_TRUE(swatch);
     }
     for (std::size_t i = 0; i < boxes.size(); ++i)
       for (std::size_t j = i + 1; j < boxes.size(); ++j)
-        EXPECT_FALSE(boxes[i].x < boxes[j].x + boxes[j].width && boxes[j].x < boxes[i].x + boxes[i].width &&
-                     boxes[i].y < boxes[j].y + boxes[j].height && boxes[j].y < boxes[i].y + boxes[i].height);
+        EXPECT_FALSE(
+            boxes[i].x < boxes[j].x + boxes[j].width && boxes[j].x < boxes[i].x + boxes[i].width &&
+            boxes[i].y < boxes[j].y + boxes[j].height && boxes[j].y < boxes[i].y + boxes[i].height);
   }
 }
 
@@ -655,9 +673,11 @@ TEST(HardpointView, StatesAreSaidInWordsInTheMiddleOfEachPane) {
     int leftOut;
   } cases[] = {
       {"empty", std::nullopt, -1, "No hardpoints", 0},
-      {"NaN position", TransformFromValues(At(kNaN, 0, 0)), 1, "Current hardpoint is not finite", 1},
+      {"NaN position", TransformFromValues(At(kNaN, 0, 0)), 1, "Current hardpoint is not finite",
+       1},
       {"infinite axis", infAxis, 1, "Current hardpoint is not finite", 1},
-      {"far position", TransformFromValues(At(0, 0, 2e6f)), 1, "Current hardpoint is out of range", 1},
+      {"far position", TransformFromValues(At(0, 0, 2e6f)), 1, "Current hardpoint is out of range",
+       1},
       {"huge axis", hugeAxis, 1, "Current hardpoint is out of range", 1},
       {"another one left out", TransformFromValues(At(kNaN, 0, 0)), 0, nullptr, 1},
       {"no current one", TransformFromValues(At(0, 0, 2e6f)), -1, nullptr, 1},
@@ -793,9 +813,9 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
       crowd.AddRecord(name(u'z'), flat);
       continue;
     }
-    crowd.AddFromValues(name(u'n'), At(position(random) * spread, position(random) * spread,
-                                       position(random) * spread, angle(random), angle(random),
-                                       angle(random)));
+    crowd.AddFromValues(name(u'n'),
+                        At(position(random) * spread, position(random) * spread,
+                           position(random) * spread, angle(random), angle(random), angle(random)));
   }
   constexpr int kCurrent = 1234;
   const Matrix4 ghost = TransformFromValues(At(5, 5, 5, 30));
@@ -810,7 +830,8 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
       EXPECT_TRUE(SamePoint(canvas.placed[i].at, again.placed[i].at));
     }
     const HardpointView view = Fitted(crowd, kCurrent, ghost);
-    for (Pane pane : kPanes) ASSERT_TRUE(view.Area(pane).Contains(view.AxesOf(pane, kCurrent)->origin));
+    for (Pane pane : kPanes)
+      ASSERT_TRUE(view.Area(pane).Contains(view.AxesOf(pane, kCurrent)->origin));
     EXPECT_GT(ExpectNamesClear(canvas, view, kCurrent), 10u);  // room for some, not none
   }
   // Many small scenes, names close to strokes: hardpoints in twos and threes
@@ -856,9 +877,9 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
   for (Pane pane : kPanes) {
     SCOPED_TRACE(PaneTitle(pane));
     for (const std::u16string& name : kNames) {
-      const auto n = std::count_if(canvas.placed.begin(), canvas.placed.end(), [&](const RecordedText& t) {
-        return t.pane == pane && t.text == name;
-      });
+      const auto n =
+          std::count_if(canvas.placed.begin(), canvas.placed.end(),
+                        [&](const RecordedText& t) { return t.pane == pane && t.text == name; });
       EXPECT_EQ(n, 1) << std::string(name.begin(), name.end());
     }
   }
