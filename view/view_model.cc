@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -115,7 +117,8 @@ class HardpointView::Room {
         rows(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.height) / kCell)))),
         cells(static_cast<std::size_t>(columns) * rows, 0),
         crowd(cells.size(), 0),
-        first(cells.size(), -1) {}
+        first(cells.size(), -1),
+        prints(cells.size(), 0) {}
 
   // Whether r lies wholly in the pane on cells nothing has taken; strokes
   // and markers count once settled.
@@ -172,10 +175,14 @@ class HardpointView::Room {
       const std::size_t at = Index(static_cast<int>(cx), static_cast<int>(cy));
       // Axes the very same as the cell's first, as copies of a hardpoint
       // have, mark nothing new.
+      // A print of each cell's first keeps the look-up of the whole in the
+      // rare case they may match.
+      const std::uint32_t print = Print(axes);
       if (first[at] < 0) {
         first[at] = static_cast<int>(firsts.size());
         firsts.push_back(axes);
-      } else if (Same(firsts[static_cast<std::size_t>(first[at])], axes)) {
+        prints[at] = print;
+      } else if (prints[at] == print && Same(firsts[static_cast<std::size_t>(first[at])], axes)) {
         return;
       }
       // Axes that reach past the square are taken stroke by stroke.
@@ -214,6 +221,14 @@ class HardpointView::Room {
     auto same = [](ViewPoint p, ViewPoint q) { return p.x == q.x && p.y == q.y; };
     return same(a.origin, b.origin) && same(a.ends[0], b.ends[0]) && same(a.ends[1], b.ends[1]) &&
            same(a.ends[2], b.ends[2]);
+  }
+
+  static std::uint32_t Print(const ViewAxes& a) {
+    std::uint64_t h = 0;
+    for (double v : {a.origin.x, a.origin.y, a.ends[0].x, a.ends[0].y, a.ends[1].x, a.ends[1].y,
+                     a.ends[2].x, a.ends[2].y})
+      h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3u;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
 
   void Mark(ViewPoint p, unsigned char flag, int reach) {
@@ -275,6 +290,7 @@ class HardpointView::Room {
   std::vector<unsigned char> crowd;  // axes taken one by one, per cell
   std::vector<int> first;            // per cell, into firsts; -1: none yet
   std::vector<ViewAxes> firsts;
+  std::vector<std::uint32_t> prints;  // per cell, of its first's axes
 };
 
 bool ViewRect::Contains(ViewPoint p) const {
