@@ -49,17 +49,25 @@ void BM_Build(benchmark::State& state) {
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 
+// At the editor's size and at the command line's picture size; every marker
+// is the picture's --every-marker.
 void BM_Paint(benchmark::State& state) {
   HardpointView view;
-  view.Layout(540, 308);
-  view.Build(BigTable(), 1000, std::nullopt);
+  view.Layout(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+  view.Build(BigTable(), 1000, TransformFromValues({1, 2, 3, 4, 5, 6}));
+  const bool thin = state.range(2) == 0;
   CountingCanvas canvas;
-  for (auto _ : state) view.Paint(canvas);
+  for (auto _ : state) view.Paint(canvas, thin);
   const double paints = static_cast<double>(state.iterations());
   state.counters["markers"] = canvas.markers / paints;
   state.counters["labels"] = canvas.labels / paints;
 }
-BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)
+    ->Args({540, 308, 0})
+    ->Args({960, 720, 0})
+    ->Args({960, 720, 1})
+    ->ArgNames({"width", "height", "every"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HitTest(benchmark::State& state) {
   HardpointView view;

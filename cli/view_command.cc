@@ -165,7 +165,8 @@ class SvgCanvas : public ViewCanvas {
   }
 
   void Caption(ViewPoint at, const std::string& text) override {
-    out += "<text x=\"" + Number(at.x) + "\" y=\"" + Number(at.y) + "\" fill=\"" +
+    // Marked apart from the names, for whoever reads the picture back.
+    out += "<text class=\"caption\" x=\"" + Number(at.x) + "\" y=\"" + Number(at.y) + "\" fill=\"" +
            Colour(Ink::Text) + "\" font-weight=\"bold\">" + XmlText(ToUtf16(text)) + "</text>\n";
   }
 

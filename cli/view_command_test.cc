@@ -21,6 +21,7 @@ struct Picture {
   std::map<std::string, int> current;                 // pane id -> index
   int ghosts = 0;
   std::vector<std::string> texts;
+  std::vector<std::string> captions;  // of texts, those that name no hardpoint
   std::string title;
 };
 
@@ -29,6 +30,7 @@ Picture Parse(const std::string& svg) {
     Picture picture;
     std::string text;
     bool inText = false;
+    bool inCaption = false;
     bool inTitle = false;
   } state;
   XML_Parser parser = XML_ParserCreate("UTF-8");
@@ -42,6 +44,7 @@ Picture Parse(const std::string& svg) {
         if (std::string(name) == "text" || std::string(name) == "title") {
           s.inText = std::string(name) == "text";
           s.inTitle = !s.inText;
+          s.inCaption = a["class"] == "caption";
           s.text.clear();
         }
         if (std::string(name) != "circle") return;
@@ -61,6 +64,7 @@ Picture Parse(const std::string& svg) {
         if (std::string(name) != "text") return;
         s.inText = false;
         s.picture.texts.push_back(s.text);
+        if (s.inCaption) s.picture.captions.push_back(s.text);
       });
   XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
     auto& s = *static_cast<State*>(data);
@@ -213,9 +217,12 @@ TEST_F(ViewToolTest, ACrowdedTableGetsOneMarkerPerCellUnlessEveryMarkerIsAsked) 
         EXPECT_EQ(picture.current.count(pane), 0u);
       }
     }
-    // Four pane titles and, in each pane, one name for the spot and one for
-    // the hardpoint apart: labels never pile up.
-    EXPECT_EQ(picture.texts.size(), 4u + 2 * 4) << run.out.size();
+    // In each pane one name for the spot and one for the hardpoint apart:
+    // labels never pile up.
+    EXPECT_EQ(picture.texts.size() - picture.captions.size(), 2u * 4) << run.out.size();
+    for (const char* title : {"Top (X-Z)", "Front (X-Y)", "Side (Z-Y)", "Perspective"}) {
+      EXPECT_EQ(std::count(picture.captions.begin(), picture.captions.end(), title), 1) << title;
+    }
   }
 }
 

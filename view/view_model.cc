@@ -1,7 +1,10 @@
 #include "view/view_model.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -9,9 +12,7 @@ namespace {
 
 constexpr double kPaneGap = 4;
 constexpr double kFitMargin = HardpointView::kAxisPixels + 4;
-constexpr double kGridPixels = 40;  // the grid's step is at least this wide
-constexpr double kLabelCell = 6;
-constexpr double kLabelHeight = 11;
+constexpr double kGridPixels = 40;        // the grid's step is at least this wide
 constexpr double kMarkerCell = 3;         // one marker per cell when thinning
 constexpr double kDefaultYaw = 0.5236;    // 30 degrees
 constexpr double kDefaultPitch = 0.4363;  // 25 degrees
@@ -76,18 +77,221 @@ class Cells {
   std::vector<bool> taken;
 };
 
-// A label's room: its text's width at about 6.5 pixels a character, a line
-// high, above and right of its marker's centre.
-bool TakeLabel(Cells& cells, ViewPoint at, std::size_t length) {
-  const double width = 6.5 * static_cast<double>(std::min<std::size_t>(length, 24));
-  return cells.Take(at.x, at.y - kLabelHeight, width, kLabelHeight);
+constexpr Ink kAxisInks[3] = {Ink::AxisX, Ink::AxisY, Ink::AxisZ};
+constexpr double kLineStep = HardpointView::kTextAscent + HardpointView::kTextDescent + 2;
+constexpr double kTriadPixels = 22;
+constexpr double kOriginPixels = 5;  // half the origin's cross
+constexpr const char* kAxisLetters[3] = {"X", "Y", "Z"};
+
+// Where a name may go around its marker, in the order tried: right and above
+// first, as the eye reads, then below, then to the left. Each clears the
+// marker's disc.
+std::array<ViewPoint, 4> LabelSpots(ViewPoint marker, double width) {
+  const double gap = HardpointView::kMarkerRadius + 3;
+  const double above = marker.y - gap - HardpointView::kTextDescent;
+  const double below = marker.y + gap + HardpointView::kTextAscent;
+  return {{{marker.x + gap, above},
+           {marker.x + gap, below},
+           {marker.x - gap - width, above},
+           {marker.x - gap - width, below}}};
 }
 
-ViewPoint LabelPoint(ViewPoint marker) {
-  return {marker.x + HardpointView::kMarkerRadius + 3, marker.y - HardpointView::kMarkerRadius};
+bool Inside(const ViewRect& area, const ViewRect& r) {
+  return r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+         r.y + r.height <= area.y + area.height;
 }
 
 }  // namespace
+
+// A pane in cells of a couple of pixels, each taken once something is drawn
+// on it: strokes, markers and captions first, then names in the order they
+// are placed. A name goes only where every cell of its box is free, so names
+// never cover each other or a stroke. A stroke or a marker costs a few
+// cells' marks; Settle widens them to the pens' and discs' width in one pass
+// over the pane, so the cost follows the pane's size, not the markers'.
+class HardpointView::Room {
+ public:
+  explicit Room(const ViewRect& pane)
+      : area(pane),
+        columns(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.width) / kCell)))),
+        rows(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.height) / kCell)))),
+        cells(static_cast<std::size_t>(columns) * rows, 0),
+        crowd(cells.size(), 0),
+        first(cells.size(), -1),
+        prints(cells.size(), 0) {}
+
+  // Whether r lies wholly in the pane on cells nothing has taken; strokes
+  // and markers count once settled.
+  bool Free(const ViewRect& r) const {
+    if (!Inside(area, r)) return false;
+    const Span s = SpanOf(r);
+    for (int row = s.row0; row <= s.row1; ++row)
+      for (int c = s.column0; c <= s.column1; ++c)
+        if (cells[Index(c, row)] & kTaken) return false;
+    return true;
+  }
+
+  void Take(const ViewRect& r) {
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+        !std::isfinite(r.height))
+      return;
+    const Span s = SpanOf(r);
+    if (s.column1 < 0 || s.row1 < 0 || s.column0 >= columns || s.row0 >= rows) return;
+    for (int row = std::max(0, s.row0); row <= std::min(rows - 1, s.row1); ++row)
+      for (int c = std::max(0, s.column0); c <= std::min(columns - 1, s.column1); ++c)
+        cells[Index(c, row)] |= kTaken;
+  }
+
+  // Points a cell apart along the line: every point of it lies within a
+  // pixel of one, and Settle takes two pixels or more around each.
+  void TakeStroke(ViewPoint from, ViewPoint to) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    if (!std::isfinite(length)) return;
+    const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / kCell)));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
+      Mark({from.x + dx * t, from.y + dy * t}, kStroke, kStrokeReach);
+    }
+  }
+
+  // A marker's disc, up to the current one's and its outline.
+  void TakeMarker(ViewPoint at) { Mark(at, kMarker, kMarkerReach); }
+
+  // A marker's axes. Past the first few on one cell, axes no longer than
+  // the flat panes' take the square they could reach instead, one mark
+  // each: a crowd costs what the pane's size allows, and covers no less.
+  void TakeAxes(const ViewAxes& axes) {
+    constexpr double kMost =
+        (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
+    bool short3 = true;
+    for (const ViewPoint& end : axes.ends) {
+      const double dx = end.x - axes.origin.x, dy = end.y - axes.origin.y;
+      short3 = short3 && dx * dx + dy * dy <= kMost;
+    }
+    const double cx = std::floor((axes.origin.x - area.x) / kCell);
+    const double cy = std::floor((axes.origin.y - area.y) / kCell);
+    if (cx >= 0 && cy >= 0 && cx < columns && cy < rows) {
+      const std::size_t at = Index(static_cast<int>(cx), static_cast<int>(cy));
+      // Axes the very same as the cell's first, as copies of a hardpoint
+      // have, mark nothing new.
+      // A print of each cell's first keeps the look-up of the whole in the
+      // rare case they may match.
+      const std::uint32_t print = Print(axes);
+      if (first[at] < 0) {
+        first[at] = static_cast<int>(firsts.size());
+        firsts.push_back(axes);
+        prints[at] = print;
+      } else if (prints[at] == print && Same(firsts[static_cast<std::size_t>(first[at])], axes)) {
+        return;
+      }
+      // Axes that reach past the square are taken stroke by stroke.
+      if (short3 && crowd[at] >= kExactAxes) {
+        cells[at] |= kCrowd;
+        return;
+      }
+      if (crowd[at] < kExactAxes) ++crowd[at];
+    }
+    for (const ViewPoint& end : axes.ends) TakeStroke(axes.origin, end);
+  }
+
+  // Takes every cell near a marked one; once, before names are placed.
+  void Settle() {
+    Spread(kStroke, kStrokeReach);
+    Spread(kMarker, kMarkerReach);
+    Spread(kCrowd, kCrowdReach);
+  }
+
+ private:
+  static constexpr double kCell = 2;
+  static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8;
+  static constexpr int kStrokeReach = 1;
+  static constexpr unsigned char kExactAxes = 1;
+  // An axis from anywhere in a cell ends within this many cells of it, with
+  // a pixel to spare.
+  static constexpr int kCrowdReach = static_cast<int>(HardpointView::kAxisPixels / kCell) + 2;
+  // The largest disc's radius and outline, HardpointView::kMarkerRadius + 2
+  // pixels, lie within this many cells of its centre's cell.
+  static constexpr int kMarkerReach = 3;
+  struct Span {
+    int column0, column1, row0, row1;
+  };
+
+  static bool Same(const ViewAxes& a, const ViewAxes& b) {
+    auto same = [](ViewPoint p, ViewPoint q) { return p.x == q.x && p.y == q.y; };
+    return same(a.origin, b.origin) && same(a.ends[0], b.ends[0]) && same(a.ends[1], b.ends[1]) &&
+           same(a.ends[2], b.ends[2]);
+  }
+
+  static std::uint32_t Print(const ViewAxes& a) {
+    std::uint64_t h = 0;
+    for (double v : {a.origin.x, a.origin.y, a.ends[0].x, a.ends[0].y, a.ends[1].x, a.ends[1].y,
+                     a.ends[2].x, a.ends[2].y})
+      h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3u;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+  void Mark(ViewPoint p, unsigned char flag, int reach) {
+    const double cx = std::floor((p.x - area.x) / kCell), cy = std::floor((p.y - area.y) / kCell);
+    // Just outside, it still reaches in.
+    if (!(cx >= -reach && cy >= -reach && cx < columns + reach && cy < rows + reach)) return;
+    const int column = std::clamp(static_cast<int>(cx), 0, columns - 1);
+    const int row = std::clamp(static_cast<int>(cy), 0, rows - 1);
+    cells[Index(column, row)] |= flag;
+  }
+
+  // Takes every cell within reach cells, across and up, of one with flag:
+  // a running count along the rows, then along the columns.
+  void Spread(unsigned char flag, int reach) {
+    std::vector<unsigned char> near(cells.size(), 0);
+    for (int row = 0; row < rows; ++row) {
+      int count = 0;
+      for (int c = 0; c < std::min(reach, columns); ++c)
+        count += (cells[Index(c, row)] & flag) != 0;
+      for (int c = 0; c < columns; ++c) {
+        if (c + reach < columns) count += (cells[Index(c + reach, row)] & flag) != 0;
+        if (c - reach - 1 >= 0) count -= (cells[Index(c - reach - 1, row)] & flag) != 0;
+        near[Index(c, row)] = count > 0;
+      }
+    }
+    for (int c = 0; c < columns; ++c) {
+      int count = 0;
+      for (int row = 0; row < std::min(reach, rows); ++row) count += near[Index(c, row)];
+      for (int row = 0; row < rows; ++row) {
+        if (row + reach < rows) count += near[Index(c, row + reach)];
+        if (row - reach - 1 >= 0) count -= near[Index(c, row - reach - 1)];
+        if (count > 0) cells[Index(c, row)] |= kTaken;
+      }
+    }
+  }
+
+  // The cells r touches, its right and bottom edges excluded.
+  Span SpanOf(const ViewRect& r) const {
+    auto first = [](double v) {
+      return static_cast<int>(std::clamp(std::floor(v / kCell), -2.0, 1e6));
+    };
+    auto last = [](double v, int from) {
+      return std::max(from, static_cast<int>(std::clamp(std::ceil(v / kCell), -1.0, 1e6)) - 1);
+    };
+    Span s;
+    s.column0 = first(r.x - area.x);
+    s.column1 = last(r.x + r.width - area.x, s.column0);
+    s.row0 = first(r.y - area.y);
+    s.row1 = last(r.y + r.height - area.y, s.row0);
+    return s;
+  }
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row) * columns + column;
+  }
+
+  ViewRect area;
+  int columns, rows;
+  std::vector<unsigned char> cells;
+  std::vector<unsigned char> crowd;  // axes taken one by one, per cell
+  std::vector<int> first;            // per cell, into firsts; -1: none yet
+  std::vector<ViewAxes> firsts;
+  std::vector<std::uint32_t> prints;  // per cell, of its first's axes
+};
 
 bool ViewRect::Contains(ViewPoint p) const {
   return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
@@ -132,19 +336,62 @@ Rgb InkColour(Ink ink) {
   return {};
 }
 
-std::optional<HardpointView::Item> HardpointView::ItemFrom(int index, const Matrix4& m) {
+double ScaleLength::Value() const { return mantissa * std::pow(10.0, exponent); }
+
+std::string ScaleLength::Text() const {
+  const std::string digit(1, static_cast<char>('0' + mantissa));
+  if (exponent >= 0) return digit + std::string(static_cast<std::size_t>(exponent), '0');
+  return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digit;
+}
+
+ScaleLength RoundScaleLength(double unitsPerPixel, double targetPixels) {
+  const double most = unitsPerPixel * targetPixels;
+  // Far beyond what a fitted view of the allowed positions asks for.
+  constexpr int kLowest = -12, kHighest = 12;
+  if (!std::isfinite(most) || !(unitsPerPixel > 0) || !(targetPixels > 0)) return {};
+  // A length that is round in decimal may miss by a rounding in binary.
+  const double allowed = most * (1 + 1e-9);
+  int exponent = static_cast<int>(std::floor(std::log10(allowed)));
+  if (exponent < kLowest || exponent > kHighest) return {};
+  if (std::pow(10.0, exponent) > allowed) --exponent;
+  if (std::pow(10.0, exponent + 1) <= allowed) ++exponent;
+  for (int m : {5, 2, 1}) {
+    const ScaleLength length{m, exponent};
+    if (length.Value() <= allowed) return length;
+  }
+  return {};
+}
+
+ViewRect HardpointView::TextBox(ViewPoint baseline, std::size_t characters) {
+  return {baseline.x, baseline.y - kTextAscent, kCharPixels * static_cast<double>(characters),
+          kTextAscent + kTextDescent};
+}
+
+std::optional<HardpointView::Item> HardpointView::ItemFrom(int index, const Matrix4& m,
+                                                           Unusable* why) {
   Item item;
   item.index = index;
+  Unusable found = Unusable::None;
   for (int k = 0; k < 3; ++k) {
     const double p = m.m[3][k];
-    if (!std::isfinite(p) || std::fabs(p) > kMaxPosition) return std::nullopt;
+    if (!std::isfinite(p)) {
+      found = Unusable::NotFinite;
+    } else if (std::fabs(p) > kMaxPosition && found == Unusable::None) {
+      found = Unusable::TooLarge;
+    }
     item.position[k] = p;
     for (int r = 0; r < 3; ++r) {
       const double a = m.m[r][k];
-      if (!std::isfinite(a) || std::fabs(a) > kMaxOrientation) return std::nullopt;
+      if (!std::isfinite(a)) {
+        found = Unusable::NotFinite;
+      } else if (std::fabs(a) > kMaxOrientation && found == Unusable::None) {
+        found = Unusable::TooLarge;
+      }
       item.axes[r][k] = a;
     }
   }
+  if (why) *why = found;
+  if (found != Unusable::None) return std::nullopt;
   return item;
 }
 
@@ -153,12 +400,14 @@ void HardpointView::Build(const HardpointTable& source, int current,
   table = &source;
   items.clear();
   currentItem = -1;
+  currentUnusable = Unusable::None;
   ghost.reset();
   leftOut = 0;
   const int count = source.Count();
   items.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    std::optional<Item> item = ItemFrom(i, source.TransformAt(i));
+    std::optional<Item> item =
+        ItemFrom(i, source.TransformAt(i), i == current ? &currentUnusable : nullptr);
     if (!item) {
       ++leftOut;
       continue;
@@ -202,8 +451,9 @@ void HardpointView::Fit() {
   double extent[3];
   double largest = 0;
   for (int k = 0; k < 3; ++k) largest = std::max(largest, high[k] - low[k]);
-  // A flat or single-point scene still gets a sensible scale.
-  const double least = std::max(largest * 0.05, 1e-3);
+  // A flat scene still gets a sensible scale; an empty or single-point one
+  // shows a unit around it.
+  const double least = largest > 0 ? std::max(largest * 0.05, 1e-3) : 1;
   for (int k = 0; k < 3; ++k) extent[k] = std::max(high[k] - low[k], least);
   scale = std::numeric_limits<double>::infinity();
   for (Pane pane : {Pane::Top, Pane::Front, Pane::Side}) {
@@ -222,6 +472,10 @@ void HardpointView::Fit() {
     }
   }
   camera = MakeCamera();
+}
+
+ScaleLength HardpointView::ScaleBar() const {
+  return RoundScaleLength(1 / scale, Area(Pane::Top).width / 4);
 }
 
 void HardpointView::Orbit(double dxPixels, double dyPixels) {
@@ -391,29 +645,31 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
   const ViewRect& a = Area(pane);
   canvas.BeginPane(pane, a);
   PaintGrid(canvas, pane);
-  canvas.Caption({a.x + 6, a.y + 14}, PaneTitle(pane));
 
-  constexpr Ink kAxisInks[3] = {Ink::AxisX, Ink::AxisY, Ink::AxisZ};
+  Room room(a);
   auto drawAxes = [&](const ViewAxes& axes, bool dashed) {
     for (int r = 0; r < 3; ++r) canvas.Line(axes.origin, axes.ends[r], kAxisInks[r], dashed);
+    room.TakeAxes(axes);
   };
   // Names are read at paint time; a table that shrank since Build loses
   // labels, never reads past its end.
   const int names = table ? table->Count() : 0;
-  Cells labels(a, kLabelCell);
   Cells markers(a, kMarkerCell);
-  // The current hardpoint's label always shows: its cells are taken first.
   std::optional<ViewAxes> current;
   if (currentItem >= 0) {
     current = AxesOf(pane, items[currentItem]);
-    if (current && a.Contains(current->origin)) {
-      const int index = items[currentItem].index;
-      if (index < names)
-        TakeLabel(labels, LabelPoint(current->origin), table->NameAt(index).size());
-    } else {
-      current.reset();
-    }
+    if (current && !a.Contains(current->origin)) current.reset();
   }
+  // Of markers a few pixels apart only the first gets a name, the current
+  // one before all, thinned or not, so every output names the same ones.
+  Cells namedSpots(a, kMarkerCell);
+  if (current) namedSpots.Take(current->origin.x, current->origin.y, 0, 0);
+  // The markers that may get a name, in table order.
+  struct Named {
+    ViewPoint at;
+    int index;
+  };
+  std::vector<Named> named;
   for (int n = 0; n < static_cast<int>(items.size()); ++n) {
     if (n == currentItem) continue;
     const Item& item = items[n];
@@ -424,24 +680,191 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     if (!axes) continue;
     drawAxes(*axes, false);
     canvas.Marker(axes->origin, item.index, MarkerKind::Plain);
-    if (item.index >= names) continue;
-    const ViewPoint label = LabelPoint(axes->origin);
-    std::u16string name = table->NameAt(item.index);
-    if (TakeLabel(labels, label, name.size())) canvas.Label(label, name, false);
+    room.TakeMarker(axes->origin);
+    if (item.index < names && namedSpots.Take(at->x, at->y, 0, 0))
+      named.push_back({axes->origin, item.index});
   }
   if (std::optional<ViewAxes> g = GhostAxes(pane)) {
     drawAxes(*g, true);
+    // Where the edit would move the current one from.
+    if (current && (g->origin.x != current->origin.x || g->origin.y != current->origin.y)) {
+      canvas.Line(current->origin, g->origin, Ink::Ghost, true);
+      room.TakeStroke(current->origin, g->origin);
+    }
     canvas.Marker(g->origin, -1, MarkerKind::Ghost);
+    room.TakeMarker(g->origin);
   }
   if (current) {
-    const int index = items[currentItem].index;
     drawAxes(*current, false);
-    canvas.Marker(current->origin, index, MarkerKind::Current);
-    if (index < names) canvas.Label(LabelPoint(current->origin), table->NameAt(index), true);
+    canvas.Marker(current->origin, items[currentItem].index, MarkerKind::Current);
+    room.TakeMarker(current->origin);
   }
-  if (pane == Pane::Perspective && leftOut > 0) {
-    canvas.Caption({a.x + 6, a.y + a.height - 6},
-                   std::to_string(leftOut) + " left out: not finite or too large");
+  PaintGuides(canvas, pane, room);
+  room.Settle();
+
+  // The current one's name always shows, placed first; every other name
+  // only where it covers no name and no stroke.
+  auto place = [&](ViewPoint marker, std::size_t length, bool always) -> std::optional<ViewPoint> {
+    const double width = kCharPixels * static_cast<double>(length);
+    const std::array<ViewPoint, 4> spots = LabelSpots(marker, width);
+    for (ViewPoint spot : spots) {
+      if (room.Free(TextBox(spot, length))) {
+        room.Take(TextBox(spot, length));
+        return spot;
+      }
+    }
+    if (!always) return std::nullopt;
+    ViewPoint chosen = spots[0];
+    for (ViewPoint spot : spots) {
+      if (Inside(a, TextBox(spot, length))) {
+        chosen = spot;
+        break;
+      }
+    }
+    room.Take(TextBox(chosen, length));
+    return chosen;
+  };
+  std::optional<ViewPoint> currentLabel;
+  const int currentIndex = current ? items[currentItem].index : -1;
+  if (current && currentIndex < names)
+    currentLabel = place(current->origin, table->NameAt(currentIndex).size(), true);
+  for (const Named& n : named) {
+    std::u16string name = table->NameAt(n.index);
+    if (name.empty()) continue;
+    if (std::optional<ViewPoint> at = place(n.at, name.size(), false))
+      canvas.Label(*at, name, false);
   }
+  if (currentLabel) canvas.Label(*currentLabel, table->NameAt(currentIndex), true);
   canvas.EndPane();
+}
+
+// What tells how to read the pane: its title, the axes' directions, the
+// origin, the scale, what the marks mean and what could not be drawn.
+void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const {
+  const ViewRect& a = Area(pane);
+  const double bottom = a.y + a.height - 6;
+  auto caption = [&](ViewPoint at, const std::string& text) {
+    canvas.Caption(at, text);
+    room.Take(TextBox(at, text.size()));
+  };
+  auto line = [&](ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
+    canvas.Line(from, to, ink, dashed);
+    room.TakeStroke(from, to);
+  };
+  caption({a.x + 6, a.y + 14}, PaneTitle(pane));
+
+  // The triad: each axis's + direction as this pane shows it, the
+  // perspective one foreshortened by the camera.
+  const bool flat = pane != Pane::Perspective;
+  const double inset = flat ? 14 : 34;
+  const ViewPoint hub{a.x + inset, a.y + a.height - inset};
+  for (int k = 0; k < 3; ++k) {
+    double dx = 0, dy = 0;
+    if (flat) {
+      const Plane plane = PlaneOf(pane);
+      if (k == plane.across) {
+        dx = 1;
+      } else if (k == plane.up) {
+        dy = -1;
+      } else {
+        continue;  // straight out of the pane
+      }
+    } else {
+      dx = camera.right[k];
+      dy = -camera.up[k];
+    }
+    const ViewPoint tip{hub.x + kTriadPixels * dx, hub.y + kTriadPixels * dy};
+    line(hub, tip, kAxisInks[k], false);
+    const double length = std::hypot(dx, dy);
+    const double ux = length > 1e-3 ? dx / length : 0, uy = length > 1e-3 ? dy / length : 0;
+    caption({tip.x + 8 * ux - kCharPixels / 2, tip.y + 8 * uy + 4}, kAxisLetters[k]);
+  }
+
+  // Nothing to place, nothing to measure from.
+  if (!items.empty() || ghost) {
+    const double zero[3] = {0, 0, 0};
+    if (const std::optional<ViewPoint> o = Project(pane, zero); o && a.Contains(*o)) {
+      line({o->x - kOriginPixels, o->y}, {o->x + kOriginPixels, o->y}, Ink::Frame, false);
+      line({o->x, o->y - kOriginPixels}, {o->x, o->y + kOriginPixels}, Ink::Frame, false);
+    }
+  }
+
+  if (flat) {
+    const ScaleLength bar = ScaleBar();
+    const double pixels = bar.Value() * scale;
+    if (pixels >= 1 && pixels <= a.width - 20) {
+      const double right = a.x + a.width - 10, y = a.y + a.height - 10;
+      const double left = right - pixels;
+      line({left, y}, {right, y}, Ink::Text, false);
+      line({left, y - 3}, {left, y + 3}, Ink::Text, false);
+      line({right, y - 3}, {right, y + 3}, Ink::Text, false);
+      const std::string text = bar.Text();
+      caption({(left + right) / 2 - kCharPixels * static_cast<double>(text.size()) / 2, y - 6},
+              text);
+    }
+  } else {
+    // The legend, right of the triad, wrapped to as many lines as the pane
+    // needs; each entry a swatch of the mark's colour and a word.
+    struct Entry {
+      Ink ink;
+      bool dashed;
+      const char* text;
+    };
+    constexpr Entry kLegend[] = {{Ink::Marker, false, "hardpoint"},
+                                 {Ink::Current, false, "current"},
+                                 {Ink::Ghost, true, "edit not applied"}};
+    constexpr double kSwatch = 12, kAfterSwatch = 4, kBetween = 12;
+    const double left = a.x + 2 * inset + 2, right = a.x + a.width - 6;
+    std::vector<std::vector<int>> lines(1);
+    double x = left;
+    for (int e = 0; e < 3; ++e) {
+      const double width = kSwatch + kAfterSwatch +
+                           kCharPixels * static_cast<double>(std::string(kLegend[e].text).size());
+      if (x + width > right && !lines.back().empty()) {
+        lines.emplace_back();
+        x = left;
+      }
+      lines.back().push_back(e);
+      x += width + kBetween;
+    }
+    double baseline = bottom - kLineStep * static_cast<double>(lines.size() - 1);
+    for (const std::vector<int>& entries : lines) {
+      x = left;
+      for (int e : entries) {
+        const Entry& entry = kLegend[e];
+        const double middle = baseline - 4;
+        if (entry.dashed) {
+          line({x, middle}, {x + kSwatch, middle}, entry.ink, true);
+        } else {
+          for (double dy : {-2.0, 0.0, 2.0})
+            line({x, middle + dy}, {x + kSwatch, middle + dy}, entry.ink, false);
+        }
+        const std::string text = entry.text;
+        caption({x + kSwatch + kAfterSwatch, baseline}, text);
+        x += kSwatch + kAfterSwatch + kCharPixels * static_cast<double>(text.size()) + kBetween;
+      }
+      baseline += kLineStep;
+    }
+    if (leftOut > 0) {
+      // Above the legend and the triad.
+      const double top =
+          std::min(bottom - kLineStep * static_cast<double>(lines.size()), hub.y - inset - 4);
+      caption({a.x + 6, top}, std::to_string(leftOut) + " left out: not finite or too large");
+    }
+  }
+
+  // What cannot be drawn, said in words in the middle of the pane.
+  std::string state;
+  if (items.empty() && leftOut == 0) {
+    state = "No hardpoints";
+  } else if (currentUnusable == Unusable::NotFinite) {
+    state = "Current hardpoint is not finite";
+  } else if (currentUnusable == Unusable::TooLarge) {
+    state = "Current hardpoint is out of range";
+  }
+  if (!state.empty()) {
+    caption({a.x + a.width / 2 - kCharPixels * static_cast<double>(state.size()) / 2,
+             a.y + a.height / 2 + 4},
+            state);
+  }
 }

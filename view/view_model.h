@@ -1,15 +1,18 @@
 // The hardpoint view, without a toolkit: from the table, the current
 // hardpoint and the values not yet applied, where each hardpoint sits and
 // which way it points in four panes (top X-Z, front X-Y, side Z-Y and an
-// orbiting perspective), fitted with one scale and one grid. Hosts draw it
-// through ViewCanvas and send clicks to HitTest.
+// orbiting perspective), fitted with one scale and one grid. Each pane also
+// says how to read it: an axis triad, the origin, a scale bar in the flat
+// panes, a legend, and in words what cannot be drawn. Hosts draw it through
+// ViewCanvas and send clicks to HitTest.
 //
 // Positions and axes come from the stored transform (row 3 and rows 0-2), so
 // the view shows what the file holds. A hardpoint with a value that is not
 // finite or beyond the limits below is left out and counted. Building is one
 // pass over the table; painting culls what falls outside a pane, draws at
-// most one marker per few pixels and thins labels to what fits, so its cost
-// follows the pane's size, not the table's.
+// most one marker per few pixels and gives names only where they cover no
+// other name and no stroke, so its cost follows the pane's size, not the
+// table's.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,19 @@ Rgb InkColour(Ink ink);
 
 enum class MarkerKind { Plain, Current, Ghost };
 
+// A round length for a scale bar: mantissa (1, 2 or 5) x 10^exponent mesh
+// units, kept as digits so its text carries no binary noise.
+struct ScaleLength {
+  int mantissa = 1;
+  int exponent = 0;
+  double Value() const;
+  std::string Text() const;  // "50", "0.2", "2000"
+};
+// The longest round length at most targetPixels long when a pixel spans
+// unitsPerPixel; one unit when that scale is unusable (zero, negative, not
+// finite) or the length would be absurd.
+ScaleLength RoundScaleLength(double unitsPerPixel, double targetPixels);
+
 class ViewCanvas {
  public:
   virtual ~ViewCanvas() = default;
@@ -71,6 +87,13 @@ class HardpointView {
   static constexpr double kAxisPixels = 18;       // axis length in the flat panes
   static constexpr double kMaxPosition = 1e6;     // mesh units
   static constexpr double kMaxOrientation = 1e3;  // an orientation element
+  // What the model assumes of the hosts' text, without measuring it: an
+  // advance per character and the extent above and below the baseline.
+  static constexpr double kCharPixels = 7;
+  static constexpr double kTextAscent = 9, kTextDescent = 3;
+  // The room a text of that many characters takes from the left end of its
+  // baseline.
+  static ViewRect TextBox(ViewPoint baseline, std::size_t characters);
 
   // One pass over table. ghost is the transform of the values not yet
   // applied to current; it shows only when current is a valid index. table
@@ -89,6 +112,8 @@ class HardpointView {
   int LeftOut() const { return leftOut; }
   double Scale() const { return scale; }  // pixels per mesh unit, flat panes
   double GridStep() const { return gridStep; }
+  // The flat panes' scale bar: a quarter of a pane's width at most.
+  ScaleLength ScaleBar() const;
   ViewRect Area(Pane pane) const { return areas[static_cast<int>(pane)]; }
   std::optional<Pane> PaneAt(ViewPoint p) const;
 
@@ -114,19 +139,23 @@ class HardpointView {
     double right[3], up[3], eye[3];  // eye: from the centre towards the camera
     double distance, focal;
   };
-  static std::optional<Item> ItemFrom(int index, const Matrix4& m);
+  enum class Unusable { None, NotFinite, TooLarge };
+  static std::optional<Item> ItemFrom(int index, const Matrix4& m, Unusable* why = nullptr);
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
   const Item* Find(int index) const;
   void Fit();
   void PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) const;
   void PaintGrid(ViewCanvas& canvas, Pane pane) const;
+  class Room;  // what of a pane is drawn on, for placing names
+  void PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const;
   Camera MakeCamera() const;
 
   const HardpointTable* table = nullptr;
   // In table order; megabytes for a large table, filled at every Build.
   LargeVector<Item> items;
-  int currentItem = -1;  // into items
+  int currentItem = -1;                       // into items
+  Unusable currentUnusable = Unusable::None;  // why a current one is left out
   std::optional<Item> ghost;
   int leftOut = 0;
   double low[3] = {}, high[3] = {};  // bounds of what is shown

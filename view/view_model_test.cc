@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <string_view>
 
 namespace {
 
@@ -17,25 +20,52 @@ struct Recorded {
   MarkerKind kind;
 };
 
+struct RecordedLine {
+  Pane pane;
+  ViewPoint from, to;
+  Ink ink;
+  bool dashed;
+};
+
+struct RecordedText {
+  Pane pane;
+  ViewPoint at;
+  std::u16string text;
+  bool current;
+};
+
 // Keeps what a host would draw.
 class RecordingCanvas : public ViewCanvas {
  public:
   void BeginPane(Pane p, const ViewRect&) override { pane = p; }
   void EndPane() override {}
-  void Line(ViewPoint, ViewPoint, Ink, bool dashed) override { dashedLines += dashed; }
+  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override {
+    dashedLines += dashed;
+    lines.push_back({pane, from, to, ink, dashed});
+  }
   void Marker(ViewPoint at, int index, MarkerKind kind) override {
     markers.push_back({pane, at, index, kind});
   }
-  void Label(ViewPoint, const std::u16string& text, bool current) override {
+  void Label(ViewPoint at, const std::u16string& text, bool current) override {
     labels.push_back(text);
     currentLabels += current;
+    placed.push_back({pane, at, text, current});
   }
-  void Caption(ViewPoint, const std::string& text) override { captions.push_back(text); }
+  void Caption(ViewPoint at, const std::string& text) override {
+    captions.push_back(text);
+    captionsAt.push_back({pane, at, std::u16string(text.begin(), text.end()), false});
+  }
 
   int MarkersIn(Pane p) const {
     int n = 0;
     for (const Recorded& m : markers) n += m.pane == p;
     return n;
+  }
+  std::vector<RecordedText> CaptionsIn(Pane p, std::string_view text) const {
+    std::vector<RecordedText> found;
+    for (const RecordedText& c : captionsAt)
+      if (c.pane == p && c.text == std::u16string(text.begin(), text.end())) found.push_back(c);
+    return found;
   }
 
   Pane pane = Pane::Top;
@@ -44,6 +74,9 @@ class RecordingCanvas : public ViewCanvas {
   std::vector<std::string> captions;
   int currentLabels = 0;
   int dashedLines = 0;
+  std::vector<RecordedLine> lines;
+  std::vector<RecordedText> placed;  // labels with where they went
+  std::vector<RecordedText> captionsAt;
 };
 
 EditorValues At(float x, float y, float z, float yaw = 0, float pitch = 0, float roll = 0) {
@@ -273,7 +306,30 @@ TEST(HardpointView, GhostShowsTheUnappliedValuesOfTheCurrentOne) {
   }
   EXPECT_EQ(ghosts, kPaneCount);
   EXPECT_EQ(current, kPaneCount);
-  EXPECT_EQ(canvas.dashedLines, 3 * kPaneCount);
+  // The ghost's axes are dashed, and so is the line from the stored position
+  // to the ghost's.
+  int dashedAxes = 0;
+  for (const RecordedLine& l : canvas.lines)
+    dashedAxes += l.dashed && (l.ink == Ink::AxisX || l.ink == Ink::AxisY || l.ink == Ink::AxisZ);
+  EXPECT_EQ(dashedAxes, 3 * kPaneCount);
+  for (Pane pane : kPanes) {
+    SCOPED_TRACE(PaneTitle(pane));
+    const ViewPoint from = view.AxesOf(pane, 1)->origin, to = view.GhostAxes(pane)->origin;
+    const auto joins =
+        std::count_if(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
+          return l.pane == pane && l.dashed && l.ink == Ink::Ghost && l.from.x == from.x &&
+                 l.from.y == from.y && l.to.x == to.x && l.to.y == to.y;
+        });
+    EXPECT_EQ(joins, 1);
+  }
+  // An edit that only turns the current one joins nothing.
+  view.Build(table, 1, TransformFromValues(At(4, 0, 0, 90)));
+  RecordingCanvas turned;
+  view.Paint(turned);
+  for (const RecordedLine& l : turned.lines) {
+    const ViewPoint b = view.AxesOf(l.pane, 1)->origin;
+    EXPECT_FALSE(l.ink == Ink::Ghost && l.from.x == b.x && l.from.y == b.y) << PaneTitle(l.pane);
+  }
   // Without a current hardpoint there is nothing to show a ghost of.
   view.Build(table, -1, moved);
   EXPECT_FALSE(view.GhostAxes(Pane::Top));
@@ -326,6 +382,507 @@ TEST(HardpointView, CameraOrbitsAndZoomsThePerspectivePaneOnly) {
   // Orbiting all the way over the top is stopped short of it.
   for (int i = 0; i < 100; ++i) view.Orbit(0, 100);
   for (Pane pane : kPanes) EXPECT_TRUE(view.AxesOf(pane, 0)) << PaneTitle(pane);
+}
+
+ViewPoint Towards(const RecordedLine& l) {
+  const double dx = l.to.x - l.from.x, dy = l.to.y - l.from.y;
+  const double length = std::hypot(dx, dy);
+  return {dx / length, dy / length};
+}
+
+bool SamePoint(ViewPoint a, ViewPoint b) { return a.x == b.x && a.y == b.y; }
+
+// Each pane shows which way its axes run: a short line in the axis's ink from
+// one hub, lettered at its tip; the flat panes leave out the axis that points
+// out of them, the perspective pane turns with the camera.
+TEST(HardpointView, EachPaneHasAnAxisTriadLetteredOnce) {
+  HardpointTable table;
+  // One hardpoint, unturned, at the scene's centre: in the perspective pane
+  // its own axes run exactly as the camera shows the mesh's.
+  table.AddFromValues(u"p", At(3, -2, 7));
+  HardpointView view = Fitted(table);
+  const Ink inks[3] = {Ink::AxisX, Ink::AxisY, Ink::AxisZ};
+  const char* letters[3] = {"X", "Y", "Z"};
+  struct Case {
+    Pane pane;
+    std::optional<ViewPoint> expected[3];  // per axis; none: not shown
+  } cases[] = {
+      {Pane::Top, {ViewPoint{1, 0}, std::nullopt, ViewPoint{0, -1}}},
+      {Pane::Front, {ViewPoint{1, 0}, ViewPoint{0, -1}, std::nullopt}},
+      {Pane::Side, {std::nullopt, ViewPoint{0, -1}, ViewPoint{1, 0}}},
+      {Pane::Perspective, {}},
+  };
+  for (bool orbited : {false, true}) {
+    if (orbited) view.Orbit(140, -60);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    for (Case c : cases) {
+      SCOPED_TRACE(std::string(PaneTitle(c.pane)) + (orbited ? " orbited" : ""));
+      const ViewAxes own = *view.AxesOf(c.pane, 0);
+      if (c.pane == Pane::Perspective) {
+        for (int k = 0; k < 3; ++k) c.expected[k] = Direction(own, k);
+      }
+      std::optional<ViewPoint> hub;
+      for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(letters[k]);
+        std::vector<RecordedLine> triad;
+        for (const RecordedLine& l : canvas.lines)
+          if (l.pane == c.pane && l.ink == inks[k] && !SamePoint(l.from, own.origin))
+            triad.push_back(l);
+        const auto lettered = canvas.CaptionsIn(c.pane, letters[k]);
+        if (!c.expected[k]) {
+          EXPECT_TRUE(triad.empty());
+          EXPECT_TRUE(lettered.empty());
+          continue;
+        }
+        ASSERT_EQ(triad.size(), 1u);
+        const RecordedLine& arm = triad[0];
+        if (hub) {
+          EXPECT_TRUE(SamePoint(arm.from, *hub));
+        }
+        hub = arm.from;
+        EXPECT_TRUE(view.Area(c.pane).Contains(arm.from));
+        EXPECT_FALSE(arm.dashed);
+        const ViewPoint d = Towards(arm);
+        EXPECT_NEAR(d.x, c.expected[k]->x, 1e-6);
+        EXPECT_NEAR(d.y, c.expected[k]->y, 1e-6);
+        // The letter sits just past the arm's tip.
+        ASSERT_EQ(lettered.size(), 1u);
+        const ViewRect box = HardpointView::TextBox(lettered[0].at, 1);
+        const ViewPoint middle{box.x + box.width / 2, box.y + box.height / 2};
+        EXPECT_LT(std::hypot(middle.x - arm.to.x, middle.y - arm.to.y), 14);
+        EXPECT_GT(std::hypot(middle.x - arm.from.x, middle.y - arm.from.y),
+                  std::hypot(arm.to.x - arm.from.x, arm.to.y - arm.from.y));
+      }
+      // The pane's name is said once, by its title.
+      int named = 0;
+      const std::string name = PaneTitle(c.pane);
+      for (const RecordedText& t : canvas.captionsAt) {
+        const std::string text(t.text.begin(), t.text.end());
+        named += t.pane == c.pane && text.find(name.substr(0, name.find(' '))) != std::string::npos;
+      }
+      EXPECT_EQ(named, 1);
+    }
+  }
+}
+
+// The origin gets a small cross when it lies in a pane, and only then.
+TEST(HardpointView, TheOriginIsMarkedWhereItShows) {
+  HardpointTable around;
+  around.AddFromValues(u"origin", At(0, 0, 0));
+  around.AddFromValues(u"a", At(4, 2, 5));
+  around.AddFromValues(u"b", At(-3, -1, -2));
+  HardpointTable away;
+  away.AddFromValues(u"a", At(100, 100, 100));
+  away.AddFromValues(u"b", At(101, 101, 101));
+  for (const HardpointTable* table : {&around, &away}) {
+    const HardpointView view = Fitted(*table);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    for (Pane pane : kPanes) {
+      SCOPED_TRACE(PaneTitle(pane));
+      std::vector<RecordedLine> cross;
+      for (const RecordedLine& l : canvas.lines)
+        if (l.pane == pane && l.ink == Ink::Frame) cross.push_back(l);
+      if (table == &away) {
+        EXPECT_TRUE(cross.empty());
+        continue;
+      }
+      // Centred on the hardpoint at the origin, one stroke across, one up.
+      const ViewPoint o = view.AxesOf(pane, 0)->origin;
+      ASSERT_EQ(cross.size(), 2u);
+      for (const RecordedLine& l : cross) {
+        EXPECT_DOUBLE_EQ((l.from.x + l.to.x) / 2, o.x);
+        EXPECT_DOUBLE_EQ((l.from.y + l.to.y) / 2, o.y);
+        EXPECT_GT(std::hypot(l.to.x - l.from.x, l.to.y - l.from.y), 4);
+      }
+      EXPECT_NEAR(std::fabs(Towards(cross[0]).x * Towards(cross[1]).x +
+                            Towards(cross[0]).y * Towards(cross[1]).y),
+                  0, 1e-9);
+    }
+  }
+}
+
+TEST(HardpointView, ScaleLengthsAreRoundAndAsLongAsAllowed) {
+  struct Case {
+    double unitsPerPixel, targetPixels;
+    const char* text;
+  } cases[] = {
+      {1, 100, "100"},
+      {1, 99, "50"},
+      {0.01, 25, "0.2"},
+      {0.001, 60, "0.05"},
+      {10, 150, "1000"},
+      {10, 200, "2000"},
+      {0.1, 2, "0.2"},
+      {0.1, 3, "0.2"},
+      {0.7, 10, "5"},
+      {1e-7, 1, "0.0000001"},
+      {0.02, 10, "0.2"},
+      {3e5, 10, "2000000"},
+      // Round in decimal, a rounding short of it in binary: 49 pixels a unit.
+      {1.0 / 49, 49, "1"},
+      {1.0 / 49, 98, "2"},
+      {1.0 / 35, 7, "0.2"},
+      // Unusable scales and targets: a unit.
+      {0, 100, "1"},
+      {-1, 100, "1"},
+      {1, 0, "1"},
+      {1, -5, "1"},
+      {std::numeric_limits<double>::infinity(), 100, "1"},
+      {std::numeric_limits<double>::quiet_NaN(), 100, "1"},
+      {1e20, 100, "1"},
+      {1e-20, 1, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unitsPerPixel) + " x " + std::to_string(c.targetPixels));
+    EXPECT_EQ(RoundScaleLength(c.unitsPerPixel, c.targetPixels).Text(), c.text);
+  }
+  // Over a sweep of zooms: 1, 2 or 5 times a power of ten, its text that
+  // number, and longer than the next round length down would be.
+  for (double unitsPerPixel = 1e-6; unitsPerPixel < 1e6; unitsPerPixel *= 1.37) {
+    SCOPED_TRACE(unitsPerPixel);
+    const double target = 100;
+    const ScaleLength length = RoundScaleLength(unitsPerPixel, target);
+    EXPECT_TRUE(length.mantissa == 1 || length.mantissa == 2 || length.mantissa == 5);
+    const double pixels = length.Value() / unitsPerPixel;
+    EXPECT_LE(pixels, target * (1 + 1e-9));
+    EXPECT_GT(pixels, target / 2.5);
+    EXPECT_NEAR(std::stod(length.Text()), length.Value(), length.Value() * 1e-12);
+  }
+}
+
+// The flat panes' bar is the round length the scale allows, drawn that long
+// and captioned with it, whatever the scene's size and the panes'.
+TEST(HardpointView, ScaleBarFollowsTheScale) {
+  struct Case {
+    double extent, width, height;
+  } cases[] = {{0.01, 800, 600}, {1, 800, 600},   {37, 800, 600}, {5000, 800, 600},
+               {37, 400, 300},   {37, 1600, 500}, {0, 800, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.extent) + " in " + std::to_string(c.width));
+    HardpointTable table;
+    table.AddFromValues(u"a", At(0, 0, 0));
+    const float e = static_cast<float>(c.extent);
+    table.AddFromValues(u"b", At(e, e / 2, e / 3));
+    HardpointView view;
+    view.Layout(c.width, c.height);
+    view.Build(table, -1, std::nullopt);
+    ASSERT_TRUE(std::isfinite(view.Scale()));
+    const ScaleLength bar = view.ScaleBar();
+    const double width = view.Area(Pane::Top).width;
+    EXPECT_EQ(bar.Text(), RoundScaleLength(1 / view.Scale(), width / 4).Text());
+    const double pixels = bar.Value() * view.Scale();
+    EXPECT_LE(pixels, width / 4 + 1e-6);
+    EXPECT_GT(pixels, width / 10);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    for (Pane pane : kPanes) {
+      SCOPED_TRACE(PaneTitle(pane));
+      std::vector<RecordedLine> across;
+      for (const RecordedLine& l : canvas.lines)
+        if (l.pane == pane && l.ink == Ink::Text && l.from.y == l.to.y) across.push_back(l);
+      const auto captioned = canvas.CaptionsIn(pane, bar.Text());
+      if (pane == Pane::Perspective) {
+        EXPECT_TRUE(across.empty());
+        continue;
+      }
+      ASSERT_EQ(across.size(), 1u);
+      EXPECT_NEAR(std::fabs(across[0].to.x - across[0].from.x), pixels, 1e-9);
+      EXPECT_TRUE(view.Area(pane).Contains(across[0].from));
+      EXPECT_TRUE(view.Area(pane).Contains(across[0].to));
+      ASSERT_EQ(captioned.size(), 1u);
+      EXPECT_LT(captioned[0].at.y, across[0].from.y);
+    }
+  }
+  // A single point has no extent to measure: the view spans a unit around
+  // it, so a fifth of a unit fills a quarter of a 398-pixel pane.
+  HardpointTable single;
+  single.AddFromValues(u"only", At(7, 7, 7));
+  const HardpointView view = Fitted(single);
+  EXPECT_DOUBLE_EQ(view.Scale(), (view.Area(Pane::Top).height - 44) / 1);
+  EXPECT_EQ(view.ScaleBar().Text(), "0.2");
+}
+
+// The legend names each mark beside a swatch of its ink, inside the
+// perspective pane, wrapped when the pane is narrow.
+TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
+  HardpointTable table;
+  table.AddFromValues(u"a", At(0, 0, 0));
+  table.AddFromValues(u"b", At(3, 1, 2));
+  struct Entry {
+    const char* text;
+    Ink ink;
+    bool dashed;
+  } entries[] = {{"hardpoint", Ink::Marker, false},
+                 {"current", Ink::Current, false},
+                 {"edit not applied", Ink::Ghost, true}};
+  for (double width : {800.0, 540.0, 440.0}) {
+    SCOPED_TRACE(width);
+    HardpointView view;
+    view.Layout(width, 0.6 * width);
+    view.Build(table, -1, std::nullopt);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    const ViewRect area = view.Area(Pane::Perspective);
+    std::vector<ViewRect> boxes;
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(e.text);
+      for (Pane pane : {Pane::Top, Pane::Front, Pane::Side})
+        EXPECT_TRUE(canvas.CaptionsIn(pane, e.text).empty());
+      const auto found = canvas.CaptionsIn(Pane::Perspective, e.text);
+      ASSERT_EQ(found.size(), 1u);
+      const ViewRect box = HardpointView::TextBox(found[0].at, std::string(e.text).size());
+      EXPECT_GE(box.x, area.x);
+      EXPECT_LE(box.x + box.width, area.x + area.width);
+      EXPECT_GE(box.y, area.y);
+      EXPECT_LE(box.y + box.height, area.y + area.height);
+      boxes.push_back(box);
+      // Its swatch: the mark's ink, ending just left of the word, on its line.
+      const bool swatch =
+          std::any_of(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
+            return l.pane == Pane::Perspective && l.ink == e.ink && l.dashed == e.dashed &&
+                   l.to.x <= box.x && l.to.x > box.x - 10 && l.from.y > box.y &&
+                   l.from.y < box.y + box.height;
+          });
+      EXPECT_TRUE(swatch);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(
+            boxes[i].x < boxes[j].x + boxes[j].width && boxes[j].x < boxes[i].x + boxes[i].width &&
+            boxes[i].y < boxes[j].y + boxes[j].height && boxes[j].y < boxes[i].y + boxes[i].height);
+  }
+}
+
+// What the view cannot draw it says in words, in the middle of every pane.
+TEST(HardpointView, StatesAreSaidInWordsInTheMiddleOfEachPane) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  Matrix4 infAxis = TransformFromValues(At(1, 1, 1));
+  infAxis.m[2][0] = kInf;
+  Matrix4 hugeAxis = TransformFromValues(At(1, 1, 1));
+  hugeAxis.m[0][0] = 1e20f;
+  const std::string kStates[] = {"No hardpoints", "Current hardpoint is not finite",
+                                 "Current hardpoint is out of range"};
+  struct Case {
+    const char* what;
+    std::optional<Matrix4> odd;  // added at index 1; none: the table is empty
+    int current;
+    const char* state;  // nullptr: none
+    int leftOut;
+  } cases[] = {
+      {"empty", std::nullopt, -1, "No hardpoints", 0},
+      {"NaN position", TransformFromValues(At(kNaN, 0, 0)), 1, "Current hardpoint is not finite",
+       1},
+      {"infinite axis", infAxis, 1, "Current hardpoint is not finite", 1},
+      {"far position", TransformFromValues(At(0, 0, 2e6f)), 1, "Current hardpoint is out of range",
+       1},
+      {"huge axis", hugeAxis, 1, "Current hardpoint is out of range", 1},
+      {"another one left out", TransformFromValues(At(kNaN, 0, 0)), 0, nullptr, 1},
+      {"no current one", TransformFromValues(At(0, 0, 2e6f)), -1, nullptr, 1},
+      {"all drawable", TransformFromValues(At(1, 2, 3)), 1, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HardpointTable table;
+    if (c.odd) {
+      table.AddFromValues(u"fine", At(-1, 0, 2));
+      table.AddRecord(u"odd", *c.odd);
+      table.AddFromValues(u"also fine", At(3, 1, -2));
+    }
+    const HardpointView view = Fitted(table, c.current);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    for (Pane pane : kPanes) {
+      SCOPED_TRACE(PaneTitle(pane));
+      for (const std::string& state : kStates) {
+        const auto said = canvas.CaptionsIn(pane, state);
+        if (!c.state || state != c.state) {
+          EXPECT_TRUE(said.empty()) << state;
+          continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        const ViewRect box = HardpointView::TextBox(said[0].at, state.size());
+        const ViewRect area = view.Area(pane);
+        EXPECT_NEAR(box.x + box.width / 2, area.x + area.width / 2, 1);
+        EXPECT_NEAR(box.y + box.height / 2, area.y + area.height / 2, 6);
+      }
+    }
+    const std::string leftOut = std::to_string(c.leftOut) + " left out: not finite or too large";
+    EXPECT_EQ(std::count(canvas.captions.begin(), canvas.captions.end(), leftOut),
+              c.leftOut > 0 ? 1 : 0);
+  }
+}
+
+double Overlap(double a0, double a1, double b0, double b1) {
+  return std::min(a1, b1) - std::max(a0, b0);
+}
+
+// Whether the segment enters the inside of r.
+bool Crosses(const RecordedLine& l, const ViewRect& r) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {l.to.x - l.from.x, l.to.y - l.from.y};
+  const double p[2] = {l.from.x, l.from.y};
+  const double low[2] = {r.x, r.y}, high[2] = {r.x + r.width, r.y + r.height};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p[k] <= low[k] || p[k] >= high[k]) return false;
+      continue;
+    }
+    double a = (low[k] - p[k]) / d[k], b = (high[k] - p[k]) / d[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  }
+  return t0 < t1;
+}
+
+bool CoversDisc(const ViewRect& r, ViewPoint centre, double radius) {
+  const double nx = std::clamp(centre.x, r.x, r.x + r.width);
+  const double ny = std::clamp(centre.y, r.y, r.y + r.height);
+  return std::hypot(nx - centre.x, ny - centre.y) < radius;
+}
+
+// In every pane: no name covers another, a caption, a marker's disc or a
+// stroke's pen, except the current one's, which shows room or not, and is there
+// whenever current is. Returns how many names were placed.
+std::size_t ExpectNamesClear(const RecordingCanvas& canvas, const HardpointView& view,
+                             int current) {
+  for (Pane pane : kPanes) {
+    SCOPED_TRACE(PaneTitle(pane));
+    std::vector<std::pair<ViewRect, bool>> names;
+    for (const RecordedText& t : canvas.placed)
+      if (t.pane == pane) names.push_back({HardpointView::TextBox(t.at, t.text.size()), t.current});
+    const ViewRect area = view.Area(pane);
+    int currents = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const auto& [box, isCurrent] = names[i];
+      currents += isCurrent;
+      EXPECT_GE(box.x, area.x);
+      EXPECT_LE(box.x + box.width, area.x + area.width);
+      for (std::size_t j = i + 1; j < names.size(); ++j) {
+        const ViewRect& other = names[j].first;
+        EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
+                     Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
+      }
+      for (const RecordedText& c : canvas.captionsAt) {
+        if (c.pane != pane) continue;
+        const ViewRect other = HardpointView::TextBox(c.at, c.text.size());
+        EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
+                     Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
+      }
+      if (isCurrent) continue;  // always shown, room or not
+      // The hosts' pens are up to two pixels wide, outlines included.
+      const ViewRect inked{box.x - 1, box.y - 1, box.width + 2, box.height + 2};
+      for (const RecordedLine& l : canvas.lines) {
+        if (l.pane == pane && l.ink != Ink::Grid) {
+          EXPECT_FALSE(Crosses(l, inked));
+        }
+      }
+      for (const Recorded& m : canvas.markers) {
+        if (m.pane != pane) continue;
+        const double r = HardpointView::kMarkerRadius + (m.kind == MarkerKind::Plain ? 0 : 1);
+        EXPECT_FALSE(CoversDisc(inked, m.at, r));
+      }
+    }
+    const std::optional<ViewAxes> shown = current >= 0 ? view.AxesOf(pane, current) : std::nullopt;
+    EXPECT_EQ(currents, shown && area.Contains(shown->origin) ? 1 : 0);
+  }
+  return canvas.placed.size();
+}
+
+// Names go where they cover no other name, no caption, no marker and no
+// stroke; the rest are left out, the current one's is always there, and the
+// same picture comes out every time.
+TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> position(-30, 30), angle(-180, 180);
+  std::uniform_int_distribution<int> length(1, 14);
+  auto name = [&](char16_t first) {
+    return first + std::u16string(static_cast<std::size_t>(length(random)), u'w');
+  };
+  // A crowd: clusters and loners, some with axes of no length, where only
+  // the marker's disc keeps names off.
+  HardpointTable crowd;
+  for (int i = 0; i < 3000; ++i) {
+    const float spread = i % 4 == 0 ? 1.0f : 0.15f;
+    if (i % 7 == 0) {
+      Matrix4 flat{};
+      for (int k = 0; k < 3; ++k) flat.m[3][k] = position(random);
+      crowd.AddRecord(name(u'z'), flat);
+      continue;
+    }
+    crowd.AddFromValues(name(u'n'),
+                        At(position(random) * spread, position(random) * spread,
+                           position(random) * spread, angle(random), angle(random), angle(random)));
+  }
+  constexpr int kCurrent = 1234;
+  const Matrix4 ghost = TransformFromValues(At(5, 5, 5, 30));
+  for (bool thin : {true, false}) {
+    SCOPED_TRACE(thin ? "thinned" : "every marker");
+    RecordingCanvas canvas, again;
+    Fitted(crowd, kCurrent, ghost).Paint(canvas, thin);
+    Fitted(crowd, kCurrent, ghost).Paint(again, thin);
+    ASSERT_EQ(canvas.placed.size(), again.placed.size());
+    for (std::size_t i = 0; i < canvas.placed.size(); ++i) {
+      EXPECT_EQ(canvas.placed[i].text, again.placed[i].text);
+      EXPECT_TRUE(SamePoint(canvas.placed[i].at, again.placed[i].at));
+    }
+    const HardpointView view = Fitted(crowd, kCurrent, ghost);
+    for (Pane pane : kPanes)
+      ASSERT_TRUE(view.Area(pane).Contains(view.AxesOf(pane, kCurrent)->origin));
+    EXPECT_GT(ExpectNamesClear(canvas, view, kCurrent), 10u);  // room for some, not none
+  }
+  // Many small scenes, names close to strokes: hardpoints in twos and threes
+  // on one spot, turned apart, and now and then many on one spot.
+  std::size_t placed = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    HardpointTable table;
+    EditorValues last{};
+    for (int i = 0; i < 40; ++i) {
+      EditorValues v = At(position(random), position(random), position(random), angle(random),
+                          angle(random), angle(random));
+      if (i % 3 != 0) {
+        v.x = last.x;
+        v.y = last.y;
+        v.z = last.z;
+      }
+      const int copies = i == 20 ? 12 : 1;
+      for (int c = 0; c < copies; ++c) {
+        table.AddFromValues(name(u'a'), v);
+        v.yaw += 30;
+      }
+      last = v;
+    }
+    const int current = scene % 5 == 0 ? -1 : scene;
+    const HardpointView view = Fitted(table, current);
+    for (bool thin : {true, false}) {
+      SCOPED_TRACE(thin ? "thinned" : "every marker");
+      RecordingCanvas canvas;
+      view.Paint(canvas, thin);
+      placed += ExpectNamesClear(canvas, view, current);
+    }
+  }
+  EXPECT_GT(placed, 60u * 2 * kPaneCount * 3);
+  // Where there is room, everyone is named, in every pane.
+  HardpointTable sparse;
+  const std::u16string kNames[] = {u"nose", u"tail", u"wingL", u"wingR", u"fin"};
+  const EditorValues kAt[] = {At(4, 5, 20), At(6, -1, -20), At(-11, 8, 6), At(19, 2, -8),
+                              At(-2, 13, -3)};
+  for (int i = 0; i < 5; ++i) sparse.AddFromValues(kNames[i], kAt[i]);
+  RecordingCanvas canvas;
+  Fitted(sparse, 2).Paint(canvas);
+  for (Pane pane : kPanes) {
+    SCOPED_TRACE(PaneTitle(pane));
+    for (const std::u16string& name : kNames) {
+      const auto n =
+          std::count_if(canvas.placed.begin(), canvas.placed.end(),
+                        [&](const RecordedText& t) { return t.pane == pane && t.text == name; });
+      EXPECT_EQ(n, 1) << std::string(name.begin(), name.end());
+    }
+  }
 }
 
 }  // namespace
