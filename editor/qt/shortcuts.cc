@@ -30,20 +30,16 @@ QKeyCombination QtKey(const CommandShortcut& s) {
   return QKeyCombination(modifiers, Qt::Key_unknown);
 }
 
-// A button's tooltip: what it does, then its shortcut's key, if it has one.
-QString ButtonTip(const QPushButton& button, int id, const QString& key) {
-  const char* does = CommandTipFor(id);
-  const QString tip = does ? QString::fromUtf8(does) : button.text();
-  return key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key);
+// A button's tooltip, as the editor words it for every host.
+void SetTip(QPushButton& button, int id) {
+  button.setToolTip(QString::fromStdString(ButtonTip(id, button.text().toStdString())));
 }
 
 }  // namespace
 
 void AddCommandShortcuts(MainWindow& window) {
   for (const CommandTip& t : kCommandTips) {
-    if (auto* button = qobject_cast<QPushButton*>(window.Control(t.button))) {
-      button->setToolTip(ButtonTip(*button, t.button, QString()));
-    }
+    if (auto* button = qobject_cast<QPushButton*>(window.Control(t.button))) SetTip(*button, t.button);
   }
   for (const CommandShortcut& s : kCommandShortcuts) {
     const QKeySequence sequence(QtKey(s));
@@ -60,8 +56,6 @@ void AddCommandShortcuts(MainWindow& window) {
     }
     // click() does nothing on a disabled button.
     QObject::connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
-    QString key = sequence.toString(QKeySequence::NativeText);
-    if (s.onlyInName) key += QStringLiteral(" in %1").arg(QString::fromUtf8(s.onlyInName));
-    button->setToolTip(ButtonTip(*button, s.command, key));
+    SetTip(*button, s.command);
   }
 }
