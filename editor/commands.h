@@ -117,6 +117,10 @@ constexpr const char* CommandTipFor(int id) {
   return nullptr;
 }
 
+// The list's tooltip: what its menu holds and how the view shows.
+inline constexpr const char* kListTip =
+    "Right click or the Menu key: undo, copies, delete; F2 shows or hides the hardpoint view";
+
 // A button's whole tooltip: what it does (CommandTipFor, else text, its
 // own), then its shortcut's key and where that works, as in "Delete the
 // current hardpoint (Del in the list)".

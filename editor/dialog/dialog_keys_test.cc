@@ -58,8 +58,8 @@ TEST_F(KeysTest, OpensCentredOnItsScreen) {
   });
 }
 
-// Each button says what it does and its key, and where the key works, as
-// on Linux.
+// Each button says what it does and its key, and where the key works, and
+// the list what its menu holds and how the view shows, as on Linux.
 TEST_F(KeysTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
   const std::pair<int, std::wstring> tips[] = {
       {IDC_LOAD, L"Load (Ctrl+O)"},
@@ -68,7 +68,9 @@ TEST_F(KeysTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
       {IDC_DELETE, L"Delete the current hardpoint (Del in the list)"},
       {IDC_UPDATE, L"Apply the fields to the current hardpoint"},
       {IDC_ADD, L"Add the fields as a new hardpoint"},
-      {IDC_QUIT, L"Close the editor"}};
+      {IDC_QUIT, L"Close the editor"},
+      {IDC_HARDPOINT_LIST,
+       L"Right click or the Menu key: undo, copies, delete; F2 shows or hides the hardpoint view"}};
   Run([&] {
     HWND tooltips = frame.ToolTips();
     ASSERT_NE(tooltips, nullptr);
@@ -81,7 +83,7 @@ TEST_F(KeysTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
       tool.uId = reinterpret_cast<UINT_PTR>(Control(id));
       tool.lpszText = text;
       SendMessageW(tooltips, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
-      EXPECT_EQ(std::wstring(text), tip) << "button " << id;
+      EXPECT_EQ(std::wstring(text), tip) << "control " << id;
     }
   });
 }

@@ -296,8 +296,8 @@ void Zun_MainFrame::AddSystemMenuEntries() {
   }
 }
 
-// Each command button and Quit says what it does and its key, as the mouse
-// rests on it.
+// Each command button and Quit says what it does and its key, and the list
+// what its menu holds, as the mouse rests on it.
 void Zun_MainFrame::AddToolTips() {
   toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -307,19 +307,22 @@ void Zun_MainFrame::AddToolTips() {
   std::array<int, std::size(kEditorCommands) + 1> buttons{IDC_QUIT};
   std::transform(std::begin(kEditorCommands), std::end(kEditorCommands), buttons.begin() + 1,
                  [](const EditorCommand& command) { return command.controlId; });
-  for (const int id : buttons) {
-    HWND button = Item(id);
-    if (!button) continue;
-    const std::u16string text = GetFieldText(id);
-    std::wstring tip = Wide(ToUtf16(ButtonTip(id, ToUtf8(text))));
+  const auto add = [this](HWND control, std::wstring tip) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = Hwnd();
-    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = tip.data();
     SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  };
+  for (const int id : buttons) {
+    HWND button = Item(id);
+    if (!button) continue;
+    const std::u16string text = GetFieldText(id);
+    add(button, Wide(ToUtf16(ButtonTip(id, ToUtf8(text)))));
   }
+  if (HWND list = Item(IDC_HARDPOINT_LIST)) add(list, Wide(ToUtf16(kListTip)));
 }
 
 // at: where the user clicked, in screen coordinates; -1 when by keyboard,

@@ -19,8 +19,7 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
   window.List().SetMenuRequest([this](const QPoint& at) {
     if (const int id = ChooseFromListMenu(&window, editor, view.Shown(), at)) window.RunCommand(id);
   });
-  window.List().setToolTip(QStringLiteral(
-      "Right click or the Menu key: undo, copies, delete; F2 shows or hides the hardpoint view"));
+  window.List().setToolTip(QString::fromUtf8(kListTip));
   // A dropped mesh file loads as if Load had picked it.
   new FileDrop(window, [this](const FilePick& pick) {
     BusyCursor::Scope handler(window.List().Busy());
