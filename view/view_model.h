@@ -39,7 +39,9 @@ const char* PaneTitle(Pane pane);
 
 // Every host draws with the same colours: an axis has one colour in every
 // pane and every host.
-enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current, Ghost };
+// The ghost of an unapplied edit is the current one's: drawn dashed in its
+// ink, so it reads as where the current one would go.
+enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current };
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
 };
