@@ -38,9 +38,8 @@ inline constexpr Pane kPanes[kPaneCount] = {Pane::Top, Pane::Front, Pane::Side, 
 const char* PaneTitle(Pane pane);
 
 // Every host draws with the same colours: an axis has one colour in every
-// pane and every host.
-// The ghost of an unapplied edit is the current one's: drawn dashed in its
-// ink, so it reads as where the current one would go.
+// pane and every host. The ghost of an unapplied edit has the current one's
+// ink, dashed, so it reads as where the current one would go.
 enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current };
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
