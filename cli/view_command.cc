@@ -136,7 +136,7 @@ class SvgCanvas : public ViewCanvas {
     switch (kind) {
       case MarkerKind::Ghost:
         out += " class=\"ghost\" fill=\"none\" stroke=\"";
-        AppendColour(out, Ink::Ghost);
+        AppendColour(out, Ink::Current);
         out += "\" stroke-dasharray=\"3 2\"/>\n";
         return;
       case MarkerKind::Current:
@@ -159,9 +159,15 @@ class SvgCanvas : public ViewCanvas {
   }
 
   void Label(ViewPoint at, const std::u16string& text, bool current) override {
+    // The current name over a halo of the background, so it stays readable
+    // where it crosses axes and other markers: its outline drawn under the
+    // fill.
+    const std::string halo =
+        " font-weight=\"bold\" stroke=\"" + Colour(Ink::Background) +
+        "\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
     out += "<text x=\"" + Number(at.x) + "\" y=\"" + Number(at.y) + "\" fill=\"" +
-           Colour(Ink::Text) + "\"" + (current ? " font-weight=\"bold\"" : "") + ">" +
-           XmlText(text) + "</text>\n";
+           Colour(Ink::Text) + "\"" + (current ? halo : std::string()) + ">" + XmlText(text) +
+           "</text>\n";
   }
 
   void Caption(ViewPoint at, const std::string& text) override {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -22,6 +23,8 @@ struct Picture {
   int ghosts = 0;
   std::vector<std::string> texts;
   std::vector<std::string> captions;  // of texts, those that name no hardpoint
+  // Of texts, those drawn over their outline in the pane's background.
+  std::vector<std::string> haloed;
   std::string title;
 };
 
@@ -32,6 +35,8 @@ Picture Parse(const std::string& svg) {
     bool inText = false;
     bool inCaption = false;
     bool inTitle = false;
+    bool inHalo = false;
+    std::string background;  // of the pane being read
   } state;
   XML_Parser parser = XML_ParserCreate("UTF-8");
   XML_SetUserData(parser, &state);
@@ -41,10 +46,14 @@ Picture Parse(const std::string& svg) {
         auto& s = *static_cast<State*>(data);
         std::map<std::string, std::string> a;
         for (int i = 0; attributes[i]; i += 2) a[attributes[i]] = attributes[i + 1];
+        if (std::string(name) == "g" && a["class"] == "pane") s.background.clear();
+        if (std::string(name) == "rect" && s.background.empty()) s.background = a["fill"];
         if (std::string(name) == "text" || std::string(name) == "title") {
           s.inText = std::string(name) == "text";
           s.inTitle = !s.inText;
           s.inCaption = a["class"] == "caption";
+          s.inHalo = a["paint-order"] == "stroke" && !s.background.empty() &&
+                     a["stroke"] == s.background && std::stod("0" + a["stroke-width"]) >= 2;
           s.text.clear();
         }
         if (std::string(name) != "circle") return;
@@ -65,6 +74,7 @@ Picture Parse(const std::string& svg) {
         s.inText = false;
         s.picture.texts.push_back(s.text);
         if (s.inCaption) s.picture.captions.push_back(s.text);
+        if (s.inHalo) s.picture.haloed.push_back(s.text);
       });
   XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
     auto& s = *static_cast<State*>(data);
@@ -97,6 +107,9 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
     EXPECT_EQ(picture.current.at(pane), 3);  // Turret
   }
   EXPECT_EQ(picture.ghosts, 0);
+  // The current name, in every pane, and it alone stays readable over what
+  // it crosses.
+  EXPECT_EQ(picture.haloed, std::vector<std::string>(std::size(kPaneIds), "Turret"));
   // The UTF-8 name comes through as text.
   EXPECT_NE(std::find(picture.texts.begin(), picture.texts.end(), "Cañón"), picture.texts.end());
   // Without -o the same picture goes to stdout.
@@ -123,6 +136,12 @@ TEST_F(ViewToolTest, ExampleShipHasOneMarkerPerHardpointInEachPane) {
     EXPECT_TRUE(std::includes(all.begin(), all.end(), shown.begin(), shown.end()));
     EXPECT_EQ(thinned.current.at(pane), 3);
   }
+  EXPECT_EQ(thinned.haloed, picture.haloed);
+  // With no current one no name has a halo.
+  const Picture none = Parse(RunTool({"view", ship}).out);
+  ASSERT_TRUE(none.wellFormed) << none.error;
+  EXPECT_FALSE(none.texts.empty());
+  EXPECT_TRUE(none.haloed.empty());
 }
 
 // A drawing is shared: its title names the file, never the folders it lies in.

@@ -29,6 +29,7 @@ ViewResponse HardpointViewControl::Press(ViewPoint at) {
   const int item = view.HitTest(at);
   if (item >= 0) {
     response.picked = item;
+    response.keyboardToList = true;
     response.repaint = true;
   } else if (view.PaneAt(at) == Pane::Perspective) {
     orbiting = true;

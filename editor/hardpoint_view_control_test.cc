@@ -3,6 +3,8 @@
 // view always shows the editor's state as it is.
 #include "editor/hardpoint_view_control.h"
 
+#include <functional>
+
 #include "editor/editor_fixture.h"
 
 namespace {
@@ -53,6 +55,41 @@ TEST_F(HardpointViewControlTest, AClickOnAMarkerPicksItsHardpointAndNothingElse)
   EXPECT_EQ(miss.picked, -1);
   EXPECT_FALSE(miss.orbitStarted) << "only the perspective pane orbits";
   EXPECT_FALSE(control.Drag({top.x + 30, top.y + 30}).handled);
+}
+
+// Only a pick hands the keyboard back to the list; the view keeps it for
+// whatever else the user does in it.
+TEST_F(HardpointViewControlTest, OnlyAPickGivesTheKeyboardBackToTheList) {
+  const ViewRect top = control.Model().Area(Pane::Top);
+  const struct {
+    const char* what;
+    std::function<ViewResponse()> input;
+    bool toList;
+  } cases[] = {
+      {"a click on a marker", [&] { return control.Press(MarkerOf(1)); }, true},
+      {"a click on a marker in the perspective pane",
+       [&] { return control.Press(MarkerOf(2, Pane::Perspective)); }, true},
+      {"a click beside the markers",
+       [&] {
+         return control.Press({top.x + 1, top.y + 1});
+       },
+       false},
+      {"a press that starts an orbit", [&] { return control.Press(EmptyPerspective()); }, false},
+      {"a drag",
+       [&] {
+         return control.Drag({top.x + 40, top.y + 40});
+       },
+       false},
+      {"a release", [&] { return control.Release(); }, false},
+      {"the wheel", [&] { return control.Wheel(1); }, false},
+      {"Home", [&] { return control.Key(ViewKey::Home); }, false},
+      {"F2", [&] { return control.Key(ViewKey::F2); }, false},
+  };
+  for (const auto& c : cases) {
+    const ViewResponse r = c.input();
+    EXPECT_EQ(r.keyboardToList, c.toList) << c.what;
+    EXPECT_EQ(r.keyboardToList, r.picked >= 0) << c.what;
+  }
 }
 
 TEST_F(HardpointViewControlTest, ADragInThePerspectivePaneOrbitsUntilReleased) {

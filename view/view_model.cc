@@ -330,8 +330,6 @@ Rgb InkColour(Ink ink) {
       return {70, 70, 70};
     case Ink::Current:
       return {240, 150, 0};
-    case Ink::Ghost:
-      return {150, 60, 200};
   }
   return {};
 }
@@ -688,7 +686,7 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     drawAxes(*g, true);
     // Where the edit would move the current one from.
     if (current && (g->origin.x != current->origin.x || g->origin.y != current->origin.y)) {
-      canvas.Line(current->origin, g->origin, Ink::Ghost, true);
+      canvas.Line(current->origin, g->origin, Ink::Current, true);
       room.TakeStroke(current->origin, g->origin);
     }
     canvas.Marker(g->origin, -1, MarkerKind::Ghost);
@@ -812,7 +810,7 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     };
     constexpr Entry kLegend[] = {{Ink::Marker, false, "hardpoint"},
                                  {Ink::Current, false, "current"},
-                                 {Ink::Ghost, true, "edit not applied"}};
+                                 {Ink::Current, true, "edit not applied"}};
     constexpr double kSwatch = 12, kAfterSwatch = 4, kBetween = 12;
     const double left = a.x + 2 * inset + 2, right = a.x + a.width - 6;
     std::vector<std::vector<int>> lines(1);

@@ -38,8 +38,9 @@ inline constexpr Pane kPanes[kPaneCount] = {Pane::Top, Pane::Front, Pane::Side, 
 const char* PaneTitle(Pane pane);
 
 // Every host draws with the same colours: an axis has one colour in every
-// pane and every host.
-enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current, Ghost };
+// pane and every host. The ghost of an unapplied edit has the current one's
+// ink, dashed, so it reads as where the current one would go.
+enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current };
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
 };

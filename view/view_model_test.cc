@@ -317,7 +317,7 @@ TEST(HardpointView, GhostShowsTheUnappliedValuesOfTheCurrentOne) {
     const ViewPoint from = view.AxesOf(pane, 1)->origin, to = view.GhostAxes(pane)->origin;
     const auto joins =
         std::count_if(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
-          return l.pane == pane && l.dashed && l.ink == Ink::Ghost && l.from.x == from.x &&
+          return l.pane == pane && l.dashed && l.ink == Ink::Current && l.from.x == from.x &&
                  l.from.y == from.y && l.to.x == to.x && l.to.y == to.y;
         });
     EXPECT_EQ(joins, 1);
@@ -328,7 +328,8 @@ TEST(HardpointView, GhostShowsTheUnappliedValuesOfTheCurrentOne) {
   view.Paint(turned);
   for (const RecordedLine& l : turned.lines) {
     const ViewPoint b = view.AxesOf(l.pane, 1)->origin;
-    EXPECT_FALSE(l.ink == Ink::Ghost && l.from.x == b.x && l.from.y == b.y) << PaneTitle(l.pane);
+    EXPECT_FALSE(l.dashed && l.ink == Ink::Current && l.from.x == b.x && l.from.y == b.y)
+        << PaneTitle(l.pane);
   }
   // Without a current hardpoint there is nothing to show a ghost of.
   view.Build(table, -1, moved);
@@ -616,7 +617,7 @@ TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
     bool dashed;
   } entries[] = {{"hardpoint", Ink::Marker, false},
                  {"current", Ink::Current, false},
-                 {"edit not applied", Ink::Ghost, true}};
+                 {"edit not applied", Ink::Current, true}};
   for (double width : {800.0, 540.0, 440.0}) {
     SCOPED_TRACE(width);
     HardpointView view;

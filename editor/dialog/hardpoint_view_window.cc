@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "editor/dialog/wide_text.h"
@@ -28,76 +27,6 @@ COLORREF Colour(Ink ink) {
   return RGB(c.r, c.g, c.b);
 }
 
-class GdiCanvas : public ViewCanvas {
- public:
-  GdiCanvas(HDC target, HFONT plain, HFONT heavy) : dc(target), font(plain), bold(heavy) {
-    SetBkMode(dc, TRANSPARENT);
-    SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-    SetTextColor(dc, Colour(Ink::Text));
-  }
-  ~GdiCanvas() {
-    for (auto& [key, pen] : pens) DeleteObject(pen);
-    for (auto& [key, brush] : brushes) DeleteObject(brush);
-  }
-
-  void BeginPane(Pane, const ViewRect& a) override {
-    saved = SaveDC(dc);
-    const RECT r{int(a.x), int(a.y), int(a.x + a.width), int(a.y + a.height)};
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    FillRect(dc, &r, Brush(Ink::Background));
-  }
-  void EndPane() override { RestoreDC(dc, saved); }
-
-  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override {
-    SelectObject(dc, Pen(ink, dashed));
-    MoveToEx(dc, int(from.x), int(from.y), nullptr);
-    LineTo(dc, int(to.x), int(to.y));
-  }
-
-  void Marker(ViewPoint at, int, MarkerKind kind) override {
-    const int r = int(HardpointView::kMarkerRadius) + (kind == MarkerKind::Plain ? 0 : 1);
-    if (kind == MarkerKind::Ghost) {
-      SelectObject(dc, Pen(Ink::Ghost, true));
-      SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-    } else {
-      SelectObject(dc, GetStockObject(BLACK_PEN));
-      SelectObject(dc, Brush(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
-    }
-    Ellipse(dc, int(at.x) - r, int(at.y) - r, int(at.x) + r + 1, int(at.y) + r + 1);
-  }
-
-  void Label(ViewPoint at, const std::u16string& text, bool current) override {
-    SelectObject(dc, current ? bold : font);
-    const std::wstring wide = Wide(text);
-    TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
-  }
-
-  void Caption(ViewPoint at, const std::string& text) override {
-    SelectObject(dc, bold);
-    const std::wstring wide(text.begin(), text.end());  // captions are ASCII
-    TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
-  }
-
- private:
-  HPEN Pen(Ink ink, bool dashed) {
-    HPEN& pen = pens[{int(ink), dashed}];
-    if (!pen)
-      pen = CreatePen(dashed ? PS_DOT : PS_SOLID, dashed || ink == Ink::Grid ? 1 : 2, Colour(ink));
-    return pen;
-  }
-  HBRUSH Brush(Ink ink) {
-    HBRUSH& brush = brushes[int(ink)];
-    if (!brush) brush = CreateSolidBrush(Colour(ink));
-    return brush;
-  }
-
-  HDC dc;
-  HFONT font, bold;
-  int saved = 0;
-  std::map<std::pair<int, bool>, HPEN> pens;
-  std::map<int, HBRUSH> brushes;
-};
-
 void RegisterViewClass() {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
@@ -113,6 +42,81 @@ void RegisterViewClass() {
 }
 
 }  // namespace
+
+GdiViewCanvas::GdiViewCanvas(HDC target, HFONT plain, HFONT heavy)
+    : dc(target), font(plain), bold(heavy) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+  SetTextColor(dc, Colour(Ink::Text));
+}
+
+GdiViewCanvas::~GdiViewCanvas() {
+  for (auto& [key, pen] : pens) DeleteObject(pen);
+  for (auto& [key, brush] : brushes) DeleteObject(brush);
+}
+
+void GdiViewCanvas::BeginPane(Pane, const ViewRect& a) {
+  saved = SaveDC(dc);
+  const RECT r{int(a.x), int(a.y), int(a.x + a.width), int(a.y + a.height)};
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  FillRect(dc, &r, Brush(Ink::Background));
+}
+
+void GdiViewCanvas::EndPane() { RestoreDC(dc, saved); }
+
+void GdiViewCanvas::Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
+  SelectObject(dc, Pen(ink, dashed));
+  MoveToEx(dc, int(from.x), int(from.y), nullptr);
+  LineTo(dc, int(to.x), int(to.y));
+}
+
+void GdiViewCanvas::Marker(ViewPoint at, int, MarkerKind kind) {
+  const int r = int(HardpointView::kMarkerRadius) + (kind == MarkerKind::Plain ? 0 : 1);
+  if (kind == MarkerKind::Ghost) {
+    SelectObject(dc, Pen(Ink::Current, true));
+    SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+  } else {
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, Brush(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
+  }
+  Ellipse(dc, int(at.x) - r, int(at.y) - r, int(at.x) + r + 1, int(at.y) + r + 1);
+}
+
+void GdiViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current) {
+  SelectObject(dc, current ? bold : font);
+  const std::wstring wide = Wide(text);
+  const int x = int(at.x), y = int(at.y), length = int(wide.size());
+  if (current) {
+    // Over a halo of the background, the text drawn a pixel off every way
+    // first: the current name stays readable where it crosses axes and
+    // other markers.
+    SetTextColor(dc, Colour(Ink::Background));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx || dy) TextOutW(dc, x + dx, y + dy, wide.c_str(), length);
+    SetTextColor(dc, Colour(Ink::Text));
+  }
+  TextOutW(dc, x, y, wide.c_str(), length);
+}
+
+void GdiViewCanvas::Caption(ViewPoint at, const std::string& text) {
+  SelectObject(dc, bold);
+  const std::wstring wide(text.begin(), text.end());  // captions are ASCII
+  TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
+}
+
+HPEN GdiViewCanvas::Pen(Ink ink, bool dashed) {
+  HPEN& pen = pens[{int(ink), dashed}];
+  if (!pen)
+    pen = CreatePen(dashed ? PS_DOT : PS_SOLID, dashed || ink == Ink::Grid ? 1 : 2, Colour(ink));
+  return pen;
+}
+
+HBRUSH GdiViewCanvas::Brush(Ink ink) {
+  HBRUSH& brush = brushes[int(ink)];
+  if (!brush) brush = CreateSolidBrush(Colour(ink));
+  return brush;
+}
 
 HardpointViewWindow::~HardpointViewWindow() { Detach(); }
 
@@ -220,7 +224,7 @@ void HardpointViewWindow::Paint() {
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
   {
-    GdiCanvas canvas(dc, font, bold);
+    GdiViewCanvas canvas(dc, font, bold);
     control.Paint(canvas);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
@@ -241,6 +245,13 @@ void HardpointViewWindow::Respond(const ViewResponse& response) {
     } else if (editor) {
       editor->OnViewPick(response.picked);
     }
+  }
+  // Back to the list, where the pick left the selection (unless a message
+  // box still holds the dialog).
+  HWND list = response.keyboardToList && dialog ? GetDlgItem(dialog, IDC_HARDPOINT_LIST) : nullptr;
+  if (list && IsWindowEnabled(dialog)) {
+    SetActiveWindow(dialog);
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
   }
   if (response.orbitStarted) SetCapture(hwnd);
   // F2 here can only hide the view: the dialog takes the keyboard back.

@@ -8,11 +8,41 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "editor/control_ids.h"
 #include "editor/hardpoint_view_control.h"
 
 class Editor;
+
+// Draws the view with GDI on dc, in the fonts given for names and for the
+// current name and captions; the view window's, apart for tests.
+class GdiViewCanvas : public ViewCanvas {
+ public:
+  GdiViewCanvas(HDC dc, HFONT plain, HFONT heavy);
+  ~GdiViewCanvas() override;
+  GdiViewCanvas(const GdiViewCanvas&) = delete;
+  GdiViewCanvas& operator=(const GdiViewCanvas&) = delete;
+
+  void BeginPane(Pane pane, const ViewRect& area) override;
+  void EndPane() override;
+  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override;
+  void Marker(ViewPoint at, int index, MarkerKind kind) override;
+  void Label(ViewPoint at, const std::u16string& text, bool current) override;
+  void Caption(ViewPoint at, const std::string& text) override;
+
+ private:
+  HPEN Pen(Ink ink, bool dashed);
+  HBRUSH Brush(Ink ink);
+
+  HDC dc;
+  HFONT font, bold;
+  int saved = 0;
+  std::map<std::pair<int, bool>, HPEN> pens;
+  std::map<int, HBRUSH> brushes;
+};
 
 class HardpointViewWindow {
  public:
@@ -29,7 +59,7 @@ class HardpointViewWindow {
   // when the dialog is destroyed.
   void Attach(HWND dialog, Editor& editor);
   // What a click on a marker does with its item; the editor's pick when
-  // none is set.
+  // none is set. The dialog's list has the keyboard after it.
   void SetPickHandler(std::function<void(int item)> handler) { pickHandler = std::move(handler); }
 
   HWND Hwnd() const { return hwnd; }

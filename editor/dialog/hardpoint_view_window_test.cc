@@ -234,4 +234,73 @@ TEST_F(HardpointViewWindowTest, AfterAMarkerClickTheDialogsKeysWork) {
   });
 }
 
+// Where the current name crosses a stroke, the stroke gives way around its
+// glyphs to the background; any other name is drawn straight over it.
+TEST(GdiViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
+  auto colour = [](Ink ink) {
+    const Rgb c = InkColour(ink);
+    return RGB(c.r, c.g, c.b);
+  };
+  constexpr int kWidth = 200, kHeight = 48;
+  HFONT plain = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW heavy{};
+  GetObjectW(plain, sizeof heavy, &heavy);
+  heavy.lfWeight = FW_BOLD;
+  HFONT bold = CreateFontIndirectW(&heavy);
+  for (bool current : {false, true}) {
+    SCOPED_TRACE(current ? "current" : "plain");
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(dc && bitmap);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, plain);
+    // A stroke under every pixel the name can cover.
+    const RECT all{0, 0, kWidth, kHeight};
+    HBRUSH stroke = CreateSolidBrush(colour(Ink::AxisX));
+    FillRect(dc, &all, stroke);
+    DeleteObject(stroke);
+    {
+      GdiViewCanvas canvas(dc, plain, bold);
+      canvas.Label({20, 30}, u"Turret", current);
+    }
+    RECT glyphs{kWidth, kHeight, -1, -1}, halo = glyphs;
+    auto grow = [](RECT& r, int x, int y) {
+      r = {std::min(int(r.left), x), std::min(int(r.top), y), std::max(int(r.right), x),
+           std::max(int(r.bottom), y)};
+    };
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const COLORREF p = GetPixel(dc, x, y);
+        if (p == colour(Ink::Background)) grow(halo, x, y);
+        if (p == colour(Ink::Text)) grow(glyphs, x, y);
+      }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ASSERT_LE(glyphs.left, glyphs.right) << "the name is drawn";
+    EXPECT_EQ(halo.left <= halo.right, current);
+    if (!current) continue;
+    // Around the glyphs, a pixel or so beyond them each way.
+    EXPECT_LT(halo.left, glyphs.left);
+    EXPECT_GT(halo.right, glyphs.right);
+    EXPECT_LT(halo.top, glyphs.top);
+    EXPECT_GT(halo.bottom, glyphs.bottom);
+    EXPECT_GE(halo.left, glyphs.left - 2);
+    EXPECT_LE(halo.right, glyphs.right + 2);
+    EXPECT_GE(halo.top, glyphs.top - 2);
+    EXPECT_LE(halo.bottom, glyphs.bottom + 2);
+  }
+  DeleteObject(bold);
+}
+
 }  // namespace

@@ -193,16 +193,8 @@ bool Zun_MainFrame::OnInitDialog() {
   DragAcceptFiles(Hwnd(), TRUE);
   viewWindow.Attach(Hwnd(), editor);
   viewWindow.SetPickHandler([this](int item) {
-    {
-      ListBatch::Scope batch = Handler();
-      editor.OnViewPick(item);
-    }
-    // The keyboard goes back to the list, where the pick left the selection
-    // (unless a message box still holds the dialog).
-    if (IsWindowEnabled(Hwnd())) {
-      SetActiveWindow(Hwnd());
-      SendMessageW(Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listControl.Hwnd()), TRUE);
-    }
+    ListBatch::Scope batch = Handler();
+    editor.OnViewPick(item);
   });
   editor.Start();
   if (!startFile.empty()) {

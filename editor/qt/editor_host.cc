@@ -10,7 +10,7 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
     : dialogs(userDialogs, [this] { return editor.FilePath(); }),
       window(dialogs),
       editor(window),
-      view(window, editor, [this](int item) {
+      view(window, window.List(), editor, [this](int item) {
         editor.OnViewPick(item);
         view.Refresh();
       }) {

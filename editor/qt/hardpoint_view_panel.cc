@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -24,60 +25,64 @@ QColor Colour(Ink ink) {
 
 QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
 
-class QtCanvas : public ViewCanvas {
- public:
-  explicit QtCanvas(QPainter& target) : painter(target) {}
-
-  void BeginPane(Pane, const ViewRect& area) override {
-    const QRectF r(area.x, area.y, area.width, area.height);
-    painter.setClipRect(r);
-    painter.fillRect(r, Colour(Ink::Background));
-  }
-  void EndPane() override { painter.setClipping(false); }
-
-  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override {
-    QPen pen(Colour(ink), ink == Ink::Grid ? 1.0 : 1.6);
-    if (dashed) pen.setStyle(Qt::DashLine);
-    painter.setPen(pen);
-    painter.drawLine(At(from), At(to));
-  }
-
-  void Marker(ViewPoint at, int, MarkerKind kind) override {
-    const double r = HardpointView::kMarkerRadius + (kind == MarkerKind::Plain ? 0 : 1);
-    if (kind == MarkerKind::Ghost) {
-      painter.setPen(QPen(Colour(Ink::Ghost), 1.5, Qt::DashLine));
-      painter.setBrush(Qt::NoBrush);
-    } else {
-      painter.setPen(QPen(Qt::black, 1));
-      painter.setBrush(Colour(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
-    }
-    painter.drawEllipse(At(at), r, r);
-  }
-
-  void Label(ViewPoint at, const std::u16string& text, bool current) override {
-    QFont font = painter.font();
-    font.setBold(current);
-    painter.setFont(font);
-    painter.setPen(Colour(Ink::Text));
-    painter.drawText(At(at), QString::fromStdU16String(text));
-  }
-
-  void Caption(ViewPoint at, const std::string& text) override {
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Colour(Ink::Text));
-    painter.drawText(At(at), QString::fromStdString(text));
-  }
-
- private:
-  QPainter& painter;
-};
-
 }  // namespace
 
-HardpointViewPanel::HardpointViewPanel(QWidget& w, const Editor& editor, Pick p)
-    : QWidget(&w), window(w), pick(std::move(p)), templateSize(w.size()) {
+void QtViewCanvas::BeginPane(Pane, const ViewRect& area) {
+  const QRectF r(area.x, area.y, area.width, area.height);
+  painter.setClipRect(r);
+  painter.fillRect(r, Colour(Ink::Background));
+}
+
+void QtViewCanvas::EndPane() { painter.setClipping(false); }
+
+void QtViewCanvas::Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
+  QPen pen(Colour(ink), ink == Ink::Grid ? 1.0 : 1.6);
+  if (dashed) pen.setStyle(Qt::DashLine);
+  painter.setPen(pen);
+  painter.drawLine(At(from), At(to));
+}
+
+void QtViewCanvas::Marker(ViewPoint at, int, MarkerKind kind) {
+  const double r = HardpointView::kMarkerRadius + (kind == MarkerKind::Plain ? 0 : 1);
+  if (kind == MarkerKind::Ghost) {
+    painter.setPen(QPen(Colour(Ink::Current), 2, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+  } else {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Colour(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
+  }
+  painter.drawEllipse(At(at), r, r);
+}
+
+void QtViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current) {
+  QFont font = painter.font();
+  font.setBold(current);
+  painter.setFont(font);
+  const QString shown = QString::fromStdU16String(text);
+  if (!current) {
+    painter.setPen(Colour(Ink::Text));
+    painter.drawText(At(at), shown);
+    return;
+  }
+  // Over a halo of the background: the current name stays readable where
+  // it crosses axes and other markers.
+  QPainterPath glyphs;
+  glyphs.addText(At(at), font, shown);
+  painter.strokePath(glyphs, QPen(Colour(Ink::Background), 2 * kHaloPixels, Qt::SolidLine,
+                                  Qt::RoundCap, Qt::RoundJoin));
+  painter.fillPath(glyphs, Colour(Ink::Text));
+}
+
+void QtViewCanvas::Caption(ViewPoint at, const std::string& text) {
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Colour(Ink::Text));
+  painter.drawText(At(at), QString::fromStdString(text));
+}
+
+HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& editor, Pick p)
+    : QWidget(&w), window(w), list(l), pick(std::move(p)), templateSize(w.size()) {
   control.Follow(&editor);
   setObjectName(QStringLiteral("hardpointView"));
   setFocusPolicy(Qt::ClickFocus);
@@ -127,12 +132,14 @@ void HardpointViewPanel::paintEvent(QPaintEvent*) {
   QFont font = painter.font();
   font.setPointSizeF(font.pointSizeF() * 0.85);
   painter.setFont(font);
-  QtCanvas canvas(painter);
+  QtViewCanvas canvas(painter);
   control.Paint(canvas);
 }
 
 void HardpointViewPanel::Respond(const ViewResponse& response) {
   if (response.picked >= 0 && pick) pick(response.picked);
+  // After the click gave this panel the focus: Up and Down go on in the list.
+  if (response.keyboardToList) list.setFocus(Qt::OtherFocusReason);
   if (response.toggleShown) Toggle();
   if (response.repaint) update();
 }

@@ -1,8 +1,9 @@
 // The hardpoint view beside the dialog's controls: the window grows to the
 // right to show it and shrinks back to the template's size without it, so
 // the controls never move. F2 shows and hides it; the choice is kept between
-// runs. A click on a marker is the editor's to handle as a pick; a drag in
-// the perspective pane orbits, the wheel zooms, Home resets.
+// runs. A click on a marker is the editor's to handle as a pick, and the
+// list has the keyboard after it; a drag in the perspective pane orbits, the
+// wheel zooms, Home resets.
 #pragma once
 
 #include <QPoint>
@@ -13,14 +14,33 @@
 #include "editor/hardpoint_view_control.h"
 
 class Editor;
+class QPainter;
+
+// Draws the view with a QPainter; the panel's, apart for tests.
+class QtViewCanvas : public ViewCanvas {
+ public:
+  // How far the current name's halo reaches past its glyphs, in pixels.
+  static constexpr double kHaloPixels = 1.5;
+
+  explicit QtViewCanvas(QPainter& target) : painter(target) {}
+  void BeginPane(Pane pane, const ViewRect& area) override;
+  void EndPane() override;
+  void Line(ViewPoint from, ViewPoint to, Ink ink, bool dashed) override;
+  void Marker(ViewPoint at, int index, MarkerKind kind) override;
+  void Label(ViewPoint at, const std::u16string& text, bool current) override;
+  void Caption(ViewPoint at, const std::string& text) override;
+
+ private:
+  QPainter& painter;
+};
 
 class HardpointViewPanel : public QWidget {
  public:
   using Pick = std::function<void(int item)>;
 
   // window is the dialog at its template size; pick gets the clicked
-  // hardpoint's index.
-  HardpointViewPanel(QWidget& window, const Editor& editor, Pick pick);
+  // hardpoint's index, and list takes the keyboard after a pick.
+  HardpointViewPanel(QWidget& window, QWidget& list, const Editor& editor, Pick pick);
 
   // The table, the current hardpoint or the fields changed: repaint.
   void Refresh();
@@ -44,6 +64,7 @@ class HardpointViewPanel : public QWidget {
   void Respond(const ViewResponse& response);
 
   QWidget& window;
+  QWidget& list;
   Pick pick;
   QSize templateSize;
   HardpointViewControl control;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <memory>
 
 #include "editor/qt/editor_host.h"
@@ -104,6 +107,27 @@ TEST_F(HardpointViewPanelTest, AClickOnAMarkerSelectsItsHardpointAsTheListDoes) 
   EXPECT_EQ(host->Logic().SelectedIndex(), 3);
 }
 
+// As after a click on a row, the list has the keyboard: Down goes on to the
+// next hardpoint, from whichever marker was clicked.
+TEST_F(HardpointViewPanelTest, AfterAMarkerClickDownGoesOnInTheList) {
+  ShowView();
+  LoadShip();
+  for (int item : {3, 5, 0}) {
+    SCOPED_TRACE(item);
+    ClickMarker(item);
+    ASSERT_EQ(host->Logic().SelectedIndex(), item);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, &Window().List());
+    QTest::keyClick(focused, Qt::Key_Down);
+    EXPECT_EQ(host->Logic().SelectedIndex(), item + 1);
+    EXPECT_EQ(Window().List().Model().SelectedItem(), item + 1);
+    EXPECT_EQ(Edit(IDC_NAME)->text(),
+              QString::fromStdU16String(host->Logic().Table().NameAt(item + 1)));
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(HardpointViewPanelTest, AClickWithAnUnappliedEditAsksFirst) {
   for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
     SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
@@ -172,6 +196,47 @@ TEST_F(HardpointViewPanelTest, DragOrbitsTheWheelZoomsAndHomeResets) {
   const ViewPoint zoomed = perspective();
   EXPECT_GT(std::hypot(zoomed.x - middle.x(), zoomed.y - middle.y()),
             1.2 * std::hypot(start.x - middle.x(), start.y - middle.y()));
+}
+
+// Where the current name crosses a stroke, the stroke gives way around its
+// glyphs to the background; any other name is drawn straight over it.
+TEST(QtViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
+  auto colour = [](Ink ink) {
+    const Rgb c = InkColour(ink);
+    return qRgb(c.r, c.g, c.b);
+  };
+  for (bool current : {false, true}) {
+    SCOPED_TRACE(current ? "current" : "plain");
+    // A stroke under every pixel the name can cover.
+    QImage image(200, 48, QImage::Format_RGB32);
+    image.fill(colour(Ink::AxisX));
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      QtViewCanvas canvas(painter);
+      canvas.Label({20, 30}, u"Turret", current);
+    }
+    QRect glyphs, halo;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (p == colour(Ink::Background)) halo |= QRect(x, y, 1, 1);
+        // Of the glyphs: darker than anything the stroke and the halo blend to.
+        if (qRed(p) < qRed(colour(Ink::AxisX)) - 20) glyphs |= QRect(x, y, 1, 1);
+      }
+    }
+    ASSERT_FALSE(glyphs.isEmpty()) << "the name is drawn";
+    EXPECT_EQ(halo.isEmpty(), !current);
+    if (!current) continue;
+    // Around the glyphs, no further than the halo reaches.
+    const int reach = int(std::ceil(QtViewCanvas::kHaloPixels)) + 1;
+    EXPECT_TRUE(glyphs.adjusted(-reach, -reach, reach, reach).contains(halo))
+        << "glyphs " << glyphs.x() << "," << glyphs.y() << " " << glyphs.width() << "x"
+        << glyphs.height() << ", halo " << halo.x() << "," << halo.y() << " " << halo.width() << "x"
+        << halo.height();
+    EXPECT_LT(halo.left(), glyphs.left());
+    EXPECT_GT(halo.right(), glyphs.right());
+  }
 }
 
 }  // namespace
