@@ -85,7 +85,8 @@ Status CheckValuesAgree(const FileFloats& floats, const Json& values) {
       const std::string& text = item.get_ref<const std::string&>();
       given = NonFiniteValue(text);
       // The notation "values" take alone; from_chars takes no plus sign.
-      const std::string_view number = text.empty() || text[0] != '+' ? text : text.substr(1);
+      std::string_view number = text;
+      if (number.starts_with('+')) number.remove_prefix(1);
       double read = 0;
       const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), read);
       if (!given && IsDecimalNumber(text) && error == std::errc() &&

@@ -118,6 +118,21 @@ TEST(JsonTest, RowsWithOnlyValuesGoThroughTheConversion) {
   }
 }
 
+// A value written with a plus sign is the number after it, also when the
+// text is too long to sit inside the string it came in.
+TEST(JsonTest, ValuesWithAPlusSignAgreeWithTheirFloats) {
+  for (const std::string x : {"+1.5", "+1.500000000000000000000000000000000000000000000000"}) {
+    SCOPED_TRACE(x);
+    ParsedTable parsed = ParseJsonTable(
+        R"({"hardpoints": [{"name": "n", "values": [")" + x +
+        R"(", "0", "0", "0", "0", "0"], "floats": ["3f800000", "00000000", "00000000",
+        "3fc00000", "00000000", "3f800000", "00000000", "00000000", "00000000", "00000000",
+        "3f800000", "00000000"]}]})");
+    ASSERT_TRUE(parsed) << parsed.Error();
+    ASSERT_EQ(parsed->size(), 1u);
+  }
+}
+
 TEST(JsonTest, RefusesMalformedTables) {
   const BadText cases[] = {
       {"", "not valid JSON"},
