@@ -26,16 +26,16 @@ struct ViewModifiers {
 
 // What one input asks of the host.
 struct ViewResponse {
-  int picked = -1;              // the hardpoint a click picked: the editor's OnViewPick
-  bool keyboardToList = false;  // then the list takes the keyboard, as after a click on its row
-  bool repaint = false;         // the view shows something else now
-  bool orbitStarted = false;    // a drag orbits from here on: the host holds the pointer
-  bool orbitEnded = false;      // the host lets the pointer go
-  bool toggleShown = false;     // show the view, or hide it
+  int picked = -1;               // the hardpoint a click picked: the editor's OnViewPick
+  bool keyboardToList = false;   // then the list takes the keyboard, as after a click on its row
+  bool repaint = false;          // the view shows something else now
+  bool orbitStarted = false;     // a drag orbits from here on: the host holds the pointer
+  bool orbitEnded = false;       // the host lets the pointer go
+  bool toggleShown = false;      // show the view, or hide it
   std::optional<ViewMove> move;  // for the editor's OnViewMove, then repaint
   bool moveStarted = false;      // a drag moves a hardpoint: the host holds the pointer, and Esc
   bool moveEnded = false;        // the host lets them go
-  bool handled = false;         // false: the host's default handling applies
+  bool handled = false;          // false: the host's default handling applies
 };
 
 class HardpointViewControl {

@@ -127,7 +127,8 @@ TEST_F(ViewMoveTest, ShiftKeepsTheAxisMovedMostAndAltMovesFreely) {
   }
   // Alt's text is still one the field takes: 7 digits, no exponent.
   DragMarker(0, Pane::Top, 3.37, 0, {false, true});
-  for (const char16_t c : view.Text(IDC_X)) EXPECT_NE(kNumberCharacters.find(c), std::u16string::npos);
+  for (const char16_t c : view.Text(IDC_X))
+    EXPECT_NE(kNumberCharacters.find(c), std::u16string::npos);
 }
 
 // Esc puts back the fields, the values and the pending edit as they were,

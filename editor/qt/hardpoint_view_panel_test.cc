@@ -200,7 +200,7 @@ TEST_F(HardpointViewPanelTest, DragOrbitsTheWheelZoomsAndHomeResets) {
             1.2 * std::hypot(start.x - middle.x(), start.y - middle.y()));
 }
 
-// A drag of the current marker in the top pane with the main button held,
+// A drag with the main button held,
 // as the pointer sends it.
 void DragOnPanel(QWidget& panel, QPoint from, QPoint to, bool release) {
   QTest::mousePress(&panel, Qt::LeftButton, {}, from);
