@@ -58,6 +58,7 @@ std::optional<std::u16string> TypedText(float value) {
 }  // namespace
 
 void Editor::ShowValues() {
+  moveStart.reset();  // a drag goes on from what the fields show now
   fillingFields = true;
   for (int i = 0; i < EditorValues::kCount; ++i) {
     view.SetFieldText(kNumberFieldIds[i], FormatValue(values.At(i)));
@@ -82,6 +83,7 @@ bool Editor::IsEditField(int id) { return id == IDC_NAME || ValueIndex(id) >= 0;
 // text, caret and what the editor read from it. Once no field holds typing,
 // there is no edit left to apply.
 void Editor::StepField(int id, bool back) {
+  moveStart.reset();
   FieldState now = fieldsShown[id];
   now.caret = view.GetFieldSelection(id);
   const FieldState to = back ? fieldHistory.Undo(id, std::move(now)) : fieldHistory.Redo(id, std::move(now));
@@ -158,6 +160,7 @@ void Editor::OnFieldChanged(int id) {
   view.SetFieldSelection(id, newStart, newEnd);
   view.ScrollFieldCaret(id);
   if (accepted) {
+    moveStart.reset();
     fieldHistory.Changing(id, std::move(before));
     fieldsShown[id] = FieldNow(id);
     fieldsShown[id].caret = {newStart, newEnd};

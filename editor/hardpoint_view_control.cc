@@ -30,6 +30,11 @@ ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
   Rebuild();
   ViewResponse response;
   response.handled = true;
+  if (moving) {
+    // The last drag's release never came: it ends here, as released.
+    response.move = ViewMove{ViewMove::Step::Done, {}};
+    response.moveEnded = true;
+  }
   pressedItem = -1;
   moving = false;
   int item = view.HitTest(at);

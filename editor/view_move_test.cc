@@ -28,8 +28,8 @@ class ViewMoveTest : public EditorFixture {
   }
   // What a host does with a response.
   ViewResponse Carry(const ViewResponse& r) {
-    if (r.picked >= 0) editor.OnViewPick(r.picked);
     if (r.move) editor.OnViewMove(*r.move);
+    if (r.picked >= 0) editor.OnViewPick(r.picked);
     return r;
   }
   ViewPoint MarkerOf(int item, Pane pane) {
@@ -215,6 +215,38 @@ TEST_F(ViewMoveTest, AllAtOnePointStillMovesByStepsOfAUnitScale) {
   DragMarker(0, Pane::Top, -4, 0);
   EXPECT_EQ(view.Text(IDC_X), Typed(4 - 4 * step));
   EXPECT_EQ(view.Text(IDC_Z), u"4");
+}
+
+// A press while a drag is on (its release lost) ends it as a release would:
+// the next Esc leaves the first drag's change in place.
+TEST_F(ViewMoveTest, APressWithoutTheLastReleaseEndsTheDrag) {
+  const Fields before = Shown();
+  DragMarker(0, Pane::Top, 2, 0, {}, false);
+  const Fields first = Shown();
+  ASSERT_NE(first, before);
+  const ViewResponse press = Carry(control.Press(control.Model().GhostAxes(Pane::Top)->origin));
+  ASSERT_TRUE(press.move && press.moveEnded);
+  EXPECT_EQ(press.move->step, ViewMove::Step::Done);
+  EXPECT_FALSE(control.Moving());
+  view.FocusControl(IDC_X);
+  editor.OnUndo();
+  EXPECT_EQ(Shown(), before) << "the first drag is one change of X";
+  editor.OnRedo();
+  EXPECT_EQ(Shown(), first);
+}
+
+// Past the largest position the view draws, a drag holds the last one it
+// could write.
+TEST_F(ViewMoveTest, ADragBeyondTheDrawableRangeStopsShortOfIt) {
+  Load(WriteMesh("far.iff", {{u"a", {-999999, 0, 0, 0, 0, 0}}, {u"b", {999999, 0, 0, 0, 0, 0}}}));
+  view.ClickItem(1);
+  const double step = Step();
+  ASSERT_GT(999999 + 2 * step, HardpointView::kMaxPosition);
+  DragMarker(1, Pane::Top, 3, 0, {}, false);
+  EXPECT_TRUE(control.Moving());
+  EXPECT_EQ(view.Text(IDC_X), u"999999");
+  EXPECT_FALSE(editor.HardpointChanged());
+  Carry(control.Release());
 }
 
 TEST_F(ViewMoveTest, NoPositionTypingCannotGiveIsWritten) {

@@ -148,10 +148,11 @@ void HardpointViewPanel::paintEvent(QPaintEvent*) {
 }
 
 void HardpointViewPanel::Respond(const ViewResponse& response) {
+  // A drag's end before a pick: the fields it moved are still the current one's.
+  if (response.move && move) move(*response.move);
   if (response.picked >= 0 && pick) pick(response.picked);
   // After the click gave this panel the focus: Up and Down go on in the list.
   if (response.keyboardToList) list.setFocus(Qt::OtherFocusReason);
-  if (response.move && move) move(*response.move);
   // Esc reaches the drag wherever the keyboard is.
   if (response.moveStarted) grabKeyboard();
   if (response.moveEnded) releaseKeyboard();
