@@ -1,10 +1,8 @@
 #include "editor/hardpoint_view_control.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "editor/editor.h"
-#include "editor/field_rules.h"
 
 // From the editor's state as it is now: one pass over the table, no more
 // than a paint takes, and nothing goes stale between a change and a paint
