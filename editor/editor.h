@@ -17,6 +17,14 @@
 #include "hardpoints/hardpoint_table.h"
 #include "hardpoints/mirror.h"
 
+// A drag of the current hardpoint's marker in the hardpoint view: where it is
+// now (X, Y, Z), the drag's end, or Esc during it.
+struct ViewMove {
+  enum class Step { To, Done, Cancelled };
+  Step step = Step::To;
+  float position[3] = {};
+};
+
 extern const std::u16string appTitle;  // "Tevlo Hardpoint Editor"
 
 class Editor {
@@ -39,6 +47,15 @@ class Editor {
   // list as a click on its row does, so the same question comes first when
   // an edit is pending.
   void OnViewPick(int item);
+  // A drag of the current hardpoint in the view writes its position into the
+  // X, Y and Z fields as typing it would: the text FormatValue gives, the
+  // value read back from that text, Update on; a coordinate still at its
+  // value from before the drag keeps its text. Once Done, each field it
+  // changed holds it as one change of typing, taken back by one undo there;
+  // Cancelled puts the fields, values and pending edit back as they were
+  // before it. false when no typing gives position (not finite, too large
+  // to write without an exponent) or nothing is current: nothing is written.
+  bool OnViewMove(const ViewMove& move);
 
   // Commands, one per button.
   void OnLoad();
@@ -135,4 +152,11 @@ class Editor {
   std::optional<DiskState> onDisk;  // the file as last loaded or saved
   std::optional<FileStamp> declinedStamp;  // a reload the user declined
   bool askingAboutDisk = false;
+  // The X, Y and Z fields and the pending edit before a drag in the view.
+  struct MoveStart {
+    int index = -1;
+    FieldState fields[3];
+    bool changed = false;
+  };
+  std::optional<MoveStart> moveStart;
 };

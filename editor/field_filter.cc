@@ -1,6 +1,8 @@
 // Keystroke filtering of the edit fields and the display of the state
 // in them.
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "editor/editor.h"
@@ -40,9 +42,23 @@ bool HoldsSecondPoint(std::u16string_view text) {
 constexpr bool (*kNumberRules[])(std::u16string_view) = {HoldsOtherCharacters, HoldsInnerMinus,
                                                          HoldsSecondPoint};
 
+// The text typing value gives a number field, read back as it stores it;
+// nullopt when no typing gives it.
+std::optional<std::u16string> TypedText(float value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  value = SnapTiny(value);
+  if (value == 0) value = 0;  // "0", never "-0"
+  std::u16string text = FormatValue(value);
+  for (const auto breaks : kNumberRules) {
+    if (breaks(text)) return std::nullopt;  // an exponent
+  }
+  return text;
+}
+
 }  // namespace
 
 void Editor::ShowValues() {
+  moveStart.reset();  // a drag goes on from what the fields show now
   fillingFields = true;
   for (int i = 0; i < EditorValues::kCount; ++i) {
     view.SetFieldText(kNumberFieldIds[i], FormatValue(values.At(i)));
@@ -67,6 +83,7 @@ bool Editor::IsEditField(int id) { return id == IDC_NAME || ValueIndex(id) >= 0;
 // text, caret and what the editor read from it. Once no field holds typing,
 // there is no edit left to apply.
 void Editor::StepField(int id, bool back) {
+  moveStart.reset();
   FieldState now = fieldsShown[id];
   now.caret = view.GetFieldSelection(id);
   const FieldState to = back ? fieldHistory.Undo(id, std::move(now)) : fieldHistory.Redo(id, std::move(now));
@@ -143,6 +160,7 @@ void Editor::OnFieldChanged(int id) {
   view.SetFieldSelection(id, newStart, newEnd);
   view.ScrollFieldCaret(id);
   if (accepted) {
+    moveStart.reset();
     fieldHistory.Changing(id, std::move(before));
     fieldsShown[id] = FieldNow(id);
     fieldsShown[id].caret = {newStart, newEnd};
@@ -150,4 +168,65 @@ void Editor::OnFieldChanged(int id) {
   view.EnableControl(IDC_UPDATE, true);
   hardpointChanged = true;
   inFieldChange = false;
+}
+
+bool Editor::OnViewMove(const ViewMove& move) {
+  constexpr int kPositionFields[3] = {IDC_X, IDC_Y, IDC_Z};
+  if (move.step != ViewMove::Step::To) {
+    if (!moveStart) return false;
+    const MoveStart start = *moveStart;
+    moveStart.reset();
+    if (start.index != selectedIndex) return false;  // the fields showed another since
+    for (int i = 0; i < 3; ++i) {
+      const int id = kPositionFields[i];
+      if (fieldsShown[id].text == start.fields[i].text) continue;
+      if (move.step == ViewMove::Step::Done) {
+        fieldHistory.Changing(id, start.fields[i]);
+        continue;
+      }
+      fillingFields = true;
+      view.SetFieldText(id, start.fields[i].text);
+      fillingFields = false;
+      values.At(ValueIndex(id)) = start.fields[i].value;
+      fieldsShown[id] = start.fields[i];
+    }
+    if (move.step == ViewMove::Step::Cancelled) {
+      hardpointChanged = start.changed;
+      view.EnableControl(IDC_UPDATE, hardpointChanged);
+    }
+    return true;
+  }
+
+  if (!HasCurrentRecord()) return false;
+  if (moveStart && moveStart->index != selectedIndex) moveStart.reset();
+  if (!moveStart) {
+    moveStart = MoveStart{selectedIndex, {}, hardpointChanged};
+    for (int i = 0; i < 3; ++i) moveStart->fields[i] = fieldsShown[kPositionFields[i]];
+  }
+  std::u16string texts[3];
+  for (int i = 0; i < 3; ++i) {
+    const FieldState& before = moveStart->fields[i];
+    if (move.position[i] == before.value) {
+      texts[i] = before.text;
+    } else if (std::optional<std::u16string> typed = TypedText(move.position[i])) {
+      texts[i] = std::move(*typed);
+    } else {
+      return false;
+    }
+  }
+  bool changed = false;
+  for (int i = 0; i < 3; ++i) {
+    const int id = kPositionFields[i];
+    const FieldState& before = moveStart->fields[i];
+    changed = changed || texts[i] != before.text;
+    if (texts[i] == fieldsShown[id].text) continue;
+    fillingFields = true;
+    view.SetFieldText(id, texts[i]);
+    fillingFields = false;
+    values.At(ValueIndex(id)) = texts[i] == before.text ? before.value : ParseValue(texts[i]);
+    fieldsShown[id] = FieldNow(id);
+  }
+  hardpointChanged = changed || moveStart->changed;
+  view.EnableControl(IDC_UPDATE, hardpointChanged);
+  return true;
 }

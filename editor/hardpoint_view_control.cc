@@ -1,5 +1,7 @@
 #include "editor/hardpoint_view_control.h"
 
+#include <cmath>
+
 #include "editor/editor.h"
 
 // From the editor's state as it is now: one pass over the table, no more
@@ -22,11 +24,31 @@ void HardpointViewControl::Paint(ViewCanvas& canvas) {
   view.Paint(canvas);
 }
 
-ViewResponse HardpointViewControl::Press(ViewPoint at) {
+ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
   Rebuild();
   ViewResponse response;
   response.handled = true;
-  const int item = view.HitTest(at);
+  if (moving) {
+    // The last drag's release never came: it ends here, as released.
+    response.move = ViewMove{ViewMove::Step::Done, {}};
+    response.moveEnded = true;
+  }
+  pressedItem = -1;
+  moving = false;
+  int item = view.HitTest(at);
+  const std::optional<Pane> pane = view.PaneAt(at);
+  // The ghost of an edit not yet applied is the current hardpoint as it
+  // would be: grabbing it grabs the current one.
+  if (const std::optional<ViewAxes> ghost = pane ? view.GhostAxes(*pane) : std::nullopt; ghost) {
+    const double dx = ghost->origin.x - at.x, dy = ghost->origin.y - at.y;
+    if (dx * dx + dy * dy <= HardpointView::kHitRadius * HardpointView::kHitRadius)
+      item = editor ? editor->SelectedIndex() : item;
+  }
+  if (item >= 0 && pane && *pane != Pane::Perspective) {
+    pressedItem = item;
+    pressedPane = *pane;
+    pressedAt = at;
+  }
   if (item >= 0) {
     response.picked = item;
     response.keyboardToList = true;
@@ -39,8 +61,60 @@ ViewResponse HardpointViewControl::Press(ViewPoint at) {
   return response;
 }
 
-ViewResponse HardpointViewControl::Drag(ViewPoint at) {
+bool HardpointViewControl::StartMove() {
+  if (!editor || pressedItem < 0 || editor->SelectedIndex() != pressedItem) return false;
+  Rebuild();
+  const EditorValues& values = editor->Values();
+  for (int k = 0; k < 3; ++k) {
+    moveStart[k] = values.At(k);
+    if (!std::isfinite(moveStart[k]) || std::abs(moveStart[k]) > HardpointView::kMaxPosition)
+      return false;
+  }
+  moveScale = view.Scale();
+  if (!std::isfinite(moveScale) || !(moveScale > 0)) return false;
+  // One unit's bar when the fit gives none (a single point, no room).
+  const ScaleLength bar = view.ScaleBar();
+  moveStep = ScaleLength{bar.mantissa, bar.exponent - 1}.Value();
+  return true;
+}
+
+ViewResponse HardpointViewControl::Drag(ViewPoint at, ViewModifiers keys) {
   ViewResponse response;
+  if (pressedItem >= 0 && !moving) {
+    const double dx = at.x - pressedAt.x, dy = at.y - pressedAt.y;
+    if (std::hypot(dx, dy) < kMoveStartPixels) return response;
+    if (!StartMove()) {
+      pressedItem = -1;
+      return response;
+    }
+    moving = true;
+    response.moveStarted = true;
+  }
+  if (moving) {
+    double dx = at.x - pressedAt.x, dy = at.y - pressedAt.y;
+    if (keys.shift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
+    const double pixels[2] = {dx, -dy};  // across and up; y runs down
+    const Plane plane = PlaneOf(pressedPane);
+    const int axes[2] = {plane.across, plane.up};
+    double position[3] = {moveStart[0], moveStart[1], moveStart[2]};
+    for (int a = 0; a < 2; ++a) {
+      double by = pixels[a] / moveScale;
+      if (!keys.alt) by = std::round(by / moveStep) * moveStep;
+      position[axes[a]] += by;
+    }
+    response.handled = true;
+    ViewMove move;
+    for (int k = 0; k < 3; ++k) {
+      move.position[k] = static_cast<float>(position[k]);
+      // Beyond what the view draws: the hardpoint stays where it was last.
+      if (!std::isfinite(move.position[k]) ||
+          std::abs(move.position[k]) > HardpointView::kMaxPosition)
+        return response;
+    }
+    response.move = move;
+    response.repaint = true;
+    return response;
+  }
   if (!orbiting) return response;
   view.Orbit(at.x - lastDrag.x, at.y - lastDrag.y);
   lastDrag = at;
@@ -50,6 +124,12 @@ ViewResponse HardpointViewControl::Drag(ViewPoint at) {
 
 ViewResponse HardpointViewControl::Release() {
   ViewResponse response;
+  if (moving) {
+    response.move = ViewMove{ViewMove::Step::Done, {}};
+    response.moveEnded = response.repaint = true;
+  }
+  moving = false;
+  pressedItem = -1;
   response.orbitEnded = orbiting;
   orbiting = false;
   return response;
@@ -67,6 +147,12 @@ ViewResponse HardpointViewControl::Key(ViewKey key) {
   if (key == ViewKey::Home) {
     view.ResetCamera();
     response.repaint = response.handled = true;
+  } else if (key == ViewKey::Escape && moving) {
+    // The rest of the drag moves nothing.
+    response.move = ViewMove{ViewMove::Step::Cancelled, {}};
+    response.moveEnded = response.repaint = response.handled = true;
+    moving = false;
+    pressedItem = -1;
   } else if (key == ViewKey::F2) {
     response.toggleShown = response.handled = true;
   }

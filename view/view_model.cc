@@ -21,11 +21,8 @@ constexpr double kOrbitPerPixel = 0.01;
 constexpr double kZoomStep = 1.15;
 constexpr double kMinZoom = 0.1, kMaxZoom = 50;
 
-// The flat panes: which coordinate runs across (to the right) and which runs
-// up.
-struct Plane {
-  int across, up;
-};
+}  // namespace
+
 Plane PlaneOf(Pane pane) {
   switch (pane) {
     case Pane::Top:
@@ -36,6 +33,8 @@ Plane PlaneOf(Pane pane) {
       return {2, 1};
   }
 }
+
+namespace {
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 

@@ -37,6 +37,13 @@ inline constexpr int kPaneCount = 4;
 inline constexpr Pane kPanes[kPaneCount] = {Pane::Top, Pane::Front, Pane::Side, Pane::Perspective};
 const char* PaneTitle(Pane pane);
 
+// The flat panes: which coordinate runs across (to the right) and which runs
+// up; the perspective pane is read as the side pane.
+struct Plane {
+  int across, up;
+};
+Plane PlaneOf(Pane pane);
+
 // Every host draws with the same colours: an axis has one colour in every
 // pane and every host. The ghost of an unapplied edit has the current one's
 // ink, dashed, so it reads as where the current one would go.

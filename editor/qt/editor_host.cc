@@ -10,10 +10,15 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
     : dialogs(userDialogs, [this] { return editor.FilePath(); }),
       window(dialogs),
       editor(window),
-      view(window, window.List(), editor, [this](int item) {
-        editor.OnViewPick(item);
-        view.Refresh();
-      }) {
+      view(window, window.List(), editor,
+           [this](int item) {
+             editor.OnViewPick(item);
+             view.Refresh();
+           },
+           [this](const ViewMove& move) {
+             editor.OnViewMove(move);
+             view.Refresh();
+           }) {
   window.SetEvents(this);
   AddCommandShortcuts(window);
   window.List().SetMenuRequest([this](const QPoint& at) {

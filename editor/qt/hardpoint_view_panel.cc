@@ -25,6 +25,11 @@ QColor Colour(Ink ink) {
 
 QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
 
+ViewModifiers KeysOf(const QInputEvent& event) {
+  return {event.modifiers().testFlag(Qt::ShiftModifier),
+          event.modifiers().testFlag(Qt::AltModifier)};
+}
+
 }  // namespace
 
 void QtViewCanvas::BeginPane(Pane, const ViewRect& area) {
@@ -81,8 +86,14 @@ void QtViewCanvas::Caption(ViewPoint at, const std::string& text) {
   painter.drawText(At(at), QString::fromStdString(text));
 }
 
-HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& editor, Pick p)
-    : QWidget(&w), window(w), list(l), pick(std::move(p)), templateSize(w.size()) {
+HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& editor, Pick p,
+                                       Move m)
+    : QWidget(&w),
+      window(w),
+      list(l),
+      pick(std::move(p)),
+      move(std::move(m)),
+      templateSize(w.size()) {
   control.Follow(&editor);
   setObjectName(QStringLiteral("hardpointView"));
   setFocusPolicy(Qt::ClickFocus);
@@ -137,9 +148,14 @@ void HardpointViewPanel::paintEvent(QPaintEvent*) {
 }
 
 void HardpointViewPanel::Respond(const ViewResponse& response) {
+  // A drag's end before a pick: the fields it moved are still the current one's.
+  if (response.move && move) move(*response.move);
   if (response.picked >= 0 && pick) pick(response.picked);
   // After the click gave this panel the focus: Up and Down go on in the list.
   if (response.keyboardToList) list.setFocus(Qt::OtherFocusReason);
+  // Esc reaches the drag wherever the keyboard is.
+  if (response.moveStarted) grabKeyboard();
+  if (response.moveEnded) releaseKeyboard();
   if (response.toggleShown) Toggle();
   if (response.repaint) update();
 }
@@ -147,18 +163,18 @@ void HardpointViewPanel::Respond(const ViewResponse& response) {
 void HardpointViewPanel::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   const QPointF p = event->position();
-  Respond(control.Press({p.x(), p.y()}));
+  Respond(control.Press({p.x(), p.y()}, KeysOf(*event)));
 }
 
 void HardpointViewPanel::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  const ViewResponse response = control.Drag({double(p.x()), double(p.y())});
+  const ViewResponse response = control.Drag({double(p.x()), double(p.y())}, KeysOf(*event));
   if (!response.handled) return QWidget::mouseMoveEvent(event);
   Respond(response);
 }
 
 void HardpointViewPanel::mouseReleaseEvent(QMouseEvent* event) {
-  control.Release();
+  Respond(control.Release());
   QWidget::mouseReleaseEvent(event);
 }
 
@@ -169,8 +185,10 @@ void HardpointViewPanel::wheelEvent(QWheelEvent* event) {
 }
 
 void HardpointViewPanel::keyPressEvent(QKeyEvent* event) {
-  const ViewResponse response =
-      control.Key(event->key() == Qt::Key_Home ? ViewKey::Home : ViewKey::Other);
+  const ViewKey key = event->key() == Qt::Key_Home     ? ViewKey::Home
+                      : event->key() == Qt::Key_Escape ? ViewKey::Escape
+                                                       : ViewKey::Other;
+  const ViewResponse response = control.Key(key);
   if (!response.handled) return QWidget::keyPressEvent(event);
   Respond(response);
 }

@@ -2,8 +2,9 @@
 // right to show it and shrinks back to the template's size without it, so
 // the controls never move. F2 shows and hides it; the choice is kept between
 // runs. A click on a marker is the editor's to handle as a pick, and the
-// list has the keyboard after it; a drag in the perspective pane orbits, the
-// wheel zooms, Home resets.
+// list has the keyboard after it; a drag of the current marker in a flat
+// pane is the editor's to write into the fields (Shift, Alt and Esc with
+// it), a drag in the perspective pane orbits, the wheel zooms, Home resets.
 #pragma once
 
 #include <QPoint>
@@ -37,10 +38,13 @@ class QtViewCanvas : public ViewCanvas {
 class HardpointViewPanel : public QWidget {
  public:
   using Pick = std::function<void(int item)>;
+  using Move = std::function<void(const ViewMove& move)>;
 
   // window is the dialog at its template size; pick gets the clicked
-  // hardpoint's index, and list takes the keyboard after a pick.
-  HardpointViewPanel(QWidget& window, QWidget& list, const Editor& editor, Pick pick);
+  // hardpoint's index, and list takes the keyboard after a pick; move gets
+  // each step of a drag of the current hardpoint.
+  HardpointViewPanel(QWidget& window, QWidget& list, const Editor& editor, Pick pick,
+                     Move move = {});
 
   // The table, the current hardpoint or the fields changed: repaint.
   void Refresh();
@@ -66,6 +70,7 @@ class HardpointViewPanel : public QWidget {
   QWidget& window;
   QWidget& list;
   Pick pick;
+  Move move;
   QSize templateSize;
   HardpointViewControl control;
   bool shown = false;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -196,6 +198,80 @@ TEST_F(HardpointViewPanelTest, DragOrbitsTheWheelZoomsAndHomeResets) {
   const ViewPoint zoomed = perspective();
   EXPECT_GT(std::hypot(zoomed.x - middle.x(), zoomed.y - middle.y()),
             1.2 * std::hypot(start.x - middle.x(), start.y - middle.y()));
+}
+
+// A drag with the main button held,
+// as the pointer sends it.
+void DragOnPanel(QWidget& panel, QPoint from, QPoint to, bool release) {
+  QTest::mousePress(&panel, Qt::LeftButton, {}, from);
+  for (const QPoint at : {from + (to - from) / 2, to}) {
+    QMouseEvent move(QEvent::MouseMove, at, panel.mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &move);
+  }
+  if (release) QTest::mouseRelease(&panel, Qt::LeftButton, {}, to);
+}
+
+// The fields change as typing changes them: Update and Save then write the
+// same bytes as typing those numbers does. Esc, wherever the keyboard is,
+// puts the fields back.
+TEST_F(HardpointViewPanelTest, ADragOfTheCurrentMarkerTypesItsPositionIntoTheFields) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString dragged = dir.filePath("dragged.iff"), typed = dir.filePath("typed.iff");
+  for (const QString& path : {dragged, typed})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(EXAMPLES_DIR "/ship.iff"), path));
+  auto load = [this](const QString& path) {
+    dialogs.picks.push_back(path);
+    QTest::mouseClick(Window().Control(IDC_LOAD), Qt::LeftButton);
+    ASSERT_EQ(host->Logic().FilePath(), path.toStdU16String());
+  };
+  ShowView();
+  load(dragged);
+  const auto origin = Panel().Model().AxesOf(Pane::Top, 0)->origin;
+  const QPoint from(qRound(origin.x), qRound(origin.y));
+  ASSERT_EQ(Panel().Model().HitTest({double(from.x()), double(from.y())}), 0);
+  const QString before[3] = {Edit(IDC_X)->text(), Edit(IDC_Y)->text(), Edit(IDC_Z)->text()};
+
+  DragOnPanel(Panel(), from, from + QPoint(37, 23), false);
+  EXPECT_NE(Edit(IDC_X)->text(), before[0]);
+  EXPECT_NE(Edit(IDC_Z)->text(), before[2]);
+  EXPECT_TRUE(Window().Control(IDC_UPDATE)->isEnabled());
+  ASSERT_TRUE(Panel().Model().GhostAxes(Pane::Top));
+  QTest::keyClick(Window().windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(Edit(IDC_X)->text(), before[0]);
+  EXPECT_EQ(Edit(IDC_Z)->text(), before[2]);
+  EXPECT_FALSE(Window().Control(IDC_UPDATE)->isEnabled());
+  EXPECT_FALSE(Panel().Model().GhostAxes(Pane::Top));
+  QTest::mouseRelease(&Panel(), Qt::LeftButton, {}, from + QPoint(37, 23));
+  EXPECT_TRUE(Window().isVisible()) << "Esc went to the drag, not the window";
+
+  DragOnPanel(Panel(), from, from + QPoint(37, 23), true);
+  const QString moved[3] = {Edit(IDC_X)->text(), Edit(IDC_Y)->text(), Edit(IDC_Z)->text()};
+  EXPECT_NE(moved[0], before[0]);
+  EXPECT_EQ(moved[1], before[1]);
+  EXPECT_NE(moved[2], before[2]);
+  // Right in the top pane is +X, down is -Z.
+  EXPECT_GT(moved[0].toDouble(), before[0].toDouble());
+  EXPECT_LT(moved[2].toDouble(), before[2].toDouble());
+  QTest::mouseClick(Window().Control(IDC_UPDATE), Qt::LeftButton);
+  QTest::mouseClick(Window().Control(IDC_SAVE), Qt::LeftButton);
+
+  Start();
+  load(typed);
+  Retype(IDC_X, moved[0]);
+  Retype(IDC_Z, moved[2]);
+  QTest::mouseClick(Window().Control(IDC_UPDATE), Qt::LeftButton);
+  QTest::mouseClick(Window().Control(IDC_SAVE), Qt::LeftButton);
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  QFile a(dragged), b(typed);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  const QByteArray draggedBytes = a.readAll();
+  QFile original(QStringLiteral(EXAMPLES_DIR "/ship.iff"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_NE(draggedBytes, original.readAll()) << "the drag was saved";
+  EXPECT_EQ(draggedBytes, b.readAll());
 }
 
 // Where the current name crosses a stroke, the stroke gives way around its
