@@ -133,11 +133,8 @@ TEST_F(CommandLocaleTest, NumberTextIsTheSameUnderAGermanLocale) {
   }
 
   const test_support::GermanLocale german;
-#ifdef _WIN32
-  if (german.Name().empty()) GTEST_SKIP() << "no German locale";
-#else
-  ASSERT_FALSE(german.Name().empty())
-      << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
+  REQUIRE_GERMAN_LOCALE(german);
+#ifndef _WIN32
   ASSERT_TRUE(german.StreamsToo());
 #endif
   char printed[16];

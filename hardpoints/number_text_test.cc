@@ -198,14 +198,7 @@ TEST(NumberText, RoundTripsThroughTheDisplayForm) {
 // A comma-decimal locale changes what printf and wcstod do, never our text.
 class NumberTextGermanLocale : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!german.Name().empty()) return;
-#ifdef _WIN32
-    GTEST_SKIP() << "no German locale";
-#else
-    FAIL() << "the de_DE.UTF-8 locale is missing (build.sh generates it)";
-#endif
-  }
+  void SetUp() override { REQUIRE_GERMAN_LOCALE(german); }
   const test_support::GermanLocale german;
 };
 

@@ -29,3 +29,18 @@ class GermanLocale {
 };
 
 }  // namespace test_support
+
+// For GoogleTest tests: ends the test when german has no locale. Windows may
+// have none and the test is skipped there; elsewhere build.sh generates one,
+// so its absence is a failure, not a silent skip.
+#ifdef _WIN32
+#define REQUIRE_GERMAN_LOCALE(german) \
+  if (!(german).Name().empty()) {     \
+  } else                              \
+    GTEST_SKIP() << "no German locale"
+#else
+#define REQUIRE_GERMAN_LOCALE(german) \
+  if (!(german).Name().empty()) {     \
+  } else                              \
+    FAIL() << "the de_DE.UTF-8 locale is missing (build.sh generates it)"
+#endif
