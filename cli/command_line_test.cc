@@ -1,6 +1,7 @@
 // The command table against what else lists the commands: the manual page's
 // COMMANDS, the bash completion and the README's command-line section name
-// the same commands in the table's order, each with the options it takes.
+// the same commands in the table's order, each with the options it takes;
+// the manual page's examples parse and its OPTIONS are options the tool has.
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
@@ -83,16 +84,9 @@ bool Mentions(const std::string& text, const std::string& option) {
   return std::regex_search(text, std::regex("(^|[^\\w'-])" + option + "(?![\\w-])"));
 }
 
-// Every option of the command is mentioned, by one of its names, and every
-// long option mentioned is one of the command's.
-void ExpectOptions(const CommandSurface& command, const std::string& text,
-                   const std::string& where) {
-  for (const OptionSurface& option : command.options) {
-    const bool named = std::any_of(option.names.begin(), option.names.end(),
-                                   [&](const std::string& name) { return Mentions(text, name); });
-    EXPECT_TRUE(named) << where << " leaves out " << command.name << " " << Joined(option.names)
-                       << (text.size() < 400 ? ": " + text : "");
-  }
+// Every long option text mentions is one of the command's.
+void ExpectOnlyItsOptions(const CommandSurface& command, const std::string& text,
+                          const std::string& where) {
   const std::regex longOption("(^|[^\\w'-])(--[a-z][a-z-]*)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), longOption);
        it != std::sregex_iterator(); ++it) {
@@ -103,6 +97,41 @@ void ExpectOptions(const CommandSurface& command, const std::string& text,
     EXPECT_TRUE(known) << where << " gives " << command.name << " " << word
                        << ", which it does not take";
   }
+}
+
+// Every option of the command is mentioned, by one of its names, and every
+// long option mentioned is one of the command's.
+void ExpectOptions(const CommandSurface& command, const std::string& text,
+                   const std::string& where) {
+  for (const OptionSurface& option : command.options) {
+    const bool named = std::any_of(option.names.begin(), option.names.end(),
+                                   [&](const std::string& name) { return Mentions(text, name); });
+    EXPECT_TRUE(named) << where << " leaves out " << command.name << " " << Joined(option.names)
+                       << (text.size() < 400 ? ": " + text : "");
+  }
+  ExpectOnlyItsOptions(command, text, where);
+}
+
+// Any command's options, with those every command takes.
+CommandSurface AnyCommand(const std::vector<CommandSurface>& table) {
+  CommandSurface all{"(any command)", {}};
+  for (const char* option : {"--help", "--version"}) all.options.push_back({{option}, false, {}});
+  for (const CommandSurface& command : table)
+    all.options.insert(all.options.end(), command.options.begin(), command.options.end());
+  return all;
+}
+
+// A section of the manual page, from its .SH line to the next, with roff's
+// escaped minus signs made plain.
+std::string ManSection(const std::string& heading) {
+  const std::string page = test_support::ReadFile(HARDPOINTS_SOURCE "/docs/man/hardpoints.1.in");
+  const std::size_t start = page.find("\n.SH " + heading + "\n");
+  if (start == std::string::npos) return {};
+  const std::size_t end = page.find("\n.SH ", start + 1);
+  std::string section =
+      page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (std::size_t at; (at = section.find("\\-")) != std::string::npos;) section.erase(at, 1);
+  return section;
 }
 
 // The manual page's COMMANDS: each subsection heading with its words
@@ -217,11 +246,29 @@ TEST(CommandListsTest, ReadmeShowsEveryCommandInTableOrderAndEveryOption) {
   EXPECT_EQ(Joined(shown), Joined(Names(table)));
   // Every option is told of somewhere in the section, and no option is told
   // of that no command takes.
-  CommandSurface all{"(any command)", {}};
-  for (const char* option : {"--help", "--version"}) all.options.push_back({{option}, false, {}});
-  for (const CommandSurface& command : table)
-    all.options.insert(all.options.end(), command.options.begin(), command.options.end());
-  ExpectOptions(all, section, "the README");
+  ExpectOptions(AnyCommand(table), section, "the README");
+}
+
+// What the manual page shows must be what the tool takes: each example is a
+// command line the tool parses (its usage errors would show below), and
+// every option OPTIONS tells of is one some command takes.
+TEST(CommandListsTest, ManualPageExamplesParseAndItsOptionsExist) {
+  const std::string examples = ManSection("EXAMPLES");
+  ASSERT_FALSE(examples.empty());
+  bool any = false;
+  for (const std::string& line : Words(examples, '\n')) {
+    const std::size_t at = line.find("hardpoints ");
+    if (at == std::string::npos) continue;
+    const std::vector<std::string> arguments = Words(line.substr(at));
+    any = true;
+    CommandLine commandLine;
+    EXPECT_TRUE(commandLine.Parse(arguments).run) << "the example does not parse: " << line;
+  }
+  EXPECT_TRUE(any) << "no example found in: " << examples;
+
+  const std::string options = ManSection("OPTIONS");
+  ASSERT_FALSE(options.empty());
+  ExpectOnlyItsOptions(AnyCommand(TableCommands()), options, "the manual page's OPTIONS");
 }
 
 }  // namespace
