@@ -23,7 +23,11 @@ DiskProbe& SystemDisk() {
 
 DiskChange CompareWithDisk(DiskProbe& probe, const std::filesystem::path& path, DiskState& known,
                            Status* gone) {
-  const Result<FileStamp> stamp = probe.Stamp(path);
+  return CompareWithDisk(probe, path, probe.Stamp(path), known, gone);
+}
+
+DiskChange CompareWithDisk(DiskProbe& probe, const std::filesystem::path& path,
+                           const Result<FileStamp>& stamp, DiskState& known, Status* gone) {
   if (!stamp) {
     if (gone) *gone = Status(Cause::CannotWrite, stamp.AsStatus().SystemError());
     return DiskChange::Gone;

@@ -38,3 +38,7 @@ enum class DiskChange {
 // stamp so that it is not read again. gone says why when it is Gone.
 DiskChange CompareWithDisk(DiskProbe& probe, const std::filesystem::path& path, DiskState& known,
                            Status* gone = nullptr);
+// The same with the file's stamp as the caller just took it.
+DiskChange CompareWithDisk(DiskProbe& probe, const std::filesystem::path& path,
+                           const Result<FileStamp>& stamp, DiskState& known,
+                           Status* gone = nullptr);

@@ -185,8 +185,8 @@ void Editor::OnUpdate() {
   }
   const int index = selectedIndex;
   HardpointRecord before = RecordAt(*table, index);
-  const Status updated = UpdateHardpoint(*table, index, {currentName, AllGiven(values)},
-                                         NameSource::EditorField);
+  const Status updated =
+      UpdateHardpoint(*table, index, {currentName, AllGiven(values)}, NameSource::EditorField);
   if (!updated) {
     view.ShowError(RefusedMessage(updated, currentName));
     view.EnableControl(IDC_UPDATE, false);
@@ -448,9 +448,11 @@ DiskChange Editor::CheckDisk(Status* gone) {
 
 void Editor::OnActivate() {
   if (askingAboutDisk || !onDisk || HasUnsavedWork()) return;
-  const Result<FileStamp> now = disk->Stamp(PathFromUtf16(filePath));
+  // One look at the disk: what is compared is what a No remembers.
+  const std::filesystem::path path = PathFromUtf16(filePath);
+  const Result<FileStamp> now = disk->Stamp(path);
   if (!now || (declinedStamp && *now == *declinedStamp)) return;
-  if (CheckDisk() != DiskChange::Changed) return;
+  if (CompareWithDisk(*disk, path, now, *onDisk) != DiskChange::Changed) return;
   askingAboutDisk = true;
   const bool reload = view.AskYesNo(kReloadQuestion);
   askingAboutDisk = false;

@@ -382,10 +382,11 @@ TEST_F(UndoTest, AnEditNotYetAppliedIsAskedAboutFirst) {
 }
 
 // The disk as the test says it is: the real file, with a stamp the test may
-// move on, and the hashes it was asked for counted.
+// move on, and the looks it was asked for counted.
 class ScriptedDisk : public DiskProbe {
  public:
   Result<FileStamp> Stamp(const std::filesystem::path& path) override {
+    ++stamps;
     Result<FileStamp> stamp = SystemDisk().Stamp(path);
     if (stamp) stamp->modified += ticks;
     return stamp;
@@ -396,6 +397,7 @@ class ScriptedDisk : public DiskProbe {
   }
   std::int64_t ticks = 0;  // added to every time the disk says
   int hashes = 0;
+  int stamps = 0;
 };
 
 class DiskTest : public UndoTest {
@@ -463,8 +465,10 @@ TEST_F(DiskTest, ComingBackOffersAReloadOncePerChange) {
   const std::string loaded = test_support::ReadFile(path);
   editor.OnActivate();
   Overwrite(path, loaded);
+  const int stamps = disk.stamps;
   editor.OnActivate();
   EXPECT_TRUE(view.Messages().empty());
+  EXPECT_EQ(disk.stamps, stamps + 1) << "coming back looks at the file once";
   Overwrite(path, MeshBytes(kOtherThree));
   view.ScriptAnswer(Answer::No);
   editor.OnActivate();
