@@ -63,6 +63,11 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        "hardpoints: " + Path("sh\\nip\\u009b.iff") +
            ": Failed to open file: No such file or directory\n",
        1},
+      {"path with bytes that are not UTF-8",
+       {"list", Path("sh\x9bip\xc0\xaf\xe2\x82.iff \xc3\xa9")},
+       "hardpoints: " + Path("sh\\x9bip\\xc0\\xaf\\xe2\\x82.iff \xc3\xa9") +
+           ": Failed to open file: No such file or directory\n",
+       1},
       // Quoted input is an excerpt with its position.
       {"huge CSV field",
        {"import", ship, csvHuge},

@@ -83,13 +83,21 @@ std::string EscapeControls(std::string_view utf8) {
       out += "\\r";
     } else if (c < 0x20 || c == 0x7f) {
       out += {'\\', 'x', HexDigit(c >> 4), HexDigit(c)};
-    } else if (c == 0xC2 && i + 1 < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
-      // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
-      const unsigned char low = static_cast<unsigned char>(utf8[++i]);
-      out += {'\\', 'u', '0', '0', HexDigit(low >> 4), HexDigit(low)};
-    } else {
+    } else if (c < 0x80) {
       out += char(c);
+    } else if (char32_t character = 0;
+               const std::size_t length = Utf8Sequence(utf8.substr(i), &character)) {
+      if (character <= 0x9F) {
+        // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
+        out += {'\\', 'u', '0', '0', HexDigit(character >> 4), HexDigit(character)};
+      } else {
+        out.append(utf8.substr(i, length));
+      }
+      i += length - 1;
+    } else {
+      // Not UTF-8: a terminal in another encoding could read the byte as a
+      // control (0x9B is CSI in 8-bit ones).
+      out += {'\\', 'x', HexDigit(c >> 4), HexDigit(c)};
     }
   }
   return out;

@@ -18,8 +18,9 @@ std::string FormatTableText(const HardpointTable& table);
 // The same, written to out.
 void WriteTableText(std::ostream& out, const HardpointTable& table);
 // Text for a terminal: control characters (C0, DEL and C1) become escapes
-// (\n, \t, \x1b, \u009b), so a name from a hostile file cannot move the
-// cursor or change the terminal. A backslash stays as it is.
+// (\n, \t, \x1b, \u009b), and so does each byte that is not part of
+// well-formed UTF-8 (\xff), so a name or path from a hostile source cannot
+// move the cursor or change the terminal. A backslash stays as it is.
 std::string EscapeControls(std::string_view utf8);
 // {"file": ..., "hardpoints": [{"index", "name", "values", "floats"}]}, one
 // line; floats are the raw bit patterns of f0..f11 in file order.

@@ -88,6 +88,24 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::size_t Utf8Sequence(std::string_view bytes, char32_t* character) {
+  if (bytes.empty()) return 0;
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  char32_t c = lead;
+  LeadRule rule{0, 0, 0};
+  if (lead >= 0x80) {
+    if (!RuleFor(lead, rule) || bytes.size() <= std::size_t(rule.continuations)) return 0;
+    c = lead & (0x3F >> rule.continuations);
+    for (int k = 1; k <= rule.continuations; ++k) {
+      const auto b = static_cast<std::uint8_t>(bytes[std::size_t(k)]);
+      if (b < (k == 1 ? rule.low : 0x80) || b > (k == 1 ? rule.high : 0xBF)) return 0;
+      c = (c << 6) | (b & 0x3F);
+    }
+  }
+  if (character) *character = c;
+  return std::size_t(rule.continuations) + 1;
+}
+
 // Each maximal subpart of an ill-formed sequence (the longest prefix of a
 // well-formed sequence, or else a single byte) becomes one U+FFFD, and decoding
 // resumes at the first byte that did not fit.

@@ -7,6 +7,9 @@
 #include <string_view>
 
 std::string ToUtf8(std::u16string_view text);
+// The length of the well-formed UTF-8 sequence bytes starts with, and the
+// character it encodes; 0 when bytes is empty or starts ill-formed.
+std::size_t Utf8Sequence(std::string_view bytes, char32_t* character = nullptr);
 std::u16string ToUtf16(std::string_view bytes);
 
 // A file path from the editor's UTF-16 text: exact on Windows, UTF-8 bytes

@@ -36,6 +36,33 @@ class ToUtf16Test : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ToUtf16Test, Decodes) { EXPECT_EQ(ToUtf16(GetParam().bytes), GetParam().text); }
 
+// A well-formed sequence is one wherever it starts, and the bytes of an
+// ill-formed part never start one: walking the bytes one sequence (or one
+// bad byte) at a time finds what decoding finds besides its U+FFFDs.
+TEST_P(ToUtf16Test, SequencesAreWhatDecodingFinds) {
+  const std::string& bytes = GetParam().bytes;
+  std::u32string found;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t c = 0;
+    const std::size_t length = Utf8Sequence(std::string_view(bytes).substr(i), &c);
+    ASSERT_LE(length, bytes.size() - i);
+    if (length) found += c;
+    i += length ? length : 1;
+  }
+  std::u16string expected = ToUtf16(bytes);
+  std::erase(expected, char16_t(R));
+  std::u16string walked;
+  for (char32_t c : found) {
+    if (c < 0x10000) {
+      walked += char16_t(c);
+    } else {
+      walked += char16_t(0xD800 + ((c - 0x10000) >> 10));
+      walked += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  EXPECT_EQ(walked, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToUtf16Test,
     ::testing::Values(
@@ -121,6 +148,17 @@ TEST(UtfTest, EveryScalarValueRoundTrips) {
   // 128 one-byte, 1920 two-byte, 61440 three-byte, 1048576 four-byte values.
   EXPECT_EQ(utf8.size(), 128u + 1920u * 2 + 61440u * 3 + 1048576u * 4);
   EXPECT_EQ(ToUtf16(utf8), all);
+  // And each one is a sequence of its own, read back as itself.
+  char32_t expected = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++expected) {
+    if (expected == 0xD800) expected = 0xE000;
+    char32_t c = 0;
+    const std::size_t length = Utf8Sequence(std::string_view(utf8).substr(i), &c);
+    ASSERT_EQ(c, expected) << "at byte " << i;
+    ASSERT_EQ(length, expected < 0x80 ? 1u : expected < 0x800 ? 2u : expected < 0x10000 ? 3u : 4u);
+    i += length;
+  }
+  EXPECT_EQ(expected, 0x110000u);
 }
 
 // An independent statement of the maximal-subpart rule: decode a well-formed
