@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "editor/dialog/dialog_test_support.h"
@@ -296,6 +297,8 @@ struct DragCase {
   int change[3];  // X, Y and Z: +1 up, -1 down, 0 the text kept
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class ViewDragTest : public HardpointViewWindowTest,
                      public ::testing::WithParamInterface<DragCase> {};
 
@@ -399,6 +402,8 @@ struct EscapeCase {
   bool viewHasKeyboard;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
 class ViewDragEscapeTest : public HardpointViewWindowTest,
                            public ::testing::WithParamInterface<EscapeCase> {};
 
@@ -458,6 +463,8 @@ struct LostPointerCase {
   bool toDialog;  // the dialog takes the pointer, else nothing has it
 };
 
+void PrintTo(const LostPointerCase& c, std::ostream* os) { *os << c.name; }
+
 class ViewDragLostPointerTest : public HardpointViewWindowTest,
                                 public ::testing::WithParamInterface<LostPointerCase> {};
 
@@ -514,6 +521,8 @@ struct PickFirstCase {
   bool edited;  // Y typed into the current one first
   int answer;   // to the question, when asked
 };
+
+void PrintTo(const PickFirstCase& c, std::ostream* os) { *os << c.name; }
 
 class ViewDragPickTest : public HardpointViewWindowTest,
                          public ::testing::WithParamInterface<PickFirstCase> {};
