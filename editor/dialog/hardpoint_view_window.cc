@@ -22,6 +22,10 @@ thread_local HardpointViewWindow* keyFilterOwner = nullptr;
 // Where a mouse message happened.
 ViewPoint At(LPARAM lParam) { return {double(GET_X_LPARAM(lParam)), double(GET_Y_LPARAM(lParam))}; }
 
+// The keys held with a mouse message: Shift from the message itself; Alt is
+// not in it, so from the key state as of this message.
+ViewModifiers KeysOf(WPARAM wParam) { return {(wParam & MK_SHIFT) != 0, GetKeyState(VK_MENU) < 0}; }
+
 COLORREF Colour(Ink ink) {
   const Rgb c = InkColour(ink);
   return RGB(c.r, c.g, c.b);
@@ -239,6 +243,14 @@ void HardpointViewWindow::Paint() {
 }
 
 void HardpointViewWindow::Respond(const ViewResponse& response) {
+  // A drag's end before a pick: the fields it moved are still the current one's.
+  if (response.move) {
+    if (moveHandler) {
+      moveHandler(*response.move);
+    } else if (editor) {
+      editor->OnViewMove(*response.move);
+    }
+  }
   if (response.picked >= 0) {
     if (pickHandler) {
       pickHandler(response.picked);
@@ -253,7 +265,10 @@ void HardpointViewWindow::Respond(const ViewResponse& response) {
     SetActiveWindow(dialog);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
   }
-  if (response.orbitStarted) SetCapture(hwnd);
+  // A drag holds the pointer until it ends, wherever the pointer goes; Esc
+  // reaches a move through KeyFilter or this window's own keys.
+  if (response.orbitStarted || response.moveStarted) SetCapture(hwnd);
+  if ((response.orbitEnded || response.moveEnded) && GetCapture() == hwnd) ReleaseCapture();
   // F2 here can only hide the view: the dialog takes the keyboard back.
   if (response.toggleShown) {
     SetShown(false);
@@ -285,23 +300,32 @@ LRESULT HardpointViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_LBUTTONDOWN:
       // Not while the dialog waits for an answer in a message box.
-      if (IsWindowEnabled(dialog)) Respond(control.Press(At(lParam)));
+      if (IsWindowEnabled(dialog)) Respond(control.Press(At(lParam), KeysOf(wParam)));
       return 0;
     case WM_MOUSEMOVE:
-      Respond(control.Drag(At(lParam)));
+      Respond(control.Drag(At(lParam), KeysOf(wParam)));
       return 0;
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (control.Release().orbitEnded && message == WM_LBUTTONUP) ReleaseCapture();
+      Respond(control.Release());
       return 0;
+    case WM_CAPTURECHANGED: {
+      // Taken by another window (a message box, a switch away): the drag
+      // ends where it is, as a release ends it. The pointer is gone already.
+      if (reinterpret_cast<HWND>(lParam) == hwnd) return 0;
+      ViewResponse response = control.Release();
+      response.orbitEnded = response.moveEnded = false;
+      Respond(response);
+      return 0;
+    }
     case WM_MOUSEWHEEL:
       // One notch of an ordinary wheel is WHEEL_DELTA.
       Respond(control.Wheel(double(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA));
       return 0;
     case WM_KEYDOWN: {
-      const ViewResponse response = control.Key(wParam == VK_HOME ? ViewKey::Home
-                                                : wParam == VK_F2 ? ViewKey::F2
-                                                                  : ViewKey::Other);
+      const ViewResponse response = control.Key(wParam == VK_HOME     ? ViewKey::Home
+                                                : wParam == VK_F2     ? ViewKey::F2
+                                                : wParam == VK_ESCAPE ? ViewKey::Escape
+                                                                      : ViewKey::Other);
       if (!response.handled) break;
       Respond(response);
       return 0;
@@ -345,15 +369,24 @@ LRESULT CALLBACK HardpointViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-// F2 anywhere in the dialog, as its modal loop sees the key.
+// F2 anywhere in the dialog, and Esc there during a move, as the dialog's
+// modal loop sees the key. The list keeps the keyboard while a marker is
+// dragged, and the dialog manager would take Esc for Cancel and close the
+// window: the drag takes it first. The view's own keys reach its WM_KEYDOWN.
 LRESULT CALLBACK HardpointViewWindow::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
   const MSG* msg = reinterpret_cast<const MSG*>(lParam);
   HardpointViewWindow* self = keyFilterOwner;
   if (code == MSGF_DIALOGBOX && self && self->dialog && msg->message == WM_KEYDOWN &&
-      msg->wParam == VK_F2 && (msg->hwnd == self->dialog || IsChild(self->dialog, msg->hwnd))) {
-    // The dialog has the keyboard and keeps it.
-    if (self->control.Key(ViewKey::F2).toggleShown) self->Toggle();
-    return TRUE;
+      (msg->hwnd == self->dialog || IsChild(self->dialog, msg->hwnd))) {
+    if (msg->wParam == VK_F2) {
+      // The dialog has the keyboard and keeps it.
+      if (self->control.Key(ViewKey::F2).toggleShown) self->Toggle();
+      return TRUE;
+    }
+    if (msg->wParam == VK_ESCAPE && self->control.Moving()) {
+      self->Respond(self->control.Key(ViewKey::Escape));
+      return TRUE;
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

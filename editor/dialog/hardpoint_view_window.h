@@ -2,7 +2,8 @@
 // dialog, drawn with GDI. F2 in the dialog and an item of the dialog's system
 // menu show and hide it, so template 1001 stays as it is. It repaints after
 // every notification the dialog handles; a click on a marker is the editor's
-// pick, a drag in the perspective pane orbits, the wheel zooms, Home resets.
+// pick, a drag of one in a flat pane moves it (Esc puts it back), a drag in
+// the perspective pane orbits, the wheel zooms, Home resets.
 #pragma once
 
 #include <windows.h>
@@ -61,6 +62,11 @@ class HardpointViewWindow {
   // What a click on a marker does with its item; the editor's pick when
   // none is set. The dialog's list has the keyboard after it.
   void SetPickHandler(std::function<void(int item)> handler) { pickHandler = std::move(handler); }
+  // What a drag of the current marker does with each step; the editor's
+  // OnViewMove when none is set. The fields show its values as typed.
+  void SetMoveHandler(std::function<void(const ViewMove& move)> handler) {
+    moveHandler = std::move(handler);
+  }
 
   HWND Hwnd() const { return hwnd; }
   bool Shown() const { return hwnd && IsWindowVisible(hwnd); }
@@ -90,5 +96,6 @@ class HardpointViewWindow {
   HHOOK keyHook = nullptr;
   Editor* editor = nullptr;
   std::function<void(int item)> pickHandler;
+  std::function<void(const ViewMove& move)> moveHandler;
   HardpointViewControl control;
 };

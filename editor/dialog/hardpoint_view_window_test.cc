@@ -1,10 +1,15 @@
 // The hardpoint view's tool window beside the real dialog, driven by real
-// messages: F2 and the system menu, clicks on markers, typed values.
+// messages: F2 and the system menu, clicks and drags on markers, typed
+// values.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <string>
 
 #include "editor/dialog/dialog_test_support.h"
 
@@ -50,6 +55,51 @@ class HardpointViewWindowTest : public DialogTest {
     PostMessageW(View().Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
     PostMessageW(View().Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     Pump();
+  }
+  // Where a press lands on item's marker in pane, and on no other marker.
+  POINT MarkerIn(Pane pane, int item) {
+    const HardpointView& view = View().Model();
+    const auto axes = view.AxesOf(pane, item);
+    if (!axes) {
+      ADD_FAILURE() << "marker " << item << " is not drawn in pane " << PaneTitle(pane);
+      return {};
+    }
+    const POINT p{LONG(std::lround(axes->origin.x)), LONG(std::lround(axes->origin.y))};
+    EXPECT_EQ(view.HitTest({double(p.x), double(p.y)}), item)
+        << "marker " << item << " is not alone in pane " << PaneTitle(pane);
+    return p;
+  }
+  // The main button pressed at from and the pointer moved by `by` in two
+  // steps, as the mouse sends them, with Shift and Alt held as asked;
+  // released there when release.
+  void DragMouse(POINT from, POINT by, ViewModifiers keys, bool release) {
+    BYTE saved[256] = {};
+    GetKeyboardState(saved);
+    BYTE held[256];
+    std::copy(std::begin(saved), std::end(saved), std::begin(held));
+    held[VK_SHIFT] = keys.shift ? 0x80 : 0;
+    held[VK_MENU] = keys.alt ? 0x80 : 0;
+    SetKeyboardState(held);
+    const WPARAM shift = keys.shift ? MK_SHIFT : 0;
+    HWND view = View().Hwnd();
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON | shift, MAKELPARAM(from.x, from.y));
+    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON | shift,
+                 MAKELPARAM(from.x + by.x / 2, from.y + by.y / 2));
+    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON | shift, MAKELPARAM(from.x + by.x, from.y + by.y));
+    if (release) PostMessageW(view, WM_LBUTTONUP, shift, MAKELPARAM(from.x + by.x, from.y + by.y));
+    Pump();
+    SetKeyboardState(saved);
+  }
+  // The X, Y and Z fields' texts.
+  std::array<std::wstring, 3> Position() const {
+    return {Text(IDC_X), Text(IDC_Y), Text(IDC_Z)};
+  }
+  // Loads the mesh and shows the view, painted once.
+  void LoadAndShow() {
+    LoadThroughButton(mesh);
+    PressKey(Control(IDC_HARDPOINT_LIST), VK_F2);
+    ASSERT_TRUE(View().Shown());
+    UpdateWindow(View().Hwnd());
   }
 
   std::filesystem::path mesh;
@@ -233,6 +283,282 @@ TEST_F(HardpointViewWindowTest, AfterAMarkerClickTheDialogsKeysWork) {
     EXPECT_EQ(prompts.messages[0].text, L"Are you sure?");
   });
 }
+
+// A drag of the current marker in a flat pane, with the keys held, types
+// its position into the fields: the pane's two axes move the way the
+// pointer went (right, and up), by whole tenths of the scale bar, or freely
+// with Alt; Shift keeps the axis moved most. The edit is pending as a typed
+// one is.
+struct DragCase {
+  const char* name;
+  Pane pane;
+  POINT by;  // pixels right and down
+  ViewModifiers keys;
+  int change[3];  // X, Y and Z: +1 up, -1 down, 0 the text kept
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewDragTest : public HardpointViewWindowTest,
+                     public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(ViewDragTest, MovesTheCurrentHardpointAsTypingWould) {
+  const DragCase& c = GetParam();
+  Run([&] {
+    LoadAndShow();
+    ASSERT_EQ(Text(IDC_NAME), L"nose_gun");
+    ASSERT_FALSE(Enabled(IDC_UPDATE));
+    const auto before = Position();
+    const double scale = View().Model().Scale();
+    const ScaleLength bar = View().Model().ScaleBar();
+    const double step = ScaleLength{bar.mantissa, bar.exponent - 1}.Value();
+    const int across = PlaneOf(c.pane).across, up = PlaneOf(c.pane).up;
+    DragMouse(MarkerIn(c.pane, 0), c.by, c.keys, true);
+
+    const auto after = Position();
+    EXPECT_EQ(Text(IDC_NAME), L"nose_gun");
+    EXPECT_EQ(SelectedItem(), 0);
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const double moved = std::stod(after[k]) - std::stod(before[k]);
+      if (c.change[k] == 0) {
+        EXPECT_EQ(after[k], before[k]);
+        continue;
+      }
+      EXPECT_GT(moved * c.change[k], 0);
+      // As far as the pointer went, on the pane's scale.
+      const double pixels = k == across ? c.by.x : k == up ? -c.by.y : 0;
+      if (c.keys.alt) {
+        EXPECT_NEAR(moved * scale, pixels, 0.01);
+      } else {
+        EXPECT_NEAR(moved / step, std::round(moved / step), 1e-3) << "whole steps";
+        EXPECT_LE(std::abs(moved * scale - pixels), step * scale / 2 + 0.01);
+      }
+      // The editor holds what the field shows, as after typing it.
+      EXPECT_EQ(frame.Logic().Values().At(k), std::stof(after[k]));
+    }
+    EXPECT_TRUE(Enabled(IDC_UPDATE));
+    EXPECT_TRUE(frame.Logic().HardpointChanged());
+    EXPECT_EQ(frame.Logic().Table().GetValues(0).x, 1.0f) << "not applied before Update";
+    EXPECT_NE(GetCapture(), View().Hwnd()) << "the release let the pointer go";
+    EXPECT_TRUE(View().Model().GhostAxes(c.pane));
+    // Pending, as a typed edit is: another row asks first.
+    prompts.AnswerMessage(IDNO);
+    ClickListItem(1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, L"Hardpoint has changed.\nDo you want to update it?");
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, ViewDragTest,
+    ::testing::Values(DragCase{"TopMovesXAndZ", Pane::Top, {37, -23}, {}, {1, 0, 1}},
+                      DragCase{"FrontMovesXAndY", Pane::Front, {-31, 26}, {}, {-1, -1, 0}},
+                      DragCase{"SideMovesZAndY", Pane::Side, {29, -33}, {}, {0, 1, 1}},
+                      DragCase{"ShiftKeepsUpWhenAcrossIsMore", Pane::Top, {37, -12}, {true, false},
+                               {1, 0, 0}},
+                      DragCase{"ShiftKeepsAcrossWhenUpIsMore", Pane::Front, {9, 34}, {true, false},
+                               {0, -1, 0}},
+                      DragCase{"AltMovesFreely", Pane::Top, {37, -23}, {false, true}, {1, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Update and Save after a drag write the very bytes that typing the same
+// numbers and Update write.
+TEST_F(HardpointViewWindowTest, ADraggedPositionSavesAsTheSameNumbersTyped) {
+  const std::string original = ReadBytes(mesh);
+  const std::filesystem::path typed = dir / "typed.iff";
+  WriteBytes(typed, original);
+  Run([&] {
+    LoadAndShow();
+    DragMouse(MarkerIn(Pane::Top, 0), {37, -23}, {}, true);
+    const auto moved = Position();
+    ASSERT_NE(moved[0], L"1");
+    ASSERT_NE(moved[2], L"3");
+    Click(IDC_UPDATE);
+    Click(IDC_SAVE);
+
+    LoadThroughButton(typed);
+    ASSERT_EQ(Text(IDC_NAME), L"nose_gun");
+    for (const int id : {IDC_X, IDC_Z}) {
+      SetCaret(id, 0, -1);
+      Type(id, id == IDC_X ? moved[0] : moved[2]);
+    }
+    EXPECT_EQ(Position(), moved);
+    Click(IDC_UPDATE);
+    Click(IDC_SAVE);
+    EXPECT_TRUE(prompts.messages.empty());
+  });
+  const std::string dragged = ReadBytes(mesh);
+  EXPECT_NE(dragged, original) << "the drag was saved";
+  EXPECT_EQ(dragged, ReadBytes(typed));
+}
+
+// Esc during a drag puts the fields back as they were before it, wherever
+// the keyboard is, and the window stays open; the rest of the drag moves
+// nothing. Without a drag Esc does what it did: Cancel in the dialog,
+// nothing in the view.
+struct EscapeCase {
+  const char* name;
+  bool viewHasKeyboard;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewDragEscapeTest : public HardpointViewWindowTest,
+                           public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(ViewDragEscapeTest, EscDuringADragPutsTheFieldsBack) {
+  const bool inView = GetParam().viewHasKeyboard;
+  const INT_PTR result = Run([&] {
+    LoadAndShow();
+    // An edit typed before the drag stays, with Update on.
+    SetCaret(IDC_Y, 0, -1);
+    Type(IDC_Y, L"7");
+    const auto before = Position();
+    const POINT from = MarkerIn(Pane::Top, 0);
+    DragMouse(from, {37, -23}, {}, false);
+    ASSERT_NE(Position(), before);
+    EXPECT_EQ(GetCapture(), View().Hwnd()) << "the drag holds the pointer";
+    if (inView) SetFocus(View().Hwnd());
+    HWND keys = GetFocus();
+    ASSERT_EQ(keys, inView ? View().Hwnd() : Control(IDC_HARDPOINT_LIST));
+
+    PressKey(keys, VK_ESCAPE);
+    EXPECT_TRUE(IsWindowVisible(Dialog())) << "Esc went to the drag, not the dialog";
+    EXPECT_EQ(Position(), before);
+    EXPECT_EQ(frame.Logic().Values().At(0), 1.0f);
+    EXPECT_EQ(frame.Logic().Values().At(1), 7.0f);
+    EXPECT_TRUE(Enabled(IDC_UPDATE));
+    EXPECT_TRUE(frame.Logic().HardpointChanged());
+    EXPECT_NE(GetCapture(), View().Hwnd());
+    PostMessageW(View().Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 60, from.y + 40));
+    PostMessageW(View().Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(from.x + 60, from.y + 40));
+    Pump();
+    EXPECT_EQ(Position(), before);
+
+    // No drag now: Esc is Cancel in the dialog, which asks about the
+    // pending edit first; the view has no use for it.
+    if (!inView) prompts.AnswerMessage(IDYES);
+    PressKey(keys, VK_ESCAPE);
+    ASSERT_EQ(prompts.messages.size(), inView ? 0u : 1u);
+    if (!inView) {
+      EXPECT_EQ(prompts.messages[0].text, L"There are unsaved changes.\nDiscard them?");
+    }
+    EXPECT_EQ(IsWindowVisible(Dialog()) != FALSE, inView);
+  });
+  EXPECT_EQ(result, INT_PTR(inView ? -2 : IDCANCEL));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, ViewDragEscapeTest,
+                         ::testing::Values(EscapeCase{"InTheList", false},
+                                           EscapeCase{"InTheView", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another window taking the pointer during a drag (a message box, a switch
+// to another program) ends it where it is, as a release would: the fields
+// keep what it typed, as one change of typing each, which the field's own
+// undo takes back; Esc is the dialog's again, and the pointer moves nothing.
+struct LostPointerCase {
+  const char* name;
+  bool toDialog;  // the dialog takes the pointer, else nothing has it
+};
+
+void PrintTo(const LostPointerCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewDragLostPointerTest : public HardpointViewWindowTest,
+                                public ::testing::WithParamInterface<LostPointerCase> {};
+
+TEST_P(ViewDragLostPointerTest, LosingThePointerEndsTheDragWhereItIs) {
+  const INT_PTR result = Run([&] {
+    LoadAndShow();
+    const auto before = Position();
+    const POINT from = MarkerIn(Pane::Top, 0);
+    DragMouse(from, {37, -23}, {}, false);
+    const auto moved = Position();
+    ASSERT_NE(moved[0], before[0]);
+    ASSERT_EQ(GetCapture(), View().Hwnd());
+    if (GetParam().toDialog) {
+      SetCapture(Dialog());
+      ReleaseCapture();
+    } else {
+      ReleaseCapture();
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    PostMessageW(View().Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 60, from.y + 40));
+    PostMessageW(View().Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(from.x + 60, from.y + 40));
+    Pump();
+    EXPECT_EQ(Position(), moved);
+    EXPECT_TRUE(Enabled(IDC_UPDATE));
+    EXPECT_TRUE(frame.Logic().HardpointChanged());
+
+    SetFocus(Control(IDC_X));
+    Key('Z', true);
+    EXPECT_EQ(Text(IDC_X), before[0]) << "the drag's X is one change of typing";
+    EXPECT_EQ(Text(IDC_Z), moved[2]);
+    SetFocus(Control(IDC_Z));
+    Key('Z', true);
+    EXPECT_EQ(Position(), before);
+    EXPECT_FALSE(frame.Logic().HardpointChanged());
+
+    // Nothing pending: Cancel closes without a question.
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(Dialog())) << "Esc is Cancel again";
+    EXPECT_TRUE(prompts.messages.empty());
+  });
+  EXPECT_EQ(result, INT_PTR(IDCANCEL));
+}
+
+INSTANTIATE_TEST_SUITE_P(Taken, ViewDragLostPointerTest,
+                         ::testing::Values(LostPointerCase{"ByTheDialog", true},
+                                           LostPointerCase{"LetGo", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A drag of another hardpoint's marker picks it first, as a click does:
+// the same question about an edit not yet applied, then the drag moves the
+// hardpoint picked.
+struct PickFirstCase {
+  const char* name;
+  bool edited;  // Y typed into the current one first
+  int answer;   // to the question, when asked
+};
+
+void PrintTo(const PickFirstCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewDragPickTest : public HardpointViewWindowTest,
+                         public ::testing::WithParamInterface<PickFirstCase> {};
+
+TEST_P(ViewDragPickTest, ADragOfAnotherMarkerPicksItFirst) {
+  const PickFirstCase& c = GetParam();
+  Run([&] {
+    LoadAndShow();
+    if (c.edited) {
+      SetCaret(IDC_Y, 0, -1);
+      Type(IDC_Y, L"7");
+      prompts.AnswerMessage(c.answer);
+    }
+    DragMouse(MarkerIn(Pane::Top, 2), {-29, 31}, {}, true);
+    ASSERT_EQ(prompts.messages.size(), c.edited ? 1u : 0u);
+    if (c.edited) {
+      EXPECT_EQ(prompts.messages[0].text, L"Hardpoint has changed.\nDo you want to update it?");
+    }
+    EXPECT_EQ(frame.Logic().Table().GetValues(0).y, c.edited && c.answer == IDYES ? 7.0f : 2.0f);
+    EXPECT_EQ(SelectedItem(), 2);
+    EXPECT_EQ(frame.Logic().SelectedIndex(), 2);
+    EXPECT_EQ(Text(IDC_NAME), L"tail");
+    // tail was at 0, 0, -10: left and down in the top pane.
+    EXPECT_LT(std::stod(Text(IDC_X)), 0);
+    EXPECT_EQ(Text(IDC_Y), L"0");
+    EXPECT_LT(std::stod(Text(IDC_Z)), -10);
+    EXPECT_TRUE(Enabled(IDC_UPDATE));
+    EXPECT_EQ(frame.Logic().Table().GetValues(2).z, -10.0f) << "not applied before Update";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, ViewDragPickTest,
+                         ::testing::Values(PickFirstCase{"NoEdit", false, 0},
+                                           PickFirstCase{"EditAnsweredYes", true, IDYES},
+                                           PickFirstCase{"EditAnsweredNo", true, IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Where the current name crosses a stroke, the stroke gives way around its
 // glyphs to the background; any other name is drawn straight over it.

@@ -196,6 +196,10 @@ bool Zun_MainFrame::OnInitDialog() {
     ListBatch::Scope batch = Handler();
     editor.OnViewPick(item);
   });
+  viewWindow.SetMoveHandler([this](const ViewMove& move) {
+    ListBatch::Scope batch = Handler();
+    editor.OnViewMove(move);
+  });
   editor.Start();
   if (!startFile.empty()) {
     const std::u16string path = Utf16(startFile);
