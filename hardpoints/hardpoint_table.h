@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ using RecordAllocator = LargeAllocator<T>;
 
 class HardpointTable {
  public:
+  HardpointTable() = default;
+  // A copy holds the same records under the same revision; a move leaves
+  // the source a revision of its own.
+  HardpointTable(const HardpointTable&) = default;
+  HardpointTable& operator=(const HardpointTable&) = default;
+  HardpointTable(HardpointTable&& other) noexcept;
+  HardpointTable& operator=(HardpointTable&& other) noexcept;
+
+  // Names the records as they are now: every change of them gives a new
+  // one, never used before by any table, so two tables with one revision
+  // hold the same records. What is worked out from a table (the hardpoint
+  // view's scene) is still good while its revision is the same.
+  std::uint64_t Revision() const { return revision; }
+
   int Count() const;
   std::u16string NameAt(int i) const;
   void SetNameAt(int i, const std::u16string& name);
@@ -49,5 +64,9 @@ class HardpointTable {
   int AddFromValues(const std::u16string& name, const EditorValues& values);
 
  private:
+  static std::uint64_t NewRevision();
+  void Changed() { revision = NewRevision(); }
+
   std::vector<HardpointRecord, RecordAllocator<HardpointRecord>> records;
+  std::uint64_t revision = NewRevision();
 };

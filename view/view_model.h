@@ -9,12 +9,16 @@
 // Positions and axes come from the stored transform (row 3 and rows 0-2), so
 // the view shows what the file holds. A hardpoint with a value that is not
 // finite or beyond the limits below is left out and counted. Building is one
-// pass over the table; painting culls what falls outside a pane, draws at
-// most one marker per few pixels and gives names only where they cover no
-// other name and no stroke, so its cost follows the pane's size, not the
-// table's.
+// pass over the table when the table changed (its Revision), and otherwise
+// only takes the current hardpoint and the ghost, so a new selection costs
+// nothing like the table's size. Painting culls what falls outside a pane,
+// draws at most one marker per few pixels and gives names only where they
+// cover no other name and no stroke; which markers may be drawn in a pane is
+// kept from one paint to the next while the scene and the pane's view of it
+// stay, so the cost of a paint follows the pane's size, not the table's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -103,9 +107,11 @@ class HardpointView {
   // baseline.
   static ViewRect TextBox(ViewPoint baseline, std::size_t characters);
 
-  // One pass over table. ghost is the transform of the values not yet
-  // applied to current; it shows only when current is a valid index. table
-  // must stay alive and unchanged until the next Build.
+  // The view of table with current and ghost: one pass over the table when
+  // its revision is not the one last built, else none. ghost is the
+  // transform of the values not yet applied to current; it shows only when
+  // current is a valid index. table must stay alive and unchanged until the
+  // next Build.
   void Build(const HardpointTable& table, int current, const std::optional<Matrix4>& ghost);
   // Splits width x height into the four panes and fits the scene to them.
   void Layout(double width, double height);
@@ -159,9 +165,27 @@ class HardpointView {
   void PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const;
   Camera MakeCamera() const;
 
+  // Of a pane, in table order, the first two items whose markers fall in
+  // each cell of the thinning grid: a thinned paint draws the first of them
+  // that is not the current one, so no other item can be drawn. Kept while
+  // what placed them (the key) stays the same.
+  struct Sight {
+    std::array<std::uint64_t, 23> key{};  // bits of the table's revision, fit, area, camera
+    bool valid = false;
+    struct Spot {
+      int item;  // into items
+      ViewPoint at;
+    };
+    std::vector<Spot> spots;
+  };
+  const Sight& SightOf(Pane pane) const;
+
   const HardpointTable* table = nullptr;
-  // In table order; megabytes for a large table, filled at every Build.
+  // In table order; megabytes for a large table, filled when Build sees a
+  // revision of the table other than the one they came from.
   LargeVector<Item> items;
+  std::uint64_t itemsRevision = 0;  // none: tables count theirs from 1
+  double itemsLow[3] = {}, itemsHigh[3] = {};  // bounds of items alone
   int currentItem = -1;                       // into items
   Unusable currentUnusable = Unusable::None;  // why a current one is left out
   std::optional<Item> ghost;
@@ -172,4 +196,7 @@ class HardpointView {
   double gridStep = 1;
   double orbitYaw = 0, orbitPitch = 0, zoom = 1;
   Camera camera{};  // follows every change of fit, orbit and zoom
+  // What the last thinned paint of each pane found; Paint is const to its
+  // callers, and this only spares the next one the work.
+  mutable Sight sights[kPaneCount];
 };
