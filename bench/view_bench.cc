@@ -87,6 +87,23 @@ BENCHMARK(BM_Paint)
     ->ArgNames({"width", "height", "every"})
     ->Unit(benchmark::kMillisecond);
 
+// What the view adds to a command that changes the table: the build of the
+// changed table and the first paint after it, at the editor's size.
+void BM_PaintChanged(benchmark::State& state) {
+  const HardpointTable& table = BigTable();
+  HardpointTable moved = table;
+  moved.UpdateFromValues(1, {1, 1, 1, 0, 0, 0});
+  HardpointView view;
+  view.Layout(540, 308);
+  CountingCanvas canvas;
+  int build = 0;
+  for (auto _ : state) {
+    view.Build(++build % 2 ? moved : table, 1000, std::nullopt);
+    view.Paint(canvas);
+  }
+}
+BENCHMARK(BM_PaintChanged)->Unit(benchmark::kMillisecond);
+
 void BM_HitTest(benchmark::State& state) {
   HardpointView view;
   view.Layout(540, 308);
