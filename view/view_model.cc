@@ -539,22 +539,35 @@ HardpointView::Camera HardpointView::MakeCamera() const {
   return c;
 }
 
-std::optional<ViewPoint> HardpointView::Project(Pane pane, const double p[3]) const {
+HardpointView::Projection HardpointView::ProjectionOf(Pane pane) const {
   const ViewRect& a = Area(pane);
-  const double cx = a.x + a.width / 2, cy = a.y + a.height / 2;
-  if (pane != Pane::Perspective) {
-    const Plane plane = PlaneOf(pane);
-    const double midAcross = (low[plane.across] + high[plane.across]) / 2;
-    const double midUp = (low[plane.up] + high[plane.up]) / 2;
-    return ViewPoint{cx + (p[plane.across] - midAcross) * scale,
-                     cy - (p[plane.up] - midUp) * scale};
+  Projection projection;
+  projection.perspective = pane == Pane::Perspective;
+  projection.cx = a.x + a.width / 2;
+  projection.cy = a.y + a.height / 2;
+  const Plane plane = PlaneOf(pane);
+  projection.across = plane.across;
+  projection.up = plane.up;
+  for (int k = 0; k < 3; ++k) projection.centre[k] = (low[k] + high[k]) / 2;
+  projection.scale = scale;
+  projection.camera = &camera;
+  return projection;
+}
+
+inline std::optional<ViewPoint> HardpointView::Projection::At(const double p[3]) const {
+  if (!perspective) {
+    return ViewPoint{cx + (p[across] - centre[across]) * scale, cy - (p[up] - centre[up]) * scale};
   }
-  const Camera& c = camera;
+  const Camera& c = *camera;
   double d[3];
-  for (int k = 0; k < 3; ++k) d[k] = p[k] - (low[k] + high[k]) / 2;
+  for (int k = 0; k < 3; ++k) d[k] = p[k] - centre[k];
   const double depth = c.distance - Dot(d, c.eye);
   if (depth < 0.05 * c.distance) return std::nullopt;
   return ViewPoint{cx + c.focal * Dot(d, c.right) / depth, cy - c.focal * Dot(d, c.up) / depth};
+}
+
+std::optional<ViewPoint> HardpointView::Project(Pane pane, const double p[3]) const {
+  return ProjectionOf(pane).At(p);
 }
 
 std::optional<ViewAxes> HardpointView::AxesOf(Pane pane, const Item& item) const {
@@ -598,8 +611,9 @@ int HardpointView::HitTest(ViewPoint p) const {
   if (!pane) return -1;
   int best = -1;
   double bestDistance = kHitRadius * kHitRadius;
+  const Projection projection = ProjectionOf(*pane);
   for (const Item& item : items) {
-    const std::optional<ViewPoint> at = Project(*pane, item.position);
+    const std::optional<ViewPoint> at = projection.At(item.position);
     if (!at) continue;
     const double dx = at->x - p.x, dy = at->y - p.y;
     const double distance = dx * dx + dy * dy;
@@ -655,9 +669,9 @@ void HardpointView::PaintGrid(ViewCanvas& canvas, Pane pane) const {
   for (double n = z0; n <= z1; ++n) line(x0 * gridStep, n * gridStep, x1 * gridStep, n * gridStep);
 }
 
-const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
+HardpointView::SightKey HardpointView::SightKeyOf(Pane pane) const {
   // Everything Project reads for this pane, bit for bit, and the items.
-  std::array<std::uint64_t, 23> key{};
+  SightKey key{};
   std::size_t k = 0;
   auto add = [&](double v) { key[k++] = std::bit_cast<std::uint64_t>(v); };
   key[k++] = itemsRevision;
@@ -673,20 +687,44 @@ const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
     add(camera.distance);
     add(camera.focal);
   }
+  return key;
+}
+
+const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
   Sight& sight = sights[static_cast<int>(pane)];
-  if (sight.valid && sight.key == key) return sight;
-  sight.key = key;
-  sight.valid = true;
-  sight.spots.clear();
-  Cells cells(a, kMarkerCell);
-  std::vector<unsigned char> seen(cells.Count(), 0);
+  if (sight.valid && sight.key == SightKeyOf(pane)) return sight;
+  // Every pane whose sight is stale, in one pass over the items: a change of
+  // the table or the fit makes them all stale, and the items run to
+  // megabytes.
+  struct Pass {
+    Pass(Sight& of, const ViewRect& pane, const Projection& p)
+        : sight(of), area(pane), projection(p), cells(pane, kMarkerCell), seen(cells.Count(), 0) {}
+    Sight& sight;
+    ViewRect area;
+    Projection projection;
+    Cells cells;
+    std::vector<unsigned char> seen;  // per cell, spots taken, up to two
+  };
+  std::vector<Pass> passes;
+  passes.reserve(kPaneCount);
+  for (Pane p : kPanes) {
+    Sight& stale = sights[static_cast<int>(p)];
+    const SightKey key = SightKeyOf(p);
+    if (stale.valid && stale.key == key) continue;
+    stale.key = key;
+    stale.valid = true;
+    stale.spots.clear();
+    passes.emplace_back(stale, Area(p), ProjectionOf(p));
+  }
   for (int n = 0; n < static_cast<int>(items.size()); ++n) {
-    const std::optional<ViewPoint> at = Project(pane, items[n].position);
-    if (!at || !a.Contains(*at)) continue;
-    unsigned char& here = seen[cells.At(at->x, at->y)];
-    if (here >= 2) continue;
-    ++here;
-    sight.spots.push_back({n, *at});
+    for (Pass& pass : passes) {
+      const std::optional<ViewPoint> at = pass.projection.At(items[n].position);
+      if (!at || !pass.area.Contains(*at)) continue;
+      unsigned char& here = pass.seen[pass.cells.At(at->x, at->y)];
+      if (here >= 2) continue;
+      ++here;
+      pass.sight.spots.push_back({n, *at});
+    }
   }
   return sight;
 }
@@ -736,9 +774,10 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     for (const Sight::Spot& spot : SightOf(pane).spots)
       if (spot.item != currentItem) drawItem(items[spot.item], spot.at);
   } else {
+    const Projection projection = ProjectionOf(pane);
     for (int n = 0; n < static_cast<int>(items.size()); ++n) {
       if (n == currentItem) continue;
-      const std::optional<ViewPoint> at = Project(pane, items[n].position);
+      const std::optional<ViewPoint> at = projection.At(items[n].position);
       if (at && a.Contains(*at)) drawItem(items[n], *at);
     }
   }

@@ -155,6 +155,18 @@ class HardpointView {
   };
   enum class Unusable { None, NotFinite, TooLarge };
   static std::optional<Item> ItemFrom(int index, const Matrix4& m, Unusable* why = nullptr);
+  // How a pane places a point, with what that reads of the view taken once:
+  // for passes over every item.
+  struct Projection {
+    bool perspective = false;
+    double cx = 0, cy = 0;
+    int across = 0, up = 0;
+    double centre[3] = {};  // of the scene's bounds
+    double scale = 1;
+    const Camera* camera = nullptr;
+    std::optional<ViewPoint> At(const double p[3]) const;
+  };
+  Projection ProjectionOf(Pane pane) const;
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
   const Item* Find(int index) const;
@@ -169,8 +181,10 @@ class HardpointView {
   // each cell of the thinning grid: a thinned paint draws the first of them
   // that is not the current one, so no other item can be drawn. Kept while
   // what placed them (the key) stays the same.
+  // The bits of the table's revision, the fit, the pane's area and camera.
+  using SightKey = std::array<std::uint64_t, 23>;
   struct Sight {
-    std::array<std::uint64_t, 23> key{};  // bits of the table's revision, fit, area, camera
+    SightKey key{};
     bool valid = false;
     struct Spot {
       int item;  // into items
@@ -178,6 +192,7 @@ class HardpointView {
     };
     std::vector<Spot> spots;
   };
+  SightKey SightKeyOf(Pane pane) const;
   const Sight& SightOf(Pane pane) const;
 
   const HardpointTable* table = nullptr;
