@@ -224,6 +224,9 @@ class QtListBench : public QObject {
     // At least five rounds, then as many as about two seconds allow.
     for (int round = 1; round <= 5 || (round <= 100 && elapsed.elapsed() < 2000); ++round) {
       prepare(round);
+      // What the typing left to paint is painted as it is typed, before the
+      // user gets to the button: not part of the command.
+      QCoreApplication::processEvents();
       const auto before = bench::TableSnapshot::Of(host->Logic());
       const auto take = [&](int which, const std::function<void()>& act) {
         QElapsedTimer timer;
