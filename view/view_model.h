@@ -177,12 +177,13 @@ class HardpointView {
   void PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const;
   Camera MakeCamera() const;
 
+  // What places a pane's markers, bit for bit: the table's revision, the
+  // fit, the pane's area and, in the perspective pane, the camera.
+  using SightKey = std::array<std::uint64_t, 23>;
   // Of a pane, in table order, the first two items whose markers fall in
   // each cell of the thinning grid: a thinned paint draws the first of them
   // that is not the current one, so no other item can be drawn. Kept while
-  // what placed them (the key) stays the same.
-  // The bits of the table's revision, the fit, the pane's area and camera.
-  using SightKey = std::array<std::uint64_t, 23>;
+  // its key stays the same.
   struct Sight {
     SightKey key{};
     bool valid = false;
