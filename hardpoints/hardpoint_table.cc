@@ -9,17 +9,27 @@
 #include <stdexcept>
 #include <utility>
 
-std::uint64_t HardpointTable::NewRevision() {
+std::uint64_t HardpointTable::NewRange() {
   // Shared by every table: a table made where a dropped one lived still gets
-  // a revision of its own.
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  // a range of its own. The first starts at one range in, so none is 0.
+  static std::atomic<std::uint64_t> ranges{0};
+  return (ranges.fetch_add(1, std::memory_order_relaxed) + 1) * kRangeSize;
+}
+
+HardpointTable::HardpointTable(const HardpointTable& other) : records(other.records) {}
+
+HardpointTable& HardpointTable::operator=(const HardpointTable& other) {
+  if (this != &other) {
+    records = other.records;
+    revision = NewRange();
+  }
+  return *this;
 }
 
 HardpointTable::HardpointTable(HardpointTable&& other) noexcept
     : records(std::move(other.records)), revision(other.revision) {
   other.records.clear();
-  other.Changed();
+  other.revision = NewRange();
 }
 
 HardpointTable& HardpointTable::operator=(HardpointTable&& other) noexcept {
@@ -27,7 +37,7 @@ HardpointTable& HardpointTable::operator=(HardpointTable&& other) noexcept {
     records = std::move(other.records);
     revision = other.revision;
     other.records.clear();
-    other.Changed();
+    other.revision = NewRange();
   }
   return *this;
 }

@@ -249,41 +249,57 @@ TEST_F(ThreeRecords, EveryChangeGivesANewRevisionAndReadingKeepsIt) {
   }
 }
 
-TEST_F(ThreeRecords, ACopySharesTheRevisionAndAMoveLeavesTheSourceANewOne) {
-  const HardpointTable copy = t;
-  EXPECT_EQ(copy.Revision(), t.Revision()) << "the same records";
+// Tables that go apart from the same records, and then change alike, must
+// still differ: a view built from one must not pass for the other's.
+TEST_F(ThreeRecords, ACopyOrAMoveLeavesEachTableRevisionsOfItsOwn) {
+  HardpointTable copy = t;
+  EXPECT_NE(copy.Revision(), t.Revision());
   HardpointTable assigned;
   assigned = t;
-  EXPECT_EQ(assigned.Revision(), t.Revision());
+  std::set<std::uint64_t> seen{t.Revision(), copy.Revision(), assigned.Revision()};
+  EXPECT_EQ(seen.size(), 3u);
+  // The same change to each, then to the copy one change more.
+  for (HardpointTable* table : {&t, &copy, &assigned}) {
+    table->SetNameAt(0, u"same");
+    EXPECT_TRUE(seen.insert(table->Revision()).second);
+  }
+  copy.SetNameAt(1, u"more");
+  EXPECT_TRUE(seen.insert(copy.Revision()).second);
 
   const std::uint64_t before = t.Revision();
   HardpointTable moved = std::move(t);
-  EXPECT_EQ(moved.Revision(), before);
+  EXPECT_EQ(moved.Revision(), before) << "the same records";
   EXPECT_EQ(moved.Count(), 3);
-  EXPECT_NE(t.Revision(), before) << "the source lost its records";
   EXPECT_EQ(t.Count(), 0);
+  EXPECT_TRUE(seen.insert(t.Revision()).second) << "the source lost its records";
+  // Both changed alike from here.
+  moved.RemoveAt(0);
+  t.AddRecord(u"x", Identity());
+  t.RemoveAt(0);
+  EXPECT_TRUE(seen.insert(moved.Revision()).second);
+  EXPECT_TRUE(seen.insert(t.Revision()).second);
 
   HardpointTable target;
   target.AddRecord(u"x", Identity());
   const std::uint64_t movedBefore = moved.Revision();
   target = std::move(moved);
   EXPECT_EQ(target.Revision(), movedBefore);
-  EXPECT_NE(moved.Revision(), movedBefore);
   EXPECT_EQ(moved.Count(), 0);
+  EXPECT_TRUE(seen.insert(moved.Revision()).second);
 
   HardpointTable from;
   from.AddRecord(u"y", Identity());
-  const std::uint64_t fromBefore = from.Revision(), intoBefore = target.Revision();
   target.Append(std::move(from));
-  EXPECT_NE(from.Revision(), fromBefore) << "emptied by the append";
-  EXPECT_NE(target.Revision(), intoBefore);
+  EXPECT_TRUE(seen.insert(from.Revision()).second) << "emptied by the append";
+  EXPECT_TRUE(seen.insert(target.Revision()).second);
 }
 
 // A table made where a dropped one lived must not pass for it.
-TEST(HardpointTableTest, TablesNeverShareARevisionUnlessCopied) {
+TEST(HardpointTableTest, TablesNeverShareARevision) {
   std::set<std::uint64_t> seen;
   for (int i = 0; i < 50; ++i) {
     auto table = std::make_unique<HardpointTable>();
+    EXPECT_NE(table->Revision(), 0u) << "0 stands for no table";
     EXPECT_TRUE(seen.insert(table->Revision()).second) << "fresh table " << i;
     table->AddRecord(u"a", Identity());
     EXPECT_TRUE(seen.insert(table->Revision()).second) << "filled table " << i;

@@ -200,7 +200,7 @@ class HardpointView {
   // In table order; megabytes for a large table, filled when Build sees a
   // revision of the table other than the one they came from.
   LargeVector<Item> items;
-  std::uint64_t itemsRevision = 0;  // none: tables count theirs from 1
+  std::uint64_t itemsRevision = 0;  // none: no table has revision 0
   double itemsLow[3] = {}, itemsHigh[3] = {};  // bounds of items alone
   int currentItem = -1;                       // into items
   Unusable currentUnusable = Unusable::None;  // why a current one is left out
