@@ -4,11 +4,14 @@
 // and paint). Every command rebuilds the whole list, so each should cost
 // about ten times more per tenfold list. The undo and redo of Delete, Add
 // and Update should each cost no more than the command (the *Steps
-// functions, data tags SIZE-do, SIZE-undo, SIZE-redo).
-//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench [FUNCTION[:1k|10k|100k|largest]]
-//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench DeleteSteps:100k-undo
+// functions, data tags SIZE-do, SIZE-undo, SIZE-redo). Each size runs with
+// the hardpoint view hidden (SIZE) and shown (SIZE-view): a command then
+// also costs the view's paint, and should still cost no more than Open.
+//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench [FUNCTION[:1k|10k|100k|largest[-view]]]
+//   QT_QPA_PLATFORM=offscreen build/bin/qt_list_bench DeleteSteps:100k-undo DeleteSteps:100k-view-undo
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -48,6 +51,19 @@ const bench::ScratchMesh& MeshOf(int hardpoints) {
   return *mesh;
 }
 
+// Counts the paints a widget gets: the view's must happen inside the timed
+// region, not after it.
+class PaintCount : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 }  // namespace
 
 class QtListBench : public QObject {
@@ -56,14 +72,29 @@ class QtListBench : public QObject {
  private slots:
   void init() {
     QFETCH(int, items);
+    QFETCH(bool, view);
     host = std::make_unique<EditorHost>(dialogs);
+    // As F2 does, and kept in the run's own settings: Open's new window
+    // reads it as the user's next start would.
+    host->View().SetShown(view);
+    Watch();
     host->Window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&host->Window()));
     dialogs.path = QString::fromStdString(MeshOf(items).path);
     Click(IDC_LOAD);
     QCOMPARE(List().Count(), items);
+    QCOMPARE(host->View().isVisible(), view);
+    paintsBefore = paints.paints;
   }
-  void cleanup() { host.reset(); }
+  // With the view shown, each timed command painted it.
+  void cleanup() {
+    QFETCH(bool, view);
+    if (!QTest::currentTestFailed() && host) {
+      QCOMPARE(host->View().Shown(), view);
+      if (view) QVERIFY2(paints.paints > paintsBefore, "the view was not painted");
+    }
+    host.reset();
+  }
 
   // What a user waits for on opening a mesh: a new window, and the Load
   // that fills its empty list. The commands below each cost no more.
@@ -72,6 +103,7 @@ class QtListBench : public QObject {
     host.reset();
     QBENCHMARK_ONCE {
       host = std::make_unique<EditorHost>(dialogs);
+      Watch();
       host->Window().show();
       Click(IDC_LOAD);
     }
@@ -148,25 +180,35 @@ class QtListBench : public QObject {
   }
 
  private:
+  static constexpr std::pair<const char*, int> kSizes[] = {
+      {"1k", 1'000}, {"10k", 10'000}, {"100k", 100'000}, {"largest", bench::kLargestMesh}};
+  // Each size with the view hidden, then shown.
   static void Sizes() {
     QTest::addColumn<int>("items");
-    QTest::newRow("1k") << 1'000;
-    QTest::newRow("10k") << 10'000;
-    QTest::newRow("100k") << 100'000;
-    QTest::newRow("largest") << bench::kLargestMesh;
+    QTest::addColumn<bool>("view");
+    for (const auto& [size, items] : kSizes) {
+      QTest::addRow("%s", size) << items << false;
+      QTest::addRow("%s-view", size) << items << true;
+    }
   }
   // Each size three times: the command, its undo, its redo.
   static void StepSizes() {
     QTest::addColumn<int>("items");
+    QTest::addColumn<bool>("view");
     QTest::addColumn<int>("step");
-    const std::pair<const char*, int> sizes[] = {
-        {"1k", 1'000}, {"10k", 10'000}, {"100k", 100'000}, {"largest", bench::kLargestMesh}};
     const std::pair<const char*, int> steps[] = {{"do", kDo}, {"undo", kUndo}, {"redo", kRedo}};
-    for (const auto& [size, items] : sizes) {
-      for (const auto& [name, step] : steps) {
-        QTest::addRow("%s-%s", size, name) << items << step;
+    for (const auto& [size, items] : kSizes) {
+      for (bool view : {false, true}) {
+        for (const auto& [name, step] : steps) {
+          QTest::addRow("%s%s-%s", size, view ? "-view" : "", name) << items << view << step;
+        }
       }
     }
+  }
+  // From here on, the view's paints are counted; those so far are not.
+  void Watch() {
+    host->View().installEventFilter(&paints);
+    paintsBefore = paints.paints;
   }
   // Rounds of: prepare (the user's select or typing), the button clicked,
   // Undo, Redo and Undo again, so the list keeps its size; only the row's
@@ -182,6 +224,9 @@ class QtListBench : public QObject {
     // At least five rounds, then as many as about two seconds allow.
     for (int round = 1; round <= 5 || (round <= 100 && elapsed.elapsed() < 2000); ++round) {
       prepare(round);
+      // What the typing left to paint is painted as it is typed, before the
+      // user gets to the button: not part of the command.
+      QCoreApplication::processEvents();
       const auto before = bench::TableSnapshot::Of(host->Logic());
       const auto take = [&](int which, const std::function<void()>& act) {
         QElapsedTimer timer;
@@ -233,6 +278,8 @@ class QtListBench : public QObject {
 
   AnswerYes dialogs;
   std::unique_ptr<EditorHost> host;
+  PaintCount paints;
+  int paintsBefore = 0;
 };
 
 int main(int argc, char** argv) {

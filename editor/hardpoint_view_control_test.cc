@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "editor/commands.h"
 #include "editor/editor_fixture.h"
+#include "view/view_snapshot.h"
 
 namespace {
 
@@ -143,6 +145,83 @@ TEST_F(HardpointViewControlTest, TheViewFollowsTheEditorWithTheGhostOfAnUnapplie
   view.Press(IDC_UPDATE);
   EXPECT_FALSE(control.Model().GhostAxes(Pane::Top)) << "the edit is applied";
   EXPECT_EQ(control.Model().Shown(), 3);
+}
+
+// The view is built on every look but takes the table again only when it
+// changed: after every kind of command and its undo and redo, a selection,
+// typing and a drag, it shows exactly what a control that never looked
+// before shows.
+TEST_F(HardpointViewControlTest, AfterEveryChangeItShowsWhatAFreshLookShows) {
+  const FilePick other = WriteMesh("other.iff", {{u"a", {5, 5, 5, 0, 0, 0}},
+                                                 {u"b", {-5, 1, 2, 90, 0, 0}},
+                                                 {u"c", {0, -3, 9, 0, 45, 0}},
+                                                 {u"d", {2, 2, -2, 0, 0, 30}}});
+  auto command = [this](int id) { return [this, id] { RunEditorCommand(editor, id); }; };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"a row clicked", [this] { view.ClickItem(1); }},
+      {"a position typed, not applied", [this] { view.Replace(IDC_X, u"6"); }},
+      {"applied", [this] { view.Press(IDC_UPDATE); }},
+      {"the update taken back", command(IDM_UNDO)},
+      {"and done again", command(IDM_REDO)},
+      {"a name typed and added",
+       [this] {
+         view.Replace(IDC_NAME, u"added");
+         view.Replace(IDC_Z, u"-20");
+         view.Press(IDC_ADD);
+       }},
+      {"the add taken back", command(IDM_UNDO)},
+      {"and done again", command(IDM_REDO)},
+      {"another row clicked", [this] { view.ClickItem(0); }},
+      {"deleted",
+       [this] {
+         view.ScriptAnswer(Answer::Yes);
+         view.Press(IDC_DELETE);
+       }},
+      {"the delete taken back", command(IDM_UNDO)},
+      {"and done again", command(IDM_REDO)},
+      {"duplicated", command(IDM_DUPLICATE)},
+      {"the copy taken back", command(IDM_UNDO)},
+      {"mirrored across X-Y", command(IDM_MIRROR_XY)},
+      {"the mirror taken back", command(IDM_UNDO)},
+      {"and done again", command(IDM_REDO)},
+      {"a marker dragged",
+       [this] {
+         const ViewPoint at = MarkerOf(editor.SelectedIndex());
+         control.Press(at);
+         const ViewResponse r = control.Drag({at.x + 60, at.y - 40});
+         ASSERT_TRUE(r.move);
+         editor.OnViewMove(*r.move);
+       }},
+      {"the drag let go", [this] { editor.OnViewMove(*control.Release().move); }},
+      {"the dragged position applied", [this] { view.Press(IDC_UPDATE); }},
+      {"a drag put back with Esc",
+       [this] {
+         const ViewPoint at = MarkerOf(editor.SelectedIndex());
+         control.Press(at);
+         editor.OnViewMove(*control.Drag({at.x - 50, at.y}).move);
+         editor.OnViewMove(*control.Key(ViewKey::Escape).move);
+         control.Release();
+       }},
+      {"another file loaded, the edits dropped",
+       [this, other] {
+         view.ScriptAnswer(Answer::Yes);
+         Load(other);
+       }},
+      {"the same file loaded again", [this, other] { Load(other); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    HardpointViewControl fresh;
+    fresh.Follow(&editor);
+    fresh.Layout(700, 400);
+    const int indices = editor.Table().Count() + 1;
+    EXPECT_EQ(view_testing::Snapshot(control.Model(), indices),
+              view_testing::Snapshot(fresh.Model(), indices));
+  }
 }
 
 }  // namespace

@@ -1,12 +1,46 @@
 #include "hardpoints/hardpoint_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <iterator>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+std::uint64_t HardpointTable::NewRange() {
+  // Shared by every table: a table made where a dropped one lived still gets
+  // a range of its own. The first starts at one range in, so none is 0.
+  static std::atomic<std::uint64_t> ranges{0};
+  return (ranges.fetch_add(1, std::memory_order_relaxed) + 1) * kRangeSize;
+}
+
+HardpointTable::HardpointTable(const HardpointTable& other) : records(other.records) {}
+
+HardpointTable& HardpointTable::operator=(const HardpointTable& other) {
+  if (this != &other) {
+    records = other.records;
+    revision = NewRange();
+  }
+  return *this;
+}
+
+HardpointTable::HardpointTable(HardpointTable&& other) noexcept
+    : records(std::move(other.records)), revision(other.revision) {
+  other.records.clear();
+  other.revision = NewRange();
+}
+
+HardpointTable& HardpointTable::operator=(HardpointTable&& other) noexcept {
+  if (this != &other) {
+    records = std::move(other.records);
+    revision = other.revision;
+    other.records.clear();
+    other.revision = NewRange();
+  }
+  return *this;
+}
 
 int HardpointTable::Count() const { return static_cast<int>(records.size()); }
 
@@ -18,6 +52,7 @@ std::u16string HardpointTable::NameAt(int i) const {
 void HardpointTable::SetNameAt(int i, const std::u16string& name) {
   assert(i >= 0 && i < Count());
   records[i].name = name;
+  Changed();
 }
 
 const Matrix4& HardpointTable::TransformAt(int i) const {
@@ -53,6 +88,8 @@ void HardpointTable::Append(HardpointTable&& other) {
                    std::make_move_iterator(other.records.end()));
   }
   other.records.clear();
+  Changed();
+  other.Changed();
 }
 
 int HardpointTable::AddFromFile(const std::u16string& name, const FileFloats& floats) {
@@ -61,25 +98,32 @@ int HardpointTable::AddFromFile(const std::u16string& name, const FileFloats& fl
 
 int HardpointTable::AddRecord(const std::u16string& name, const Matrix4& transform) {
   records.push_back(HardpointRecord{transform, name});
+  Changed();
   return Count() - 1;
 }
 
 void HardpointTable::InsertRecord(int at, const std::u16string& name, const Matrix4& transform) {
   assert(at >= 0 && at <= Count());
   records.insert(records.begin() + at, HardpointRecord{transform, name});
+  Changed();
 }
 
 void HardpointTable::SetTransformAt(int i, const Matrix4& transform) {
   assert(i >= 0 && i < Count());
   records[i].transform = transform;
+  Changed();
 }
 
 void HardpointTable::RemoveAt(int i) {
   assert(i >= 0 && i < Count());
   records.erase(records.begin() + i);
+  Changed();
 }
 
-void HardpointTable::Clear() { records.clear(); }
+void HardpointTable::Clear() {
+  records.clear();
+  Changed();
+}
 
 EditorValues HardpointTable::GetValues(int i) const { return ValuesFromTransform(TransformAt(i)); }
 

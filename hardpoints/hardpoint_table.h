@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ using RecordAllocator = LargeAllocator<T>;
 
 class HardpointTable {
  public:
+  HardpointTable() = default;
+  // A copy starts a revision of its own, and a move leaves the source one:
+  // the two may change apart from there.
+  HardpointTable(const HardpointTable& other);
+  HardpointTable& operator=(const HardpointTable& other);
+  HardpointTable(HardpointTable&& other) noexcept;
+  HardpointTable& operator=(HardpointTable&& other) noexcept;
+
+  // Names the records as they are now: every change of them gives a new
+  // one, never 0 and never used before by this or any other table. What is
+  // worked out from a table (the hardpoint view's scene) is still good while
+  // its revision is the same.
+  std::uint64_t Revision() const { return revision; }
+
   int Count() const;
   std::u16string NameAt(int i) const;
   void SetNameAt(int i, const std::u16string& name);
@@ -49,5 +64,15 @@ class HardpointTable {
   int AddFromValues(const std::u16string& name, const EditorValues& values);
 
  private:
+  // Each table counts its changes in a range of revisions of its own, so a
+  // change costs an increment, not a look at anything shared.
+  static constexpr std::uint64_t kRangeSize = std::uint64_t{1} << 32;
+  static std::uint64_t NewRange();
+  void Changed() {
+    // A range used up: another, so no revision comes back.
+    if (++revision % kRangeSize == 0) revision = NewRange();
+  }
+
   std::vector<HardpointRecord, RecordAllocator<HardpointRecord>> records;
+  std::uint64_t revision = NewRange();
 };

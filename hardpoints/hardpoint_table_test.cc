@@ -4,7 +4,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <set>
+#include <utility>
 
 // The reservation test asks for far more than memory holds: the sanitizer's
 // allocator then reports failure as the system's does, instead of stopping.
@@ -194,6 +198,112 @@ TEST_F(ThreeRecords, UpdateReplacesAFileTransformWithAPureRotation) {
   const Matrix4 expected = TransformFromValues(EditorValues{5, 6, 7, 0, 0, 0});
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(Bits(t.TransformAt(3).m[r][c]), Bits(expected.m[r][c]));
+}
+
+// What is worked out from a table is kept while its revision stays: every
+// change of the records must give one never seen before, and reading must
+// keep it.
+TEST_F(ThreeRecords, EveryChangeGivesANewRevisionAndReadingKeepsIt) {
+  const struct {
+    const char* what;
+    std::function<void(HardpointTable&)> change;
+  } changes[] = {
+      {"SetNameAt", [](HardpointTable& x) { x.SetNameAt(0, u"renamed"); }},
+      {"SetNameAt to the same name", [](HardpointTable& x) { x.SetNameAt(1, x.NameAt(1)); }},
+      {"SetTransformAt", [](HardpointTable& x) { x.SetTransformAt(1, Identity()); }},
+      {"UpdateFromValues", [](HardpointTable& x) { x.UpdateFromValues(2, {1, 2, 3, 4, 5, 6}); }},
+      {"AddRecord", [](HardpointTable& x) { x.AddRecord(u"d", Identity()); }},
+      {"AddFromFile", [](HardpointTable& x) { x.AddFromFile(u"e", OddFloats()); }},
+      {"AddFromValues", [](HardpointTable& x) { x.AddFromValues(u"f", {1, 1, 1, 0, 0, 0}); }},
+      {"InsertRecord", [](HardpointTable& x) { x.InsertRecord(0, u"g", Identity()); }},
+      {"RemoveAt", [](HardpointTable& x) { x.RemoveAt(0); }},
+      {"Append", [](HardpointTable& x) {
+         HardpointTable more;
+         more.AddRecord(u"h", Identity());
+         x.Append(std::move(more));
+       }},
+      {"Append of an empty table", [](HardpointTable& x) { x.Append(HardpointTable()); }},
+      {"Clear", [](HardpointTable& x) { x.Clear(); }},
+      {"Clear when empty", [](HardpointTable& x) { x.Clear(); }},
+      {"a move in", [](HardpointTable& x) {
+         HardpointTable other;
+         other.AddRecord(u"i", Identity());
+         x = std::move(other);
+       }},
+  };
+  std::set<std::uint64_t> seen{t.Revision()};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change(t);
+    EXPECT_TRUE(seen.insert(t.Revision()).second);
+    const std::uint64_t now = t.Revision();
+    for (int i = 0; i < t.Count(); ++i) {
+      t.NameAt(i);
+      t.TransformAt(i);
+      t.FileFloatsAt(i);
+      t.GetValues(i);
+    }
+    t.ContainsName(u"a");
+    t.Reserve(10);
+    EXPECT_EQ(t.Revision(), now) << "reading changed it";
+  }
+}
+
+// Tables that go apart from the same records, and then change alike, must
+// still differ: a view built from one must not pass for the other's.
+TEST_F(ThreeRecords, ACopyOrAMoveLeavesEachTableRevisionsOfItsOwn) {
+  HardpointTable copy = t;
+  EXPECT_NE(copy.Revision(), t.Revision());
+  HardpointTable assigned;
+  assigned = t;
+  std::set<std::uint64_t> seen{t.Revision(), copy.Revision(), assigned.Revision()};
+  EXPECT_EQ(seen.size(), 3u);
+  // The same change to each, then to the copy one change more.
+  for (HardpointTable* table : {&t, &copy, &assigned}) {
+    table->SetNameAt(0, u"same");
+    EXPECT_TRUE(seen.insert(table->Revision()).second);
+  }
+  copy.SetNameAt(1, u"more");
+  EXPECT_TRUE(seen.insert(copy.Revision()).second);
+
+  const std::uint64_t before = t.Revision();
+  HardpointTable moved = std::move(t);
+  EXPECT_EQ(moved.Revision(), before) << "the same records";
+  EXPECT_EQ(moved.Count(), 3);
+  EXPECT_EQ(t.Count(), 0);
+  EXPECT_TRUE(seen.insert(t.Revision()).second) << "the source lost its records";
+  // Both changed alike from here.
+  moved.RemoveAt(0);
+  t.AddRecord(u"x", Identity());
+  t.RemoveAt(0);
+  EXPECT_TRUE(seen.insert(moved.Revision()).second);
+  EXPECT_TRUE(seen.insert(t.Revision()).second);
+
+  HardpointTable target;
+  target.AddRecord(u"x", Identity());
+  const std::uint64_t movedBefore = moved.Revision();
+  target = std::move(moved);
+  EXPECT_EQ(target.Revision(), movedBefore);
+  EXPECT_EQ(moved.Count(), 0);
+  EXPECT_TRUE(seen.insert(moved.Revision()).second);
+
+  HardpointTable from;
+  from.AddRecord(u"y", Identity());
+  target.Append(std::move(from));
+  EXPECT_TRUE(seen.insert(from.Revision()).second) << "emptied by the append";
+  EXPECT_TRUE(seen.insert(target.Revision()).second);
+}
+
+// A table made where a dropped one lived must not pass for it.
+TEST(HardpointTableTest, TablesNeverShareARevision) {
+  std::set<std::uint64_t> seen;
+  for (int i = 0; i < 50; ++i) {
+    auto table = std::make_unique<HardpointTable>();
+    EXPECT_NE(table->Revision(), 0u) << "0 stands for no table";
+    EXPECT_TRUE(seen.insert(table->Revision()).second) << "fresh table " << i;
+    table->AddRecord(u"a", Identity());
+    EXPECT_TRUE(seen.insert(table->Revision()).second) << "filled table " << i;
+  }
 }
 
 }  // namespace

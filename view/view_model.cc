@@ -62,6 +62,10 @@ class Cells {
     return true;
   }
 
+  // The one cell a point takes; below Count().
+  std::size_t At(double x, double y) const { return Index(Column(x), Row(y)); }
+  std::size_t Count() const { return taken.size(); }
+
  private:
   int Column(double x) const {
     return std::clamp(static_cast<int>((x - area.x) / size), 0, columns - 1);
@@ -395,37 +399,50 @@ std::optional<HardpointView::Item> HardpointView::ItemFrom(int index, const Matr
 void HardpointView::Build(const HardpointTable& source, int current,
                           const std::optional<Matrix4>& ghostTransform) {
   table = &source;
-  items.clear();
+  const int count = source.Count();
+  if (source.Revision() != itemsRevision) {
+    items.clear();
+    leftOut = 0;
+    items.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < 3; ++k) {
+      itemsLow[k] = std::numeric_limits<double>::infinity();
+      itemsHigh[k] = -itemsLow[k];
+    }
+    for (int i = 0; i < count; ++i) {
+      std::optional<Item> item = ItemFrom(i, source.TransformAt(i));
+      if (!item) {
+        ++leftOut;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) {
+        itemsLow[k] = std::min(itemsLow[k], item->position[k]);
+        itemsHigh[k] = std::max(itemsHigh[k], item->position[k]);
+      }
+      items.push_back(*item);
+    }
+    itemsRevision = source.Revision();
+  }
+
   currentItem = -1;
   currentUnusable = Unusable::None;
   ghost.reset();
-  leftOut = 0;
-  const int count = source.Count();
-  items.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    std::optional<Item> item =
-        ItemFrom(i, source.TransformAt(i), i == current ? &currentUnusable : nullptr);
-    if (!item) {
-      ++leftOut;
-      continue;
+  if (current >= 0 && current < count) {
+    if (const Item* found = Find(current)) {
+      currentItem = static_cast<int>(found - items.data());
+    } else {
+      ItemFrom(current, source.TransformAt(current), &currentUnusable);
     }
-    if (i == current) currentItem = static_cast<int>(items.size());
-    items.push_back(*item);
+    if (ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
   }
-  if (current >= 0 && current < count && ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
 
   for (int k = 0; k < 3; ++k) {
-    low[k] = std::numeric_limits<double>::infinity();
-    high[k] = -low[k];
-  }
-  auto widen = [this](const Item& item) {
-    for (int k = 0; k < 3; ++k) {
-      low[k] = std::min(low[k], item.position[k]);
-      high[k] = std::max(high[k], item.position[k]);
+    low[k] = itemsLow[k];
+    high[k] = itemsHigh[k];
+    if (ghost) {
+      low[k] = std::min(low[k], ghost->position[k]);
+      high[k] = std::max(high[k], ghost->position[k]);
     }
-  };
-  for (const Item& item : items) widen(item);
-  if (ghost) widen(*ghost);
+  }
   if (items.empty() && !ghost) {
     for (int k = 0; k < 3; ++k) low[k] = high[k] = 0;
   }
@@ -522,22 +539,35 @@ HardpointView::Camera HardpointView::MakeCamera() const {
   return c;
 }
 
-std::optional<ViewPoint> HardpointView::Project(Pane pane, const double p[3]) const {
+HardpointView::Projection HardpointView::ProjectionOf(Pane pane) const {
   const ViewRect& a = Area(pane);
-  const double cx = a.x + a.width / 2, cy = a.y + a.height / 2;
-  if (pane != Pane::Perspective) {
-    const Plane plane = PlaneOf(pane);
-    const double midAcross = (low[plane.across] + high[plane.across]) / 2;
-    const double midUp = (low[plane.up] + high[plane.up]) / 2;
-    return ViewPoint{cx + (p[plane.across] - midAcross) * scale,
-                     cy - (p[plane.up] - midUp) * scale};
+  Projection projection;
+  projection.perspective = pane == Pane::Perspective;
+  projection.cx = a.x + a.width / 2;
+  projection.cy = a.y + a.height / 2;
+  const Plane plane = PlaneOf(pane);
+  projection.across = plane.across;
+  projection.up = plane.up;
+  for (int k = 0; k < 3; ++k) projection.centre[k] = (low[k] + high[k]) / 2;
+  projection.scale = scale;
+  projection.camera = &camera;
+  return projection;
+}
+
+inline std::optional<ViewPoint> HardpointView::Projection::At(const double p[3]) const {
+  if (!perspective) {
+    return ViewPoint{cx + (p[across] - centre[across]) * scale, cy - (p[up] - centre[up]) * scale};
   }
-  const Camera& c = camera;
+  const Camera& c = *camera;
   double d[3];
-  for (int k = 0; k < 3; ++k) d[k] = p[k] - (low[k] + high[k]) / 2;
+  for (int k = 0; k < 3; ++k) d[k] = p[k] - centre[k];
   const double depth = c.distance - Dot(d, c.eye);
   if (depth < 0.05 * c.distance) return std::nullopt;
   return ViewPoint{cx + c.focal * Dot(d, c.right) / depth, cy - c.focal * Dot(d, c.up) / depth};
+}
+
+std::optional<ViewPoint> HardpointView::Project(Pane pane, const double p[3]) const {
+  return ProjectionOf(pane).At(p);
 }
 
 std::optional<ViewAxes> HardpointView::AxesOf(Pane pane, const Item& item) const {
@@ -581,8 +611,9 @@ int HardpointView::HitTest(ViewPoint p) const {
   if (!pane) return -1;
   int best = -1;
   double bestDistance = kHitRadius * kHitRadius;
+  const Projection projection = ProjectionOf(*pane);
   for (const Item& item : items) {
-    const std::optional<ViewPoint> at = Project(*pane, item.position);
+    const std::optional<ViewPoint> at = projection.At(item.position);
     if (!at) continue;
     const double dx = at->x - p.x, dy = at->y - p.y;
     const double distance = dx * dx + dy * dy;
@@ -638,6 +669,66 @@ void HardpointView::PaintGrid(ViewCanvas& canvas, Pane pane) const {
   for (double n = z0; n <= z1; ++n) line(x0 * gridStep, n * gridStep, x1 * gridStep, n * gridStep);
 }
 
+HardpointView::SightKey HardpointView::SightKeyOf(Pane pane) const {
+  // Everything Project reads for this pane, bit for bit, and the items.
+  SightKey key{};
+  std::size_t k = 0;
+  auto add = [&](double v) { key[k++] = std::bit_cast<std::uint64_t>(v); };
+  key[k++] = itemsRevision;
+  for (int i = 0; i < 3; ++i) add(low[i]);
+  for (int i = 0; i < 3; ++i) add(high[i]);
+  add(scale);
+  const ViewRect& a = Area(pane);
+  for (double v : {a.x, a.y, a.width, a.height}) add(v);
+  if (pane == Pane::Perspective) {
+    for (int i = 0; i < 3; ++i) add(camera.right[i]);
+    for (int i = 0; i < 3; ++i) add(camera.up[i]);
+    for (int i = 0; i < 3; ++i) add(camera.eye[i]);
+    add(camera.distance);
+    add(camera.focal);
+  }
+  return key;
+}
+
+const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
+  Sight& sight = sights[static_cast<int>(pane)];
+  if (sight.valid && sight.key == SightKeyOf(pane)) return sight;
+  // Every pane whose sight is stale, in one pass over the items: a change of
+  // the table or the fit makes them all stale, and the items run to
+  // megabytes.
+  struct Pass {
+    Pass(Sight& of, const ViewRect& pane, const Projection& p)
+        : sight(of), area(pane), projection(p), cells(pane, kMarkerCell), seen(cells.Count(), 0) {}
+    Sight& sight;
+    ViewRect area;
+    Projection projection;
+    Cells cells;
+    std::vector<unsigned char> seen;  // per cell, spots taken, up to two
+  };
+  std::vector<Pass> passes;
+  passes.reserve(kPaneCount);
+  for (Pane p : kPanes) {
+    Sight& stale = sights[static_cast<int>(p)];
+    const SightKey key = SightKeyOf(p);
+    if (stale.valid && stale.key == key) continue;
+    stale.key = key;
+    stale.valid = true;
+    stale.spots.clear();
+    passes.emplace_back(stale, Area(p), ProjectionOf(p));
+  }
+  for (int n = 0; n < static_cast<int>(items.size()); ++n) {
+    for (Pass& pass : passes) {
+      const std::optional<ViewPoint> at = pass.projection.At(items[n].position);
+      if (!at || !pass.area.Contains(*at)) continue;
+      unsigned char& here = pass.seen[pass.cells.At(at->x, at->y)];
+      if (here >= 2) continue;
+      ++here;
+      pass.sight.spots.push_back({n, *at});
+    }
+  }
+  return sight;
+}
+
 void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) const {
   const ViewRect& a = Area(pane);
   canvas.BeginPane(pane, a);
@@ -667,19 +758,28 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     int index;
   };
   std::vector<Named> named;
-  for (int n = 0; n < static_cast<int>(items.size()); ++n) {
-    if (n == currentItem) continue;
-    const Item& item = items[n];
-    const std::optional<ViewPoint> at = Project(pane, item.position);
-    if (!at || !a.Contains(*at)) continue;
-    if (thinMarkers && !markers.Take(at->x, at->y, 0, 0)) continue;
+  auto drawItem = [&](const Item& item, ViewPoint at) {
+    if (thinMarkers && !markers.Take(at.x, at.y, 0, 0)) return;
     const std::optional<ViewAxes> axes = AxesOf(pane, item);
-    if (!axes) continue;
+    if (!axes) return;
     drawAxes(*axes, false);
     canvas.Marker(axes->origin, item.index, MarkerKind::Plain);
     room.TakeMarker(axes->origin);
-    if (item.index < names && namedSpots.Take(at->x, at->y, 0, 0))
+    if (item.index < names && namedSpots.Take(at.x, at.y, 0, 0))
       named.push_back({axes->origin, item.index});
+  };
+  if (thinMarkers) {
+    // The same markers, in the same order, as a pass over every item: the
+    // others could only take a cell one of these took before them.
+    for (const Sight::Spot& spot : SightOf(pane).spots)
+      if (spot.item != currentItem) drawItem(items[spot.item], spot.at);
+  } else {
+    const Projection projection = ProjectionOf(pane);
+    for (int n = 0; n < static_cast<int>(items.size()); ++n) {
+      if (n == currentItem) continue;
+      const std::optional<ViewPoint> at = projection.At(items[n].position);
+      if (at && a.Contains(*at)) drawItem(items[n], *at);
+    }
   }
   if (std::optional<ViewAxes> g = GhostAxes(pane)) {
     drawAxes(*g, true);

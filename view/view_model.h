@@ -9,12 +9,16 @@
 // Positions and axes come from the stored transform (row 3 and rows 0-2), so
 // the view shows what the file holds. A hardpoint with a value that is not
 // finite or beyond the limits below is left out and counted. Building is one
-// pass over the table; painting culls what falls outside a pane, draws at
-// most one marker per few pixels and gives names only where they cover no
-// other name and no stroke, so its cost follows the pane's size, not the
-// table's.
+// pass over the table when the table changed (its Revision), and otherwise
+// only takes the current hardpoint and the ghost, so a new selection costs
+// nothing like the table's size. Painting culls what falls outside a pane,
+// draws at most one marker per few pixels and gives names only where they
+// cover no other name and no stroke; which markers may be drawn in a pane is
+// kept from one paint to the next while the scene and the pane's view of it
+// stay, so the cost of a paint follows the pane's size, not the table's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -103,9 +107,11 @@ class HardpointView {
   // baseline.
   static ViewRect TextBox(ViewPoint baseline, std::size_t characters);
 
-  // One pass over table. ghost is the transform of the values not yet
-  // applied to current; it shows only when current is a valid index. table
-  // must stay alive and unchanged until the next Build.
+  // The view of table with current and ghost: one pass over the table when
+  // its revision is not the one last built, else none. ghost is the
+  // transform of the values not yet applied to current; it shows only when
+  // current is a valid index. table must stay alive and unchanged until the
+  // next Build.
   void Build(const HardpointTable& table, int current, const std::optional<Matrix4>& ghost);
   // Splits width x height into the four panes and fits the scene to them.
   void Layout(double width, double height);
@@ -149,6 +155,18 @@ class HardpointView {
   };
   enum class Unusable { None, NotFinite, TooLarge };
   static std::optional<Item> ItemFrom(int index, const Matrix4& m, Unusable* why = nullptr);
+  // How a pane places a point, with what that reads of the view taken once:
+  // for passes over every item.
+  struct Projection {
+    bool perspective = false;
+    double cx = 0, cy = 0;
+    int across = 0, up = 0;
+    double centre[3] = {};  // of the scene's bounds
+    double scale = 1;
+    const Camera* camera = nullptr;
+    std::optional<ViewPoint> At(const double p[3]) const;
+  };
+  Projection ProjectionOf(Pane pane) const;
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
   const Item* Find(int index) const;
@@ -159,9 +177,31 @@ class HardpointView {
   void PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const;
   Camera MakeCamera() const;
 
+  // What places a pane's markers, bit for bit: the table's revision, the
+  // fit, the pane's area and, in the perspective pane, the camera.
+  using SightKey = std::array<std::uint64_t, 23>;
+  // Of a pane, in table order, the first two items whose markers fall in
+  // each cell of the thinning grid: a thinned paint draws the first of them
+  // that is not the current one, so no other item can be drawn. Kept while
+  // its key stays the same.
+  struct Sight {
+    SightKey key{};
+    bool valid = false;
+    struct Spot {
+      int item;  // into items
+      ViewPoint at;
+    };
+    std::vector<Spot> spots;
+  };
+  SightKey SightKeyOf(Pane pane) const;
+  const Sight& SightOf(Pane pane) const;
+
   const HardpointTable* table = nullptr;
-  // In table order; megabytes for a large table, filled at every Build.
+  // In table order; megabytes for a large table, filled when Build sees a
+  // revision of the table other than the one they came from.
   LargeVector<Item> items;
+  std::uint64_t itemsRevision = 0;  // none: no table has revision 0
+  double itemsLow[3] = {}, itemsHigh[3] = {};  // bounds of items alone
   int currentItem = -1;                       // into items
   Unusable currentUnusable = Unusable::None;  // why a current one is left out
   std::optional<Item> ghost;
@@ -172,4 +212,7 @@ class HardpointView {
   double gridStep = 1;
   double orbitYaw = 0, orbitPitch = 0, zoom = 1;
   Camera camera{};  // follows every change of fit, orbit and zoom
+  // What the last thinned paint of each pane found; Paint is const to its
+  // callers, and this only spares the next one the work.
+  mutable Sight sights[kPaneCount];
 };

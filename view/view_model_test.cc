@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
 #include <string_view>
+#include <utility>
+
+#include "view/view_snapshot.h"
 
 namespace {
 
@@ -882,6 +886,269 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
           std::count_if(canvas.placed.begin(), canvas.placed.end(),
                         [&](const RecordedText& t) { return t.pane == pane && t.text == name; });
       EXPECT_EQ(n, 1) << std::string(name.begin(), name.end());
+    }
+  }
+}
+
+// A view is built again on every look, but takes the table only when it
+// changed. Whatever the change, it must then show what a view built afresh
+// shows; and a change of the selection or the ghost alone must not leave
+// anything of the one before.
+
+using view_testing::Snapshot;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Spread out, one left out (index 4), two pairs sharing a spot (5 and 6,
+// 8 and 9), turned various ways; then a crowd around the centre, so which
+// markers a thinned paint draws changes with every change of the fit, the
+// layout or the camera.
+HardpointTable Scene() {
+  HardpointTable table;
+  const EditorValues values[] = {At(-10, 2, 5, 30),  At(12, -4, -8, 0, 20), At(3, 9, 0, 0, 0, 45),
+                                 At(-6, -7, 11, 90), At(kNaN, 0, 0),        At(0, 0, 0),
+                                 At(0, 0, 0, 180),   At(7, 1, -3, 10, 10),  At(-2, 4, 4),
+                                 At(-2, 4, 4, 60),   At(5, -1, 8, -45)};
+  for (int i = 0; i < static_cast<int>(std::size(values)); ++i)
+    table.AddFromValues(u"hp" + std::u16string(1, static_cast<char16_t>(u'a' + i)), values[i]);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> position(-2, 2), angle(-180, 180);
+  for (int i = 0; i < 400; ++i) {
+    table.AddFromValues(u"crowd" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)),
+                        At(position(random), position(random), position(random), angle(random)));
+  }
+  return table;
+}
+
+HardpointTable Other() {
+  HardpointTable other;
+  other.AddFromValues(u"x", At(100, 0, 0));
+  other.AddFromValues(u"y", At(-1, -1, -1, 15));
+  return other;
+}
+
+// More than either table holds: those beyond must be absent alike.
+int Indices(const HardpointTable& table) { return table.Count() + 2; }
+
+TEST(HardpointViewRebuild, AfterEveryKindOfChangeOfTheTableItShowsWhatAFreshViewShows) {
+  const Matrix4 ghost = TransformFromValues(At(1, 2, 3, 40));
+  const struct {
+    const char* what;
+    // Changes table (or takes other's records) and gives the table to build from.
+    std::function<const HardpointTable&(HardpointTable& table, HardpointTable& other)> change;
+  } cases[] = {
+      {"a position moved within the others",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.UpdateFromValues(2, At(1, 1, 1, 0, 0, 45));
+         return t;
+       }},
+      {"a position moved beyond the others",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.UpdateFromValues(7, At(90, 1, -3));
+         return t;
+       }},
+      {"a hardpoint turned where it is",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.SetTransformAt(0, TransformFromValues(At(-10, 2, 5, 120, 30)));
+         return t;
+       }},
+      {"a name changed",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.SetNameAt(1, u"renamed");
+         return t;
+       }},
+      {"one added",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.AddFromValues(u"new", At(2, 2, 2, 5));
+         return t;
+       }},
+      {"one added from the file's floats",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.AddFromFile(u"filed", FileFloatsFromTransform(TransformFromValues(At(-3, 3, -3))));
+         return t;
+       }},
+      {"one added as a record",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.AddRecord(u"record", TransformFromValues(At(4, -4, 4)));
+         return t;
+       }},
+      {"one inserted in front, moving every index",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.InsertRecord(0, u"front", TransformFromValues(At(0, 0, 1)));
+         return t;
+       }},
+      {"one removed",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.RemoveAt(1);
+         return t;
+       }},
+      {"the current one removed",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.RemoveAt(3);
+         return t;
+       }},
+      {"the left-out one made usable",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.UpdateFromValues(4, At(6, 6, 6));
+         return t;
+       }},
+      {"the current one made unusable",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.UpdateFromValues(3, At(kNaN, 0, 0));
+         return t;
+       }},
+      {"emptied",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         t.Clear();
+         return t;
+       }},
+      {"emptied and filled again to the same count",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         const int count = t.Count();
+         t.Clear();
+         for (int i = 0; i < count; ++i)
+           t.AddFromValues(u"again", At(static_cast<float>(i), static_cast<float>(-i), 1));
+         return t;
+       }},
+      {"another table's records appended",
+       [](HardpointTable& t, HardpointTable& o) -> const HardpointTable& {
+         t.Append(std::move(o));
+         return t;
+       }},
+      {"its records appended to an empty table, which is built instead",
+       [](HardpointTable& t, HardpointTable& o) -> const HardpointTable& {
+         o.Clear();
+         o.Append(std::move(t));
+         return o;
+       }},
+      {"its records appended elsewhere, leaving it empty",
+       [](HardpointTable& t, HardpointTable& o) -> const HardpointTable& {
+         o.Append(std::move(t));
+         return t;
+       }},
+      {"another table moved in",
+       [](HardpointTable& t, HardpointTable& o) -> const HardpointTable& {
+         t = std::move(o);
+         return t;
+       }},
+      {"moved away and filled again",
+       [](HardpointTable& t, HardpointTable&) -> const HardpointTable& {
+         const HardpointTable away = std::move(t);
+         t.AddFromValues(u"only", At(3, 3, 3));
+         return t;
+       }},
+      {"another table copied in",
+       [](HardpointTable& t, HardpointTable& o) -> const HardpointTable& {
+         t = o;
+         return t;
+       }},
+      {"another table built instead",
+       [](HardpointTable&, HardpointTable& o) -> const HardpointTable& { return o; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HardpointTable table = Scene();
+    HardpointTable other = Other();
+    HardpointView view = Fitted(table, 3, ghost);
+    Snapshot(view, Indices(table));  // painted, so every pane's markers are kept
+    const HardpointTable& now = c.change(table, other);
+    view.Build(now, 3, ghost);
+    EXPECT_EQ(Snapshot(view, Indices(now)), Snapshot(Fitted(now, 3, ghost), Indices(now)));
+  }
+}
+
+TEST(HardpointViewRebuild, ANewSelectionOrGhostLeavesNothingOfTheOneBefore) {
+  const HardpointTable table = Scene();
+  const Matrix4 within = TransformFromValues(At(1, 1, 1, 0, 45));
+  const Matrix4 beyond = TransformFromValues(At(80, -60, 40));  // the fit widens
+  const struct {
+    const char* what;
+    int current;
+    std::optional<Matrix4> ghost;
+  } steps[] = {
+      {"nothing current", -1, std::nullopt},
+      {"one picked", 3, std::nullopt},
+      {"its edit not applied", 3, within},
+      {"an edit taking it beyond the others", 3, beyond},
+      {"the edit dropped", 3, std::nullopt},
+      {"another picked", 0, std::nullopt},
+      {"the left-out one picked", 4, within},
+      {"one of a shared spot picked", 5, std::nullopt},
+      {"the other of it picked", 6, beyond},
+      {"beyond the table, with a ghost that cannot show", 50, beyond},
+      {"nothing current again", -1, within},
+  };
+  HardpointView view;
+  view.Layout(kWidth, kHeight);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    view.Build(table, step.current, step.ghost);
+    EXPECT_EQ(Snapshot(view, Indices(table)),
+              Snapshot(Fitted(table, step.current, step.ghost), Indices(table)));
+  }
+}
+
+// What a pane keeps of its markers goes with its size and its camera.
+TEST(HardpointViewRebuild, ANewLayoutOrCameraShowsWhatAFreshViewShows) {
+  const HardpointTable table = Scene();
+  const struct {
+    const char* what;
+    std::function<void(HardpointView&)> act;
+    bool sameScale;  // moves the panes without changing the fit
+  } steps[] = {
+      {"orbited", [](HardpointView& v) { v.Orbit(35, -12); }, true},
+      {"zoomed in", [](HardpointView& v) { v.Zoom(12); }, true},
+      {"widened, the scale kept by the height", [](HardpointView& v) { v.Layout(1100, kHeight); },
+       true},
+      {"resized", [](HardpointView& v) { v.Layout(500, 900); }, false},
+      {"orbited again", [](HardpointView& v) { v.Orbit(-80, 40); }, true},
+      {"zoomed out", [](HardpointView& v) { v.Zoom(-5); }, true},
+      {"the camera reset", [](HardpointView& v) { v.ResetCamera(); }, true},
+      {"resized back", [](HardpointView& v) { v.Layout(kWidth, kHeight); }, false},
+  };
+  HardpointView view = Fitted(table, 2);
+  Snapshot(view, Indices(table));
+  for (std::size_t s = 0; s < std::size(steps); ++s) {
+    SCOPED_TRACE(steps[s].what);
+    const double scale = view.Scale();
+    steps[s].act(view);
+    view.Build(table, 2, std::nullopt);
+    EXPECT_EQ(view.Scale() == scale, steps[s].sameScale);
+    HardpointView fresh = Fitted(table, 2);
+    for (std::size_t t = 0; t <= s; ++t) steps[t].act(fresh);
+    EXPECT_EQ(Snapshot(view, Indices(table)), Snapshot(fresh, Indices(table)));
+  }
+}
+
+// Thinned, one marker shows per few pixels: the first hardpoint there in
+// table order that is not the current one, drawn as current.
+TEST(HardpointViewRebuild, ACrowdedSpotStillShowsAnotherWhenItsFirstIsCurrent) {
+  HardpointTable table;
+  for (int i = 0; i < 3; ++i) table.AddFromValues(u"same", At(0, 0, 0));
+  table.AddFromValues(u"apart", At(10, 5, 10));
+  HardpointView view;
+  view.Layout(kWidth, kHeight);
+  const int first = 0, second = 1;
+  const struct {
+    int current;
+    int plainThere;  // the plain marker at the crowded spot
+  } cases[] = {{-1, first}, {first, second}, {second, first}, {2, first}, {3, first}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    view.Build(table, c.current, std::nullopt);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    for (Pane pane : kPanes) {
+      const ViewPoint spot = view.AxesOf(pane, 0)->origin;
+      std::vector<int> plain, current;
+      for (const Recorded& m : canvas.markers) {
+        if (m.pane != pane || !SamePoint(m.at, spot)) continue;
+        (m.kind == MarkerKind::Current ? current : plain).push_back(m.index);
+      }
+      EXPECT_EQ(plain, std::vector<int>{c.plainThere}) << PaneTitle(pane);
+      EXPECT_EQ(current, c.current >= 0 && c.current < 3 ? std::vector<int>{c.current}
+                                                          : std::vector<int>{})
+          << PaneTitle(pane);
     }
   }
 }
