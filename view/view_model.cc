@@ -363,9 +363,16 @@ ScaleLength RoundScaleLength(double unitsPerPixel, double targetPixels) {
   return {};
 }
 
+double ViewCanvas::TextWidth(std::u16string_view text, bool) {
+  return HardpointView::kCharPixels * static_cast<double>(text.size());
+}
+
 ViewRect HardpointView::TextBox(ViewPoint baseline, std::size_t characters) {
-  return {baseline.x, baseline.y - kTextAscent, kCharPixels * static_cast<double>(characters),
-          kTextAscent + kTextDescent};
+  return TextArea(baseline, kCharPixels * static_cast<double>(characters));
+}
+
+ViewRect HardpointView::TextArea(ViewPoint baseline, double width) {
+  return {baseline.x, baseline.y - kTextAscent, width, kTextAscent + kTextDescent};
 }
 
 std::optional<HardpointView::Item> HardpointView::ItemFrom(int index, const Matrix4& m,
@@ -801,34 +808,44 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
 
   // The current one's name always shows, placed first; every other name
   // only where it covers no name and no stroke.
-  auto place = [&](ViewPoint marker, std::size_t length, bool always) -> std::optional<ViewPoint> {
-    const double width = kCharPixels * static_cast<double>(length);
+  auto place = [&](ViewPoint marker, double width, bool always) -> std::optional<ViewPoint> {
     const std::array<ViewPoint, 4> spots = LabelSpots(marker, width);
     for (ViewPoint spot : spots) {
-      if (room.Free(TextBox(spot, length))) {
-        room.Take(TextBox(spot, length));
+      if (room.Free(TextArea(spot, width))) {
+        room.Take(TextArea(spot, width));
         return spot;
       }
     }
     if (!always) return std::nullopt;
+    // The first spot inside the pane; else the first, moved in as far as
+    // the name's width allows.
     ViewPoint chosen = spots[0];
+    chosen.x = std::max(a.x, std::min(chosen.x, a.x + a.width - width));
+    chosen.y = std::max(a.y + kTextAscent, std::min(chosen.y, a.y + a.height - kTextDescent));
     for (ViewPoint spot : spots) {
-      if (Inside(a, TextBox(spot, length))) {
+      if (Inside(a, TextArea(spot, width))) {
         chosen = spot;
         break;
       }
     }
-    room.Take(TextBox(chosen, length));
+    room.Take(TextArea(chosen, width));
     return chosen;
   };
   std::optional<ViewPoint> currentLabel;
   const int currentIndex = current ? items[currentItem].index : -1;
   if (current && currentIndex < names)
-    currentLabel = place(current->origin, table->NameAt(currentIndex).size(), true);
+    currentLabel =
+        place(current->origin, canvas.TextWidth(table->NameAt(currentIndex), true), true);
   for (const Named& n : named) {
+    // Where not even a sliver of a name has room, a wider one has none:
+    // nothing to read or measure.
+    const std::array<ViewPoint, 4> slivers = LabelSpots(n.at, 1);
+    if (std::none_of(slivers.begin(), slivers.end(),
+                     [&](ViewPoint spot) { return room.Free(TextArea(spot, 1)); }))
+      continue;
     std::u16string name = table->NameAt(n.index);
     if (name.empty()) continue;
-    if (std::optional<ViewPoint> at = place(n.at, name.size(), false))
+    if (std::optional<ViewPoint> at = place(n.at, canvas.TextWidth(name, false), false))
       canvas.Label(*at, name, false);
   }
   if (currentLabel) canvas.Label(*currentLabel, table->NameAt(currentIndex), true);
@@ -840,9 +857,13 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
 void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const {
   const ViewRect& a = Area(pane);
   const double bottom = a.y + a.height - 6;
+  // Captions are ASCII, in the bold font.
+  auto width = [&](const std::string& text) {
+    return canvas.TextWidth(std::u16string(text.begin(), text.end()), true);
+  };
   auto caption = [&](ViewPoint at, const std::string& text) {
     canvas.Caption(at, text);
-    room.Take(TextBox(at, text.size()));
+    room.Take(TextArea(at, width(text)));
   };
   auto line = [&](ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
     canvas.Line(from, to, ink, dashed);
@@ -874,7 +895,7 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     line(hub, tip, kAxisInks[k], false);
     const double length = std::hypot(dx, dy);
     const double ux = length > 1e-3 ? dx / length : 0, uy = length > 1e-3 ? dy / length : 0;
-    caption({tip.x + 8 * ux - kCharPixels / 2, tip.y + 8 * uy + 4}, kAxisLetters[k]);
+    caption({tip.x + 8 * ux - width(kAxisLetters[k]) / 2, tip.y + 8 * uy + 4}, kAxisLetters[k]);
   }
 
   // Nothing to place, nothing to measure from.
@@ -896,8 +917,7 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
       line({left, y - 3}, {left, y + 3}, Ink::Text, false);
       line({right, y - 3}, {right, y + 3}, Ink::Text, false);
       const std::string text = bar.Text();
-      caption({(left + right) / 2 - kCharPixels * static_cast<double>(text.size()) / 2, y - 6},
-              text);
+      caption({(left + right) / 2 - width(text) / 2, y - 6}, text);
     }
   } else {
     // The legend, right of the triad, wrapped to as many lines as the pane
@@ -915,14 +935,13 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     std::vector<std::vector<int>> lines(1);
     double x = left;
     for (int e = 0; e < 3; ++e) {
-      const double width = kSwatch + kAfterSwatch +
-                           kCharPixels * static_cast<double>(std::string(kLegend[e].text).size());
-      if (x + width > right && !lines.back().empty()) {
+      const double entryWidth = kSwatch + kAfterSwatch + width(kLegend[e].text);
+      if (x + entryWidth > right && !lines.back().empty()) {
         lines.emplace_back();
         x = left;
       }
       lines.back().push_back(e);
-      x += width + kBetween;
+      x += entryWidth + kBetween;
     }
     double baseline = bottom - kLineStep * static_cast<double>(lines.size() - 1);
     for (const std::vector<int>& entries : lines) {
@@ -938,7 +957,7 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
         }
         const std::string text = entry.text;
         caption({x + kSwatch + kAfterSwatch, baseline}, text);
-        x += kSwatch + kAfterSwatch + kCharPixels * static_cast<double>(text.size()) + kBetween;
+        x += kSwatch + kAfterSwatch + width(text) + kBetween;
       }
       baseline += kLineStep;
     }
@@ -960,8 +979,6 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     state = "Current hardpoint is out of range";
   }
   if (!state.empty()) {
-    caption({a.x + a.width / 2 - kCharPixels * static_cast<double>(state.size()) / 2,
-             a.y + a.height / 2 + 4},
-            state);
+    caption({a.x + a.width / 2 - width(state) / 2, a.y + a.height / 2 + 4}, state);
   }
 }

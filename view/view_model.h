@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hardpoints/hardpoint_table.h"
@@ -84,6 +85,10 @@ class ViewCanvas {
   // Left end of the text's baseline.
   virtual void Label(ViewPoint at, const std::u16string& text, bool current) = 0;
   virtual void Caption(ViewPoint at, const std::string& text) = 0;  // UTF-8
+  // How wide text is drawn (bold: the current name's and the captions'
+  // font), so names are placed by what they take. Canvases that cannot
+  // measure keep the estimate, HardpointView::kCharPixels a character.
+  virtual double TextWidth(std::u16string_view text, bool bold);
 };
 
 // A hardpoint's marker and the ends of its X, Y and Z axes in one pane.
@@ -104,8 +109,9 @@ class HardpointView {
   static constexpr double kCharPixels = 7;
   static constexpr double kTextAscent = 9, kTextDescent = 3;
   // The room a text of that many characters takes from the left end of its
-  // baseline.
+  // baseline, by the estimate; TextArea by a measured width.
   static ViewRect TextBox(ViewPoint baseline, std::size_t characters);
+  static ViewRect TextArea(ViewPoint baseline, double width);
 
   // The view of table with current and ghost: one pass over the table when
   // its revision is not the one last built, else none. ghost is the

@@ -36,6 +36,7 @@ struct RecordedText {
   ViewPoint at;
   std::u16string text;
   bool current;
+  double width = 0;  // as the canvas measured it
 };
 
 // Keeps what a host would draw.
@@ -53,12 +54,22 @@ class RecordingCanvas : public ViewCanvas {
   void Label(ViewPoint at, const std::u16string& text, bool current) override {
     labels.push_back(text);
     currentLabels += current;
-    placed.push_back({pane, at, text, current});
+    placed.push_back({pane, at, text, current, TextWidth(text, current)});
   }
   void Caption(ViewPoint at, const std::string& text) override {
     captions.push_back(text);
-    captionsAt.push_back({pane, at, std::u16string(text.begin(), text.end()), false});
+    const std::u16string wide(text.begin(), text.end());
+    captionsAt.push_back({pane, at, wide, false, TextWidth(wide, true)});
   }
+  // A font of its own when given one: wider than the estimate, bold wider
+  // still, and not the same for every letter.
+  double TextWidth(std::u16string_view text, bool bold) override {
+    if (!ownFont) return ViewCanvas::TextWidth(text, bold);
+    double width = 0;
+    for (char16_t c : text) width += (c == u'w' || c == u'W' ? 12 : 8) + (bold ? 1.5 : 0);
+    return width;
+  }
+  bool ownFont = false;
 
   int MarkersIn(Pane p) const {
     int n = 0;
@@ -758,7 +769,7 @@ std::size_t ExpectNamesClear(const RecordingCanvas& canvas, const HardpointView&
     SCOPED_TRACE(PaneTitle(pane));
     std::vector<std::pair<ViewRect, bool>> names;
     for (const RecordedText& t : canvas.placed)
-      if (t.pane == pane) names.push_back({HardpointView::TextBox(t.at, t.text.size()), t.current});
+      if (t.pane == pane) names.push_back({HardpointView::TextArea(t.at, t.width), t.current});
     const ViewRect area = view.Area(pane);
     int currents = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -773,7 +784,7 @@ std::size_t ExpectNamesClear(const RecordingCanvas& canvas, const HardpointView&
       }
       for (const RecordedText& c : canvas.captionsAt) {
         if (c.pane != pane) continue;
-        const ViewRect other = HardpointView::TextBox(c.at, c.text.size());
+        const ViewRect other = HardpointView::TextArea(c.at, c.width);
         EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
                      Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
       }
@@ -796,6 +807,10 @@ std::size_t ExpectNamesClear(const RecordingCanvas& canvas, const HardpointView&
   }
   return canvas.placed.size();
 }
+
+// Thinned or not, and measured by the estimate or by a canvas's own font.
+constexpr std::pair<bool, bool> kPaintings[] = {
+    {true, false}, {false, false}, {true, true}, {false, true}};
 
 // Names go where they cover no other name, no caption, no marker and no
 // stroke; the rest are left out, the current one's is always there, and the
@@ -824,9 +839,11 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
   }
   constexpr int kCurrent = 1234;
   const Matrix4 ghost = TransformFromValues(At(5, 5, 5, 30));
-  for (bool thin : {true, false}) {
-    SCOPED_TRACE(thin ? "thinned" : "every marker");
+  // Thinned or every marker, the estimated font or a canvas's own.
+  for (const auto& [thin, ownFont] : kPaintings) {
+    SCOPED_TRACE(std::string(thin ? "thinned" : "every marker") + (ownFont ? ", own font" : ""));
     RecordingCanvas canvas, again;
+    canvas.ownFont = again.ownFont = ownFont;
     Fitted(crowd, kCurrent, ghost).Paint(canvas, thin);
     Fitted(crowd, kCurrent, ghost).Paint(again, thin);
     ASSERT_EQ(canvas.placed.size(), again.placed.size());
@@ -863,14 +880,15 @@ TEST(HardpointView, NamesArePlacedWithoutCoveringAnythingDrawn) {
     }
     const int current = scene % 5 == 0 ? -1 : scene;
     const HardpointView view = Fitted(table, current);
-    for (bool thin : {true, false}) {
-      SCOPED_TRACE(thin ? "thinned" : "every marker");
+    for (const auto& [thin, ownFont] : kPaintings) {
+      SCOPED_TRACE(std::string(thin ? "thinned" : "every marker") + (ownFont ? ", own font" : ""));
       RecordingCanvas canvas;
+      canvas.ownFont = ownFont;
       view.Paint(canvas, thin);
       placed += ExpectNamesClear(canvas, view, current);
     }
   }
-  EXPECT_GT(placed, 60u * 2 * kPaneCount * 3);
+  EXPECT_GT(placed, 60u * std::size(kPaintings) * kPaneCount * 3);
   // Where there is room, everyone is named, in every pane.
   HardpointTable sparse;
   const std::u16string kNames[] = {u"nose", u"tail", u"wingL", u"wingR", u"fin"};

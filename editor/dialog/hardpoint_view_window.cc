@@ -109,6 +109,15 @@ void GdiViewCanvas::Caption(ViewPoint at, const std::string& text) {
   TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
 }
 
+double GdiViewCanvas::TextWidth(std::u16string_view text, bool heavy) {
+  const HGDIOBJ old = SelectObject(dc, heavy ? bold : font);
+  const std::wstring wide = Wide(std::u16string(text));
+  SIZE size{};
+  const bool measured = GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+  SelectObject(dc, old);
+  return measured ? double(size.cx) : ViewCanvas::TextWidth(text, heavy);
+}
+
 HPEN GdiViewCanvas::Pen(Ink ink, bool dashed) {
   HPEN& pen = pens[{int(ink), dashed}];
   if (!pen)

@@ -33,6 +33,7 @@ class GdiViewCanvas : public ViewCanvas {
   void Marker(ViewPoint at, int index, MarkerKind kind) override;
   void Label(ViewPoint at, const std::u16string& text, bool current) override;
   void Caption(ViewPoint at, const std::string& text) override;
+  double TextWidth(std::u16string_view text, bool bold) override;
 
  private:
   HPEN Pen(Ink ink, bool dashed);

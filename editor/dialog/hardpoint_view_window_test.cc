@@ -91,9 +91,7 @@ class HardpointViewWindowTest : public DialogTest {
     SetKeyboardState(saved);
   }
   // The X, Y and Z fields' texts.
-  std::array<std::wstring, 3> Position() const {
-    return {Text(IDC_X), Text(IDC_Y), Text(IDC_Z)};
-  }
+  std::array<std::wstring, 3> Position() const { return {Text(IDC_X), Text(IDC_Y), Text(IDC_Z)}; }
   // Loads the mesh and shows the view, painted once.
   void LoadAndShow() {
     LoadThroughButton(mesh);
@@ -352,14 +350,13 @@ TEST_P(ViewDragTest, MovesTheCurrentHardpointAsTypingWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, ViewDragTest,
-    ::testing::Values(DragCase{"TopMovesXAndZ", Pane::Top, {37, -23}, {}, {1, 0, 1}},
-                      DragCase{"FrontMovesXAndY", Pane::Front, {-31, 26}, {}, {-1, -1, 0}},
-                      DragCase{"SideMovesZAndY", Pane::Side, {29, -33}, {}, {0, 1, 1}},
-                      DragCase{"ShiftKeepsUpWhenAcrossIsMore", Pane::Top, {37, -12}, {true, false},
-                               {1, 0, 0}},
-                      DragCase{"ShiftKeepsAcrossWhenUpIsMore", Pane::Front, {9, 34}, {true, false},
-                               {0, -1, 0}},
-                      DragCase{"AltMovesFreely", Pane::Top, {37, -23}, {false, true}, {1, 0, 1}}),
+    ::testing::Values(
+        DragCase{"TopMovesXAndZ", Pane::Top, {37, -23}, {}, {1, 0, 1}},
+        DragCase{"FrontMovesXAndY", Pane::Front, {-31, 26}, {}, {-1, -1, 0}},
+        DragCase{"SideMovesZAndY", Pane::Side, {29, -33}, {}, {0, 1, 1}},
+        DragCase{"ShiftKeepsUpWhenAcrossIsMore", Pane::Top, {37, -12}, {true, false}, {1, 0, 0}},
+        DragCase{"ShiftKeepsAcrossWhenUpIsMore", Pane::Front, {9, 34}, {true, false}, {0, -1, 0}},
+        DragCase{"AltMovesFreely", Pane::Top, {37, -23}, {false, true}, {1, 0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Update and Save after a drag write the very bytes that typing the same
@@ -559,6 +556,69 @@ INSTANTIATE_TEST_SUITE_P(Questions, ViewDragPickTest,
                                            PickFirstCase{"EditAnsweredYes", true, IDYES},
                                            PickFirstCase{"EditAnsweredNo", true, IDNO}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names are placed by the width the canvas gives them: it is the width the
+// glyphs are drawn in, for names, the current name in bold and captions,
+// whatever the letters.
+TEST(GdiViewCanvasTest, TextIsMeasuredAsItIsDrawn) {
+  constexpr int kWidth = 400, kHeight = 48;
+  HFONT plain = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTW heavy{};
+  GetObjectW(plain, sizeof heavy, &heavy);
+  heavy.lfWeight = FW_BOLD;
+  HFONT bold = CreateFontIndirectW(&heavy);
+  const std::u16string texts[] = {u"Turret", u"WWWWWWWW", u"iiiiiiii", u"nose_gun_left_07"};
+  for (const std::u16string& text : texts) {
+    for (int kind = 0; kind < 3; ++kind) {  // a name, the current name, a caption
+      SCOPED_TRACE(std::string(text.begin(), text.end()) + " as kind " + std::to_string(kind));
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = kWidth;
+      info.bmiHeader.biHeight = -kHeight;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_TRUE(dc && bitmap);
+      HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+      HGDIOBJ oldFont = SelectObject(dc, plain);
+      const RECT all{0, 0, kWidth, kHeight};
+      FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      double width = 0;
+      {
+        GdiViewCanvas canvas(dc, plain, bold);
+        width = canvas.TextWidth(text, kind > 0);
+        if (kind < 2) {
+          canvas.Label({20, 30}, text, kind == 1);
+        } else {
+          canvas.Caption({20, 30}, std::string(text.begin(), text.end()));
+        }
+      }
+      int left = kWidth, right = -1;
+      const Rgb ink = InkColour(Ink::Text);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          if (GetPixel(dc, x, y) != RGB(ink.r, ink.g, ink.b)) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+      SelectObject(dc, oldFont);
+      SelectObject(dc, oldBitmap);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+      ASSERT_LE(left, right) << "the text is drawn";
+      // Within a pixel of the measure; the advance past the last glyph is
+      // no more than its side bearing.
+      EXPECT_GE(left, 20 - 1);
+      EXPECT_LE(right, 20 + width + 1);
+      EXPECT_GE(right, 20 + width - 4);
+    }
+  }
+  DeleteObject(bold);
+}
 
 // Where the current name crosses a stroke, the stroke gives way around its
 // glyphs to the background; any other name is drawn straight over it.

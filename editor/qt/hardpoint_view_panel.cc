@@ -86,8 +86,18 @@ void QtViewCanvas::Caption(ViewPoint at, const std::string& text) {
   painter.drawText(At(at), QString::fromStdString(text));
 }
 
-HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& editor, Pick p,
-                                       Move m)
+double QtViewCanvas::TextWidth(std::u16string_view text, bool bold) {
+  std::optional<QFontMetricsF>& metrics = bold ? boldMetrics : plainMetrics;
+  if (!metrics) {
+    QFont font = painter.font();
+    font.setBold(bold);
+    metrics.emplace(font);
+  }
+  return metrics->horizontalAdvance(
+      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& editor, Pick p, Move m)
     : QWidget(&w),
       window(w),
       list(l),

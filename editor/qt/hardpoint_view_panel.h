@@ -7,10 +7,12 @@
 // it), a drag in the perspective pane orbits, the wheel zooms, Home resets.
 #pragma once
 
+#include <QFontMetricsF>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "editor/hardpoint_view_control.h"
 
@@ -30,9 +32,12 @@ class QtViewCanvas : public ViewCanvas {
   void Marker(ViewPoint at, int index, MarkerKind kind) override;
   void Label(ViewPoint at, const std::u16string& text, bool current) override;
   void Caption(ViewPoint at, const std::string& text) override;
+  double TextWidth(std::u16string_view text, bool bold) override;
 
  private:
   QPainter& painter;
+  // The painter's font and its bold form, measured as drawn.
+  std::optional<QFontMetricsF> plainMetrics, boldMetrics;
 };
 
 class HardpointViewPanel : public QWidget {

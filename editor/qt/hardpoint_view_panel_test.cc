@@ -274,6 +274,43 @@ TEST_F(HardpointViewPanelTest, ADragOfTheCurrentMarkerTypesItsPositionIntoTheFie
   EXPECT_EQ(draggedBytes, b.readAll());
 }
 
+// Names are placed by the width the canvas gives them: it is the width the
+// glyphs are drawn in, for names and the current name in bold, and for
+// captions, whatever the letters.
+TEST(QtViewCanvasTest, TextIsMeasuredAsItIsDrawn) {
+  const std::u16string texts[] = {u"Turret", u"WWWWWWWW", u"iiiiiiii", u"nose_gun_left_07"};
+  for (const std::u16string& text : texts) {
+    for (int kind = 0; kind < 3; ++kind) {  // a name, the current name, a caption
+      SCOPED_TRACE(QString::fromStdU16String(text).toStdString() + " as kind " +
+                   std::to_string(kind));
+      QImage image(400, 48, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      double width = 0;
+      {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QtViewCanvas canvas(painter);
+        width = canvas.TextWidth(text, kind > 0);
+        if (kind < 2) {
+          canvas.Label({20, 30}, text, kind == 1);
+        } else {
+          canvas.Caption({20, 30}, std::string(text.begin(), text.end()));
+        }
+      }
+      QRect glyphs;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qGray(image.pixel(x, y)) < 160) glyphs |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(glyphs.isEmpty()) << "the text is drawn";
+      // Within a pixel of the measure; the advance past the last glyph is
+      // no more than its side bearing.
+      EXPECT_GE(glyphs.left(), 20 - 1);
+      EXPECT_LE(glyphs.right(), 20 + width + 1);
+      EXPECT_GE(glyphs.right(), 20 + width - 4);
+    }
+  }
+}
+
 // Where the current name crosses a stroke, the stroke gives way around its
 // glyphs to the background; any other name is drawn straight over it.
 TEST(QtViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
