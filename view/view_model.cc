@@ -410,7 +410,10 @@ void HardpointView::Build(const HardpointTable& source, int current,
   if (source.Revision() != itemsRevision) {
     items.clear();
     leftOut = 0;
-    items.reserve(static_cast<std::size_t>(count));
+    // With room to spare: after an Add or a copy the items are refilled
+    // where they were, not in fresh memory the system must clear first.
+    if (const auto needed = static_cast<std::size_t>(count); items.capacity() < needed)
+      items.reserve(needed + needed / 8 + 16);
     for (int k = 0; k < 3; ++k) {
       itemsLow[k] = std::numeric_limits<double>::infinity();
       itemsHigh[k] = -itemsLow[k];
