@@ -557,35 +557,88 @@ INSTANTIATE_TEST_SUITE_P(Questions, ViewDragPickTest,
                                            PickFirstCase{"EditAnsweredNo", true, IDNO}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A 32-bit bitmap in a memory DC, filled with one colour, and the dialog's
+// font with its bold form, for the canvas to draw on.
+class GdiViewCanvasTest : public ::testing::Test {
+ protected:
+  static COLORREF Colour(Ink ink) {
+    const Rgb c = InkColour(ink);
+    return RGB(c.r, c.g, c.b);
+  }
+  GdiViewCanvasTest() {
+    LOGFONTW heavy{};
+    GetObjectW(plain, sizeof heavy, &heavy);
+    heavy.lfWeight = FW_BOLD;
+    bold = CreateFontIndirectW(&heavy);
+  }
+  ~GdiViewCanvasTest() override {
+    Discard();
+    DeleteObject(bold);
+  }
+  // A new picture of width x height in colour.
+  void Start(int width, int height, COLORREF colour) {
+    Discard();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(dc && bitmap);
+    oldBitmap = SelectObject(dc, bitmap);
+    oldFont = SelectObject(dc, plain);
+    const RECT all{0, 0, width, height};
+    HBRUSH fill = CreateSolidBrush(colour);
+    FillRect(dc, &all, fill);
+    DeleteObject(fill);
+    size = {width, height};
+  }
+  // The smallest rectangle (edges included) around the pixels of colour;
+  // left > right when there are none.
+  RECT Extent(COLORREF colour) const {
+    RECT r{size.cx, size.cy, -1, -1};
+    for (int y = 0; y < size.cy; ++y) {
+      for (int x = 0; x < size.cx; ++x) {
+        if (GetPixel(dc, x, y) != colour) continue;
+        r = {std::min(int(r.left), x), std::min(int(r.top), y), std::max(int(r.right), x),
+             std::max(int(r.bottom), y)};
+      }
+    }
+    return r;
+  }
+
+  HFONT plain = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT bold = nullptr;
+  HDC dc = nullptr;
+
+ private:
+  void Discard() {
+    if (!dc) return;
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(dc);
+    dc = nullptr;
+    bitmap = nullptr;
+  }
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr, oldFont = nullptr;
+  SIZE size{};
+};
+
 // Names are placed by the width the canvas gives them: it is the width the
 // glyphs are drawn in, for names, the current name in bold and captions,
 // whatever the letters.
-TEST(GdiViewCanvasTest, TextIsMeasuredAsItIsDrawn) {
-  constexpr int kWidth = 400, kHeight = 48;
-  HFONT plain = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  LOGFONTW heavy{};
-  GetObjectW(plain, sizeof heavy, &heavy);
-  heavy.lfWeight = FW_BOLD;
-  HFONT bold = CreateFontIndirectW(&heavy);
+TEST_F(GdiViewCanvasTest, TextIsMeasuredAsItIsDrawn) {
   const std::u16string texts[] = {u"Turret", u"WWWWWWWW", u"iiiiiiii", u"nose_gun_left_07"};
   for (const std::u16string& text : texts) {
     for (int kind = 0; kind < 3; ++kind) {  // a name, the current name, a caption
       SCOPED_TRACE(std::string(text.begin(), text.end()) + " as kind " + std::to_string(kind));
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = kWidth;
-      info.bmiHeader.biHeight = -kHeight;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      void* bits = nullptr;
-      HDC dc = CreateCompatibleDC(nullptr);
-      HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-      ASSERT_TRUE(dc && bitmap);
-      HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-      HGDIOBJ oldFont = SelectObject(dc, plain);
-      const RECT all{0, 0, kWidth, kHeight};
-      FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      Start(400, 48, RGB(255, 255, 255));
       double width = 0;
       {
         GdiViewCanvas canvas(dc, plain, bold);
@@ -596,83 +649,29 @@ TEST(GdiViewCanvasTest, TextIsMeasuredAsItIsDrawn) {
           canvas.Caption({20, 30}, std::string(text.begin(), text.end()));
         }
       }
-      int left = kWidth, right = -1;
-      const Rgb ink = InkColour(Ink::Text);
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          if (GetPixel(dc, x, y) != RGB(ink.r, ink.g, ink.b)) continue;
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-      }
-      SelectObject(dc, oldFont);
-      SelectObject(dc, oldBitmap);
-      DeleteObject(bitmap);
-      DeleteDC(dc);
-      ASSERT_LE(left, right) << "the text is drawn";
+      const RECT glyphs = Extent(Colour(Ink::Text));
+      ASSERT_LE(glyphs.left, glyphs.right) << "the text is drawn";
       // Within a pixel of the measure; the advance past the last glyph is
       // no more than its side bearing.
-      EXPECT_GE(left, 20 - 1);
-      EXPECT_LE(right, 20 + width + 1);
-      EXPECT_GE(right, 20 + width - 4);
+      EXPECT_GE(glyphs.left, 20 - 1);
+      EXPECT_LE(glyphs.right, 20 + width + 1);
+      EXPECT_GE(glyphs.right, 20 + width - 4);
     }
   }
-  DeleteObject(bold);
 }
 
 // Where the current name crosses a stroke, the stroke gives way around its
 // glyphs to the background; any other name is drawn straight over it.
-TEST(GdiViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
-  auto colour = [](Ink ink) {
-    const Rgb c = InkColour(ink);
-    return RGB(c.r, c.g, c.b);
-  };
-  constexpr int kWidth = 200, kHeight = 48;
-  HFONT plain = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  LOGFONTW heavy{};
-  GetObjectW(plain, sizeof heavy, &heavy);
-  heavy.lfWeight = FW_BOLD;
-  HFONT bold = CreateFontIndirectW(&heavy);
+TEST_F(GdiViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
   for (bool current : {false, true}) {
     SCOPED_TRACE(current ? "current" : "plain");
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_TRUE(dc && bitmap);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HGDIOBJ oldFont = SelectObject(dc, plain);
     // A stroke under every pixel the name can cover.
-    const RECT all{0, 0, kWidth, kHeight};
-    HBRUSH stroke = CreateSolidBrush(colour(Ink::AxisX));
-    FillRect(dc, &all, stroke);
-    DeleteObject(stroke);
+    Start(200, 48, Colour(Ink::AxisX));
     {
       GdiViewCanvas canvas(dc, plain, bold);
       canvas.Label({20, 30}, u"Turret", current);
     }
-    RECT glyphs{kWidth, kHeight, -1, -1}, halo = glyphs;
-    auto grow = [](RECT& r, int x, int y) {
-      r = {std::min(int(r.left), x), std::min(int(r.top), y), std::max(int(r.right), x),
-           std::max(int(r.bottom), y)};
-    };
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const COLORREF p = GetPixel(dc, x, y);
-        if (p == colour(Ink::Background)) grow(halo, x, y);
-        if (p == colour(Ink::Text)) grow(glyphs, x, y);
-      }
-    }
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    const RECT glyphs = Extent(Colour(Ink::Text)), halo = Extent(Colour(Ink::Background));
     ASSERT_LE(glyphs.left, glyphs.right) << "the name is drawn";
     EXPECT_EQ(halo.left <= halo.right, current);
     if (!current) continue;
@@ -686,7 +685,6 @@ TEST(GdiViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
     EXPECT_GE(halo.top, glyphs.top - 2);
     EXPECT_LE(halo.bottom, glyphs.bottom + 2);
   }
-  DeleteObject(bold);
 }
 
 }  // namespace
