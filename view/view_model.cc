@@ -134,15 +134,18 @@ class HardpointView::Room {
     return true;
   }
 
-  void Take(const ViewRect& r) {
-    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
-        !std::isfinite(r.height))
-      return;
+  void Take(const ViewRect& r) { MarkBox(r, kTaken); }
+  // A caption's room: no name goes there, not even the current one's.
+  void TakeCaption(const ViewRect& r) { MarkBox(r, kTaken | kCaption); }
+
+  // Whether r lies wholly in the pane and covers no caption.
+  bool ClearOfCaptions(const ViewRect& r) const {
+    if (!Inside(area, r)) return false;
     const Span s = SpanOf(r);
-    if (s.column1 < 0 || s.row1 < 0 || s.column0 >= columns || s.row0 >= rows) return;
-    for (int row = std::max(0, s.row0); row <= std::min(rows - 1, s.row1); ++row)
-      for (int c = std::max(0, s.column0); c <= std::min(columns - 1, s.column1); ++c)
-        cells[Index(c, row)] |= kTaken;
+    for (int row = s.row0; row <= s.row1; ++row)
+      for (int c = s.column0; c <= s.column1; ++c)
+        if (cells[Index(c, row)] & kCaption) return false;
+    return true;
   }
 
   // Points a cell apart along the line: every point of it lies within a
@@ -207,7 +210,7 @@ class HardpointView::Room {
 
  private:
   static constexpr double kCell = 2;
-  static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8;
+  static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8, kCaption = 16;
   static constexpr int kStrokeReach = 1;
   static constexpr unsigned char kExactAxes = 1;
   // An axis from anywhere in a cell ends within this many cells of it, with
@@ -241,6 +244,17 @@ class HardpointView::Room {
     const int column = std::clamp(static_cast<int>(cx), 0, columns - 1);
     const int row = std::clamp(static_cast<int>(cy), 0, rows - 1);
     cells[Index(column, row)] |= flag;
+  }
+
+  void MarkBox(const ViewRect& r, unsigned char flags) {
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+        !std::isfinite(r.height))
+      return;
+    const Span s = SpanOf(r);
+    if (s.column1 < 0 || s.row1 < 0 || s.column0 >= columns || s.row0 >= rows) return;
+    for (int row = std::max(0, s.row0); row <= std::min(rows - 1, s.row1); ++row)
+      for (int c = std::max(0, s.column0); c <= std::min(columns - 1, s.column1); ++c)
+        cells[Index(c, row)] |= flags;
   }
 
   // Takes every cell within reach cells, across and up, of one with flag:
@@ -820,17 +834,23 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
       }
     }
     if (!always) return std::nullopt;
-    // The first spot inside the pane; else the first, moved in as far as
-    // the name's width allows.
-    ViewPoint chosen = spots[0];
-    chosen.x = std::max(a.x, std::min(chosen.x, a.x + a.width - width));
-    chosen.y = std::max(a.y + kTextAscent, std::min(chosen.y, a.y + a.height - kTextDescent));
+    // Over strokes and names if it must, but inside the pane and off its
+    // captions where it can: a spot, else one moved in as far as the
+    // name's width allows.
+    std::vector<ViewPoint> candidates(spots.begin(), spots.end());
     for (ViewPoint spot : spots) {
-      if (Inside(a, TextArea(spot, width))) {
-        chosen = spot;
-        break;
-      }
+      spot.x = std::max(a.x, std::min(spot.x, a.x + a.width - width));
+      spot.y = std::max(a.y + kTextAscent, std::min(spot.y, a.y + a.height - kTextDescent));
+      candidates.push_back(spot);
     }
+    auto found = std::find_if(candidates.begin(), candidates.end(), [&](ViewPoint spot) {
+      return room.ClearOfCaptions(TextArea(spot, width));
+    });
+    if (found == candidates.end()) {
+      found = std::find_if(candidates.begin(), candidates.end(),
+                           [&](ViewPoint spot) { return Inside(a, TextArea(spot, width)); });
+    }
+    const ViewPoint chosen = found != candidates.end() ? *found : candidates[spots.size()];
     room.Take(TextArea(chosen, width));
     return chosen;
   };
@@ -866,7 +886,7 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
   };
   auto caption = [&](ViewPoint at, const std::string& text) {
     canvas.Caption(at, text);
-    room.Take(TextArea(at, width(text)));
+    room.TakeCaption(TextArea(at, width(text)));
   };
   auto line = [&](ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
     canvas.Line(from, to, ink, dashed);

@@ -786,7 +786,9 @@ std::size_t ExpectNamesClear(const RecordingCanvas& canvas, const HardpointView&
         if (c.pane != pane) continue;
         const ViewRect other = HardpointView::TextArea(c.at, c.width);
         EXPECT_FALSE(Overlap(box.x, box.x + box.width, other.x, other.x + other.width) > 0 &&
-                     Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0);
+                     Overlap(box.y, box.y + box.height, other.y, other.y + other.height) > 0)
+            << (isCurrent ? "the current name" : "a name") << " covers the caption "
+            << std::string(c.text.begin(), c.text.end());
       }
       if (isCurrent) continue;  // always shown, room or not
       // The hosts' pens are up to two pixels wide, outlines included.
@@ -1164,8 +1166,8 @@ TEST(HardpointViewRebuild, ACrowdedSpotStillShowsAnotherWhenItsFirstIsCurrent) {
         (m.kind == MarkerKind::Current ? current : plain).push_back(m.index);
       }
       EXPECT_EQ(plain, std::vector<int>{c.plainThere}) << PaneTitle(pane);
-      EXPECT_EQ(current, c.current >= 0 && c.current < 3 ? std::vector<int>{c.current}
-                                                          : std::vector<int>{})
+      EXPECT_EQ(current,
+                c.current >= 0 && c.current < 3 ? std::vector<int>{c.current} : std::vector<int>{})
           << PaneTitle(pane);
     }
   }
