@@ -125,28 +125,14 @@ class HardpointView::Room {
 
   // Whether r lies wholly in the pane on cells nothing has taken; strokes
   // and markers count once settled.
-  bool Free(const ViewRect& r) const {
-    if (!Inside(area, r)) return false;
-    const Span s = SpanOf(r);
-    for (int row = s.row0; row <= s.row1; ++row)
-      for (int c = s.column0; c <= s.column1; ++c)
-        if (cells[Index(c, row)] & kTaken) return false;
-    return true;
-  }
+  bool Free(const ViewRect& r) const { return InsideWithout(r, kTaken); }
 
   void Take(const ViewRect& r) { MarkBox(r, kTaken); }
   // A caption's room: no name goes there, not even the current one's.
   void TakeCaption(const ViewRect& r) { MarkBox(r, kTaken | kCaption); }
 
   // Whether r lies wholly in the pane and covers no caption.
-  bool ClearOfCaptions(const ViewRect& r) const {
-    if (!Inside(area, r)) return false;
-    const Span s = SpanOf(r);
-    for (int row = s.row0; row <= s.row1; ++row)
-      for (int c = s.column0; c <= s.column1; ++c)
-        if (cells[Index(c, row)] & kCaption) return false;
-    return true;
-  }
+  bool ClearOfCaptions(const ViewRect& r) const { return InsideWithout(r, kCaption); }
 
   // Points a cell apart along the line: every point of it lies within a
   // pixel of one, and Settle takes two pixels or more around each.
@@ -244,6 +230,16 @@ class HardpointView::Room {
     const int column = std::clamp(static_cast<int>(cx), 0, columns - 1);
     const int row = std::clamp(static_cast<int>(cy), 0, rows - 1);
     cells[Index(column, row)] |= flag;
+  }
+
+  // Whether r lies wholly in the pane on cells without flag.
+  bool InsideWithout(const ViewRect& r, unsigned char flag) const {
+    if (!Inside(area, r)) return false;
+    const Span s = SpanOf(r);
+    for (int row = s.row0; row <= s.row1; ++row)
+      for (int c = s.column0; c <= s.column1; ++c)
+        if (cells[Index(c, row)] & flag) return false;
+    return true;
   }
 
   void MarkBox(const ViewRect& r, unsigned char flags) {
