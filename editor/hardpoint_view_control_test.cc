@@ -6,30 +6,13 @@
 #include <functional>
 
 #include "editor/commands.h"
-#include "editor/editor_fixture.h"
+#include "editor/view_control_fixture.h"
 #include "view/view_snapshot.h"
 
 namespace {
 
-class HardpointViewControlTest : public EditorFixture {
+class HardpointViewControlTest : public ViewControlFixture {
  protected:
-  void SetUp() override {
-    Load(WriteMesh("ship.iff", {{u"gun", {1, 2, 3, 0, 0, 0}},
-                                {u"engine", {0, 0, -8, 180, 0, 0}},
-                                {u"wing", {3, 0, 0, 0, 10, 0}}}));
-    control.Follow(&editor);
-    control.Layout(700, 400);
-  }
-  // A point on item's marker that picks it.
-  ViewPoint MarkerOf(int item, Pane pane = Pane::Top) {
-    const HardpointView& view = control.Model();
-    const std::optional<ViewAxes> axes = view.AxesOf(pane, item);
-    if (!axes || view.HitTest(axes->origin) != item) {
-      ADD_FAILURE() << "marker " << item << " cannot be clicked on its own";
-      return {};
-    }
-    return axes->origin;
-  }
   // A point in the perspective pane with no marker under it.
   ViewPoint EmptyPerspective() {
     const ViewRect area = control.Model().Area(Pane::Perspective);
@@ -40,8 +23,6 @@ class HardpointViewControlTest : public EditorFixture {
   std::optional<ViewAxes> PerspectiveAxes(int item) {
     return control.Model().AxesOf(Pane::Perspective, item);
   }
-
-  HardpointViewControl control;
 };
 
 TEST_F(HardpointViewControlTest, AClickOnAMarkerPicksItsHardpointAndNothingElse) {

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "editor/editor_fixture.h"
-#include "editor/hardpoint_view_control.h"
+#include "editor/view_control_fixture.h"
 
 namespace {
 
@@ -17,28 +16,13 @@ struct Fields {
   bool operator==(const Fields&) const = default;
 };
 
-class ViewMoveTest : public EditorFixture {
+class ViewMoveTest : public ViewControlFixture {
  protected:
-  void SetUp() override {
-    Load(WriteMesh("ship.iff", {{u"gun", {1, 2, 3, 0, 0, 0}},
-                                {u"engine", {0, 0, -8, 180, 0, 0}},
-                                {u"wing", {3, 0, 0, 0, 10, 0}}}));
-    control.Follow(&editor);
-    control.Layout(700, 400);
-  }
   // What a host does with a response.
   ViewResponse Carry(const ViewResponse& r) {
     if (r.move) editor.OnViewMove(*r.move);
     if (r.picked >= 0) editor.OnViewPick(r.picked);
     return r;
-  }
-  ViewPoint MarkerOf(int item, Pane pane) {
-    const std::optional<ViewAxes> axes = control.Model().AxesOf(pane, item);
-    if (!axes || control.Model().HitTest(axes->origin) != item) {
-      ADD_FAILURE() << "marker " << item << " cannot be grabbed in " << PaneTitle(pane);
-      return {};
-    }
-    return axes->origin;
   }
   // A tenth of the scale bar, and the pixels of one such step.
   double Step() { return control.Model().ScaleBar().Value() / 10; }
@@ -64,8 +48,6 @@ class ViewMoveTest : public EditorFixture {
   }
   // What the fields show after typing value into field k.
   static std::u16string Typed(double value) { return FormatValue(static_cast<float>(value)); }
-
-  HardpointViewControl control;
 };
 
 // Across runs right and up runs up on the screen, so a drag right and down
