@@ -171,14 +171,14 @@ void Editor::OnFieldChanged(int id) {
 }
 
 bool Editor::OnViewMove(const ViewMove& move) {
-  constexpr int kPositionFields[3] = {IDC_X, IDC_Y, IDC_Z};
+  // X, Y and Z: the first three number fields, as the first three values.
   if (move.step != ViewMove::Step::To) {
     if (!moveStart) return false;
     const MoveStart start = *moveStart;
     moveStart.reset();
     if (start.index != selectedIndex) return false;  // the fields showed another since
     for (int i = 0; i < 3; ++i) {
-      const int id = kPositionFields[i];
+      const int id = kNumberFieldIds[i];
       if (fieldsShown[id].text == start.fields[i].text) continue;
       if (move.step == ViewMove::Step::Done) {
         fieldHistory.Changing(id, start.fields[i]);
@@ -201,7 +201,7 @@ bool Editor::OnViewMove(const ViewMove& move) {
   if (moveStart && moveStart->index != selectedIndex) moveStart.reset();
   if (!moveStart) {
     moveStart = MoveStart{selectedIndex, {}, hardpointChanged};
-    for (int i = 0; i < 3; ++i) moveStart->fields[i] = fieldsShown[kPositionFields[i]];
+    for (int i = 0; i < 3; ++i) moveStart->fields[i] = fieldsShown[kNumberFieldIds[i]];
   }
   std::u16string texts[3];
   for (int i = 0; i < 3; ++i) {
@@ -216,7 +216,7 @@ bool Editor::OnViewMove(const ViewMove& move) {
   }
   bool changed = false;
   for (int i = 0; i < 3; ++i) {
-    const int id = kPositionFields[i];
+    const int id = kNumberFieldIds[i];
     const FieldState& before = moveStart->fields[i];
     changed = changed || texts[i] != before.text;
     if (texts[i] == fieldsShown[id].text) continue;
