@@ -377,10 +377,6 @@ double ViewCanvas::TextWidth(std::u16string_view text, bool) {
   return HardpointView::kCharPixels * static_cast<double>(text.size());
 }
 
-ViewRect HardpointView::TextBox(ViewPoint baseline, std::size_t characters) {
-  return TextArea(baseline, kCharPixels * static_cast<double>(characters));
-}
-
 ViewRect HardpointView::TextArea(ViewPoint baseline, double width) {
   return {baseline.x, baseline.y - kTextAscent, width, kTextAscent + kTextDescent};
 }

@@ -104,13 +104,12 @@ class HardpointView {
   static constexpr double kAxisPixels = 18;       // axis length in the flat panes
   static constexpr double kMaxPosition = 1e6;     // mesh units
   static constexpr double kMaxOrientation = 1e3;  // an orientation element
-  // What the model assumes of the hosts' text, without measuring it: an
-  // advance per character and the extent above and below the baseline.
+  // What the model assumes of the hosts' text: the advance per character
+  // of a canvas that cannot measure (ViewCanvas::TextWidth), and the extent
+  // above and below the baseline.
   static constexpr double kCharPixels = 7;
   static constexpr double kTextAscent = 9, kTextDescent = 3;
-  // The room a text of that many characters takes from the left end of its
-  // baseline, by the estimate; TextArea by a measured width.
-  static ViewRect TextBox(ViewPoint baseline, std::size_t characters);
+  // The room a text of that width takes from the left end of its baseline.
   static ViewRect TextArea(ViewPoint baseline, double width);
 
   // The view of table with current and ghost: one pass over the table when

@@ -464,7 +464,7 @@ TEST(HardpointView, EachPaneHasAnAxisTriadLetteredOnce) {
         EXPECT_NEAR(d.y, c.expected[k]->y, 1e-6);
         // The letter sits just past the arm's tip.
         ASSERT_EQ(lettered.size(), 1u);
-        const ViewRect box = HardpointView::TextBox(lettered[0].at, 1);
+        const ViewRect box = HardpointView::TextArea(lettered[0].at, lettered[0].width);
         const ViewPoint middle{box.x + box.width / 2, box.y + box.height / 2};
         EXPECT_LT(std::hypot(middle.x - arm.to.x, middle.y - arm.to.y), 14);
         EXPECT_GT(std::hypot(middle.x - arm.from.x, middle.y - arm.from.y),
@@ -648,7 +648,7 @@ TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
         EXPECT_TRUE(canvas.CaptionsIn(pane, e.text).empty());
       const auto found = canvas.CaptionsIn(Pane::Perspective, e.text);
       ASSERT_EQ(found.size(), 1u);
-      const ViewRect box = HardpointView::TextBox(found[0].at, std::string(e.text).size());
+      const ViewRect box = HardpointView::TextArea(found[0].at, found[0].width);
       EXPECT_GE(box.x, area.x);
       EXPECT_LE(box.x + box.width, area.x + area.width);
       EXPECT_GE(box.y, area.y);
@@ -719,7 +719,7 @@ TEST(HardpointView, StatesAreSaidInWordsInTheMiddleOfEachPane) {
           continue;
         }
         ASSERT_EQ(said.size(), 1u);
-        const ViewRect box = HardpointView::TextBox(said[0].at, state.size());
+        const ViewRect box = HardpointView::TextArea(said[0].at, said[0].width);
         const ViewRect area = view.Area(pane);
         EXPECT_NEAR(box.x + box.width / 2, area.x + area.width / 2, 1);
         EXPECT_NEAR(box.y + box.height / 2, area.y + area.height / 2, 6);
