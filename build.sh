@@ -16,6 +16,7 @@ ROOT=$PWD
 # Debian packages each stage needs.
 PACKAGES=(
   cmake ninja-build g++ libgtest-dev libgmock-dev locales
+  libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
   sox netpbm
   python3  # remakes the Windows icon, which a test compares with the checked-in one
   # A virtual X server: the Linux editor's smoke test and the Windows tests.
