@@ -13,40 +13,69 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-# Debian packages each stage needs.
-PACKAGES=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev locales
-  libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
-  sox netpbm
-  python3  # remakes the Windows icon, which a test compares with the checked-in one
-  # A virtual X server: the Linux editor's smoke test and the Windows tests.
-  xvfb xauth
+# One time for everything a build makes (archive entries, Qt's resources,
+# the package's files), so two clones of one commit give the same bytes: the
+# commit's time in a git checkout of this tree, else the time `git archive`
+# wrote into .source-date when it made the source tarball.
+source_date_epoch() {
+  local top stamp
+  if top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) && [ "$top" = "$ROOT" ]; then
+    git -C "$ROOT" log -1 --format=%ct
+    return
+  fi
+  stamp=$(cat "$ROOT/.source-date" 2>/dev/null || true)
+  if [[ $stamp =~ ^[0-9]+$ ]]; then
+    echo "$stamp"
+  else
+    echo "build.sh: no commit time: not a git checkout of this tree, and .source-date holds none" >&2
+    return 1
+  fi
+}
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(source_date_epoch) || exit 1
+fi
+export SOURCE_DATE_EPOCH
+
+# Debian packages each stage needs: a command installs only what it uses, so
+# a first `run` brings just the editor's build.
+# Building and starting the editor (the whole tree's configuration needs the
+# tool's and the model readers' headers too; python3 draws the theme icons).
+RUN_PACKAGES=(
+  cmake ninja-build g++ python3
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms).
-  qt6-base-dev xdotool
+  qt6-base-dev
+  libcli11-dev nlohmann-json3-dev  # the hardpoints tool
+  libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
+)
+# The tests on Linux.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev locales
+  sox netpbm
+  # A virtual X server and input: the Linux editor's smoke test.
+  xvfb xauth xdotool
   # The desktop files' checks: the entry's and the metainfo's validators, and
   # a private mime database to type a mesh and an image with.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
-  libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
-  # Windows editor: mingw-w64 cross compiler and resource compiler; Wine runs
-  # its tests.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
-  # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
-  # the Windows zip, and the package's check with lintian.
-  dpkg-dev file zip unzip lintian nsis
 )
+# Windows editor: mingw-w64 cross compiler and resource compiler; Wine runs
+# its tests and the release's programs, under a virtual X server.
+WIN_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth)
+# Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
+# the Windows zip and installer, and the package's check with lintian.
+DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis)
 # The screenshots' extra.
-SHOT_PACKAGES=(imagemagick)
+SHOT_PACKAGES=(imagemagick xvfb xauth xdotool)
 
-# Installs PACKAGES and the given ones, whichever are missing.
+# Installs the given packages, whichever are missing.
 install_deps() {
   local sudo="" missing=()
   [ "$(id -u)" -ne 0 ] && sudo=sudo
-  for p in "${PACKAGES[@]}" "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -54,7 +83,12 @@ install_deps() {
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
   fi
-  # Number text must not follow the locale: tests run under a comma-decimal one.
+}
+
+# Number text must not follow the locale: tests run under a comma-decimal one.
+prepare_locale() {
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
@@ -62,8 +96,13 @@ install_deps() {
   fi
 }
 
+# Whether the trees are built with their tests and benchmarks: `test` does;
+# the other commands build only what they run or ship.
+TESTS=OFF
+
 build_linux() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARDPOINT_TESTS=$TESTS \
+    -DHARDPOINT_BENCH=$TESTS >/dev/null
   cmake --build build
 }
 
@@ -77,7 +116,7 @@ build_windows() {
   # -O2 as in the Linux build, without debug information, which only slows
   # the cross-build and its links down.
   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHARDPOINT_TESTS=$TESTS >/dev/null
   cmake --build build-win ${1:+--target "$@"}
 }
 
@@ -163,7 +202,7 @@ test_reliability() {
 }
 
 cmd_fuzz() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_asan
   run_fuzzers "${1:-600}"
 }
@@ -179,12 +218,9 @@ project_version() {
 make_dist() {
   local version name stage epoch
   version=$(project_version)
-  # Every archive's times are the last commit's, and its entries sorted, so
-  # that two builds of one commit give the same bytes.
-  # Outside a git checkout (a source tarball), the newest release's time.
-  epoch=$(git log -1 --format=%ct 2>/dev/null) ||
-    epoch=$(date -u -d "$(sed -n 's/^## [0-9.]* (\(.*\))$/\1/p' CHANGELOG.md | head -n 1)" +%s)
-  export SOURCE_DATE_EPOCH=$epoch
+  # Every archive's times are the commit's (SOURCE_DATE_EPOCH), and its
+  # entries sorted, so that two builds of one commit give the same bytes.
+  epoch=$SOURCE_DATE_EPOCH
   rm -rf dist build/package build-win/dist
   mkdir -p dist
   cpack --config build/CPackConfig.cmake -B build/package >/dev/null
@@ -204,12 +240,15 @@ make_dist() {
   cp editor/dialog/app_icon.ico build-win/dist/
   makensis -V2 -DVERSION="$version" -DSTAGE="$ROOT/$stage" \
     -DOUTFILE="$ROOT/dist/$DIST_PACKAGE-$version-windows-x64-setup.exe" cmake/windows/installer.nsi
-  # The source of this commit, where there is one.
-  if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-    git archive --format=tar.gz --prefix="$DIST_PACKAGE-$version/" \
-      -o "dist/$DIST_PACKAGE-$version.tar.gz" HEAD
+  # The source of this commit, where this tree is a git checkout of its own
+  # (an unpacked tarball is not, even inside another repository); its
+  # .source-date gets the commit's time. gzip -n keeps its own time out.
+  local top
+  if top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) && [ "$top" = "$ROOT" ]; then
+    git -C "$ROOT" archive --format=tar --prefix="$DIST_PACKAGE-$version/" HEAD |
+      gzip -9n >"dist/$DIST_PACKAGE-$version.tar.gz"
   fi
-  (cd dist && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
+  (cd dist && sha256sum -- *.deb *.zip *.exe $(compgen -G '*.tar.gz' || true) >SHA256SUMS)
   ls -l dist
 }
 
@@ -275,7 +314,7 @@ test_dist() {
   for exe in HardpointEditor.exe hardpoints.exe; do
     strings -el "$dir/$exe" | grep -qx "$version" || fail "$exe has no version resource $version"
   done
-  python3 cmake/pe_hardening.py "$dir/HardpointEditor.exe" "$dir/hardpoints.exe" ||
+  python3 -B cmake/pe_hardening.py "$dir/HardpointEditor.exe" "$dir/hardpoints.exe" ||
     fail "the .exe files lack ASLR, DEP or a fixed time stamp"
   # One Wine session under one X server; the editor must start on a mesh and
   # stay up until it is closed.
@@ -330,42 +369,72 @@ test_dist() {
   return $failed
 }
 
-# Builds the artifacts again from the same trees: every byte must be the
-# same, so a time, a path or an order that leaks into them shows here.
+# Builds the artifacts again, from the source tarball unpacked elsewhere as a
+# fresh clone would be (every file's time the moment of unpacking, another
+# folder, later, no git of its own, inside someone else's repository): every
+# byte must be the same, so a time, a path or an order that leaks into them
+# shows here, and the tarball is shown to build with its own build.sh.
 test_reproducible() {
-  local first
-  first=$(cat dist/SHA256SUMS)
+  local version tarball scratch
+  version=$(project_version)
+  tarball=$ROOT/dist/$DIST_PACKAGE-$version.tar.gz
+  [ -f "$tarball" ] || { echo "dist: no source tarball to build again" >&2; return 1; }
+  scratch=$(mktemp -d)
+  git -C "$scratch" init -q  # a repository around it, whose commit time must not leak in
+  tar -xzf "$tarball" -C "$scratch"
   sleep 2  # a build time that leaks in now differs
-  make_dist >/dev/null
-  if [ "$(cat dist/SHA256SUMS)" != "$first" ]; then
-    echo "dist: a second build of the artifacts differs:" >&2
-    diff <(echo "$first") dist/SHA256SUMS >&2
+  find "$scratch/$DIST_PACKAGE-$version" -exec touch -h {} +
+  echo "== dist: building again from the source tarball in $scratch"
+  if ! (cd "$scratch/$DIST_PACKAGE-$version" && env -u SOURCE_DATE_EPOCH ./build.sh dist >"$scratch/dist.log" 2>&1); then
+    tail -n 40 "$scratch/dist.log" >&2
+    echo "dist: the source tarball does not build" >&2
     return 1
   fi
-  echo "== dist: the second build is byte for byte the first"
+  if ! diff <(grep -v '\.tar\.gz$' dist/SHA256SUMS) "$scratch/$DIST_PACKAGE-$version/dist/SHA256SUMS" >&2; then
+    echo "dist: the artifacts built from the source tarball differ (above)" >&2
+    return 1
+  fi
+  rm -rf "$scratch"
+  echo "== dist: the build from the source tarball is byte for byte the first"
 }
 
 cmd_dist() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${DIST_PACKAGES[@]}"
   build_linux
   build_windows HardpointEditor hardpoints_tool
   make_dist
 }
 
+# With no FILE, a scratch copy of the example mesh, so a first start shows
+# a loaded editor and the example stays as shipped.
 cmd_run() {
-  install_deps
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  install_deps "${RUN_PACKAGES[@]}"
+  # A tree configured before keeps its settings (the tests, where `test`
+  # built them); a first one builds no tests, which would need their tools.
+  if [ -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja >/dev/null
+  else
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARDPOINT_TESTS=OFF \
+      -DHARDPOINT_BENCH=OFF >/dev/null
+  fi
   cmake --build build --target hardpoint-editor
   if [ ! -x build/bin/hardpoint-editor ]; then
     echo "No editor is built yet." >&2
     exit 1
+  fi
+  if (($# == 0)); then
+    local scratch
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/hardpoint-editor.XXXXXX")
+    cp examples/ship.iff "$scratch/"
+    echo "== a scratch copy of the example: $scratch/ship.iff"
+    set -- "$scratch/ship.iff"
   fi
   exec build/bin/hardpoint-editor "$@"
 }
 
 # A screenshot of the editor's window with an example loaded, for the README.
 cmd_shot() {
-  install_deps "${SHOT_PACKAGES[@]}"
+  install_deps "${RUN_PACKAGES[@]}" "${SHOT_PACKAGES[@]}"
   build_linux
   local mesh
   mesh=examples/ship.iff
@@ -393,7 +462,7 @@ cmd_shot() {
 
 # The Windows editor with its hardpoint view under Wine, for the README.
 cmd_winshot() {
-  install_deps "${SHOT_PACKAGES[@]}"
+  install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${SHOT_PACKAGES[@]}"
   build_windows HardpointEditor
   mkdir -p docs
   prepare_wine
@@ -416,13 +485,15 @@ cmd_winshot() {
 }
 
 cmd_win() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}"
   build_windows HardpointEditor hardpoints_tool
   echo "== build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe"
 }
 
 cmd_test() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${DIST_PACKAGES[@]}"
+  prepare_locale
+  TESTS=ON
   build_linux
   test_linux
   test_reliability
