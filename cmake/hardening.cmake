@@ -7,6 +7,8 @@
 # are: fortified calls would hide what the sanitizers look for.
 if(NOT HARDPOINT_SANITIZE)
   add_compile_options(-fstack-protector-strong)
+  # mingw-w64 links its checks from libssp, which the driver adds for this.
+  add_link_options(-fstack-protector-strong)
 endif()
 if(WIN32)
   add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va
