@@ -325,8 +325,14 @@ test_dist() {
     # No shell expands the pattern there: the tool does.
     checked=$(timeout 60 wine hardpoints.exe check "examples\*.iff")
     grep -q "empty_hard.iff" <<<"$checked" && grep -q "ship.iff" <<<"$checked"
+    # The commands its README shows, as written, from the unzipped folder.
+    tr -d "\r" <README.txt | sed -n "s/^    hardpoints /hardpoints.exe /p" >"$2/readme-commands"
+    [ -s "$2/readme-commands" ]
+    while read -r -a words; do
+      timeout 60 wine "${words[@]}" >/dev/null || { echo "README.txt: ${words[*]} fails" >&2; exit 1; }
+    done <"$2/readme-commands"
     wine HardpointEditor.exe examples/ship.iff & pid=$!
-    sleep 4; kill -0 $pid; wineserver -k' _ "$version") ||
+    sleep 4; kill -0 $pid; wineserver -k' _ "$version" "$scratch") ||
     fail "the zipped programs do not run under Wine"
 
   # The installer, silently, in a prefix of its own: the files, the Start
