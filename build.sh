@@ -370,6 +370,18 @@ test_dist() {
       fail "the file type is left in the registry"
     ! wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TevloHardpointEditor" \
       >/dev/null 2>&1 || fail "the uninstall entry is left"
+    # The PATH: untouched unless asked for (/PATH, the unticked choice), and
+    # then put back as it was by the uninstaller, the user'"'"'s own entries kept.
+    user_path() { wine reg query "HKCU\\Environment" /v Path 2>/dev/null | tr -d "\r" |
+      sed -n "s/^ *Path *REG_[A-Z_]* *//p"; }
+    [ -z "$(user_path)" ] || fail "a default install left a PATH: $(user_path)"
+    wine reg add "HKCU\\Environment" /v Path /t REG_EXPAND_SZ /d "C:\\keep;;C:\\also" /f >/dev/null 2>&1
+    timeout 120 wine "$setup" /S /PATH
+    [ "$(user_path)" = "C:\\keep;;C:\\also;$local_app\\Programs\\Tevlo Hardpoint Editor" ] ||
+      fail "/PATH did not add the folder to the PATH: $(user_path)"
+    timeout 120 wine "$dir/uninstall.exe" /S
+    for _ in $(seq 60); do [ -e "$dir" ] || break; sleep 1; done
+    [ "$(user_path)" = "C:\\keep;;C:\\also" ] || fail "the uninstaller did not put the PATH back: $(user_path)"
     wineserver -k' _ "$ROOT/$setup" "$ROOT/examples" || fail "the installer does not install and uninstall cleanly"
   rm -rf "$scratch"
   return $failed
