@@ -7,6 +7,7 @@
 #include "iff/content_hash.h"
 
 const std::u16string appTitle = u"Tevlo Hardpoint Editor";
+const std::u16string kListHint = u"No mesh loaded.\nClick Load (Ctrl+O), or drop a mesh file here.";
 
 namespace {
 
@@ -49,6 +50,7 @@ void Editor::Start() {
 
 void Editor::ResetEditor() {
   view.SetTitle(appTitle);
+  view.ShowListHint(true);
   for (const int id : kFieldIds) view.EnableControl(id, false);
   for (const int id : {IDC_ADD, IDC_SAVE, IDC_SAVE_AS, IDC_UPDATE}) view.EnableControl(id, false);
   EnableDelete(false);
@@ -75,6 +77,7 @@ void Editor::EnableEditing() {
   view.EnableControl(IDC_UPDATE, false);
   hardpointChanged = false;
   view.SetTitle(appTitle + u" : " + fileName);
+  view.ShowListHint(false);
 }
 
 void Editor::EnableDelete(bool on) {

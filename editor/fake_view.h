@@ -56,6 +56,7 @@ class FakeView : public EditorView {
   int ListGetSelectionMark() override;
   void ListSetSelectionMark(int i) override;
   void SetTitle(const std::u16string& text) override;
+  void ShowListHint(bool on) override { listHint = on; }
   bool AskYesNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
@@ -94,6 +95,7 @@ class FakeView : public EditorView {
   bool Enabled(int id) const;
   int Focus() const { return focus; }
   const std::u16string& Title() const { return title; }
+  bool ListHint() const { return listHint; }
   const std::vector<LoggedMessage>& Messages() const { return messages; }
   void ClearMessages() { messages.clear(); }
   const ListModel& List() const { return list; }
@@ -118,6 +120,7 @@ class FakeView : public EditorView {
   int focus = 0;
   int visibleItem = -1;
   std::u16string title;
+  bool listHint = false;  // the empty list's words for no mesh loaded
   std::vector<LoggedMessage> messages;
   std::deque<Answer> answers;
   std::deque<std::optional<FilePick>> picks;

@@ -86,6 +86,24 @@ void StartsWithOnlyListLoadAndQuit(HostDriver& host) {
   EXPECT_TRUE(host.Rows().empty());
 }
 
+// A newcomer's empty editor says in the list what to do; a loaded mesh, even
+// one without hardpoints, takes the words away, and a failed load brings them
+// back.
+void AnEmptyEditorSaysHowToLoad(HostDriver& host) {
+  EXPECT_TRUE(host.EmptyListShowsWords()) << "at start";
+  const std::filesystem::path empty = host.Folder() / "empty.iff";
+  WriteBytes(empty, MeshBytes({}));
+  Load(host, empty);
+  ASSERT_TRUE(host.Rows().empty());
+  EXPECT_FALSE(host.EmptyListShowsWords()) << "with a mesh loaded";
+  const std::filesystem::path junk = host.Folder() / "junk.iff";
+  WriteBytes(junk, "not an iff file at all");
+  host.AnswerMessage(Reply::Ok);
+  Load(host, junk);
+  EXPECT_EQ(host.Title(), kTitle);
+  EXPECT_TRUE(host.EmptyListShowsWords()) << "after a failed load";
+}
+
 void LoadShowsTheFirstHardpoint(HostDriver& host) {
   LoadShip(host);
   const std::vector<HostPick> picks = host.Picks();
@@ -768,6 +786,7 @@ void SaveOfARemovedFileSaysSo(HostDriver& host) {
 std::vector<HostScenario> MakeScenarios() {
   std::vector<HostScenario> all = {
       {"StartsWithOnlyListLoadAndQuit", StartsWithOnlyListLoadAndQuit},
+      {"AnEmptyEditorSaysHowToLoad", AnEmptyEditorSaysHowToLoad},
       {"LoadShowsTheFirstHardpoint", LoadShowsTheFirstHardpoint},
       {"LoadOfABadFileWarnsAndKeepsTheEmptyEditor", LoadOfABadFileWarnsAndKeepsTheEmptyEditor},
       {"NumberFilterRefusesKeysWithTheCaretInPlace", NumberFilterRefusesKeysWithTheCaretInPlace},

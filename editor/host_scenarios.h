@@ -84,6 +84,9 @@ class HostDriver {
   virtual int FocusedRow() = 0;
   virtual int SelectionMark() = 0;
   virtual bool RowInSight(int row) = 0;
+  // Whether the list's own area, while it has no rows, shows anything but
+  // its background (read from the pixels it paints).
+  virtual bool EmptyListShowsWords() = 0;
   virtual std::vector<HostMessage> Messages() = 0;
   virtual std::vector<HostPick> Picks() = 0;
   virtual const Editor& Logic() = 0;

@@ -170,6 +170,27 @@ class WinHost : public HostDriver {
     GetClientRect(List(), &client);
     return rect.top >= client.top && rect.bottom <= client.bottom;
   }
+  // The list's client area as painted, through its own printing (which
+  // draws what its painting draws).
+  bool EmptyListShowsWords() override {
+    EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 0);
+    RECT client{};
+    GetClientRect(List(), &client);
+    HDC screen = GetDC(List());
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(List(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF background = GetPixel(dc, 1, 1);
+    bool words = false;
+    for (int y = 0; y < client.bottom && !words; ++y)
+      for (int x = 0; x < client.right && !words; ++x) words = GetPixel(dc, x, y) != background;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(List(), screen);
+    return words;
+  }
   std::vector<HostMessage> Messages() override {
     std::vector<HostMessage> shown;
     for (const ShownMessage& m : t.prompts.messages) {

@@ -178,6 +178,7 @@ bool Zun_MainFrame::OnInitDialog() {
   // item above the focused one: one that asks for the rows' texts takes its
   // place, and follows the rows once per command.
   rows.Attach(OwnerDataList::ReplaceControl(Hwnd(), IDC_HARDPOINT_LIST));
+  listHint.Attach(Item(IDC_HARDPOINT_LIST));
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -443,6 +444,8 @@ void Zun_MainFrame::ListSetSelectionMark(int i) {
 void Zun_MainFrame::SetTitle(const std::u16string& text) {
   SetWindowTextW(Hwnd(), Wide(text).c_str());
 }
+
+void Zun_MainFrame::ShowListHint(bool on) { listHint.Set(on ? Wide(kListHint) : std::wstring()); }
 
 int Zun_MainFrame::Ask(const std::u16string& text, UINT buttons, BoxIcon icon) {
   listBatch.Pause();

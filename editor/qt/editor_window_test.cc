@@ -250,6 +250,15 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
     QCoreApplication::sendPostedEvents();
   }
 
+  bool EmptyListShowsWords() override {
+    EXPECT_EQ(List().Count(), 0);
+    const QImage shown = List().viewport()->grab().toImage();
+    const QRgb background = shown.pixel(1, 1);
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != background) return true;
+    return false;
+  }
   std::u16string Title() override { return Window().windowTitle().toStdU16String(); }
   std::u16string Text(int id) override { return Edit(id)->text().toStdU16String(); }
   FieldSelection Caret(int id) override {

@@ -299,6 +299,7 @@ int MainWindow::ListGetSelectionMark() { return list->SelectionMark(); }
 void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
 
 void MainWindow::SetTitle(const std::u16string& text) { setWindowTitle(Q(text)); }
+void MainWindow::ShowListHint(bool on) { list->SetEmptyHint(on ? Q(kListHint) : QString()); }
 
 QMessageBox::StandardButton MainWindow::Message(const std::u16string& text, BoxIcon icon,
                                                 QMessageBox::StandardButtons buttons) {

@@ -53,6 +53,7 @@ class MainWindow : public QDialog, public EditorView {
   void ListSetSelectionMark(int i) override;
 
   void SetTitle(const std::u16string& text) override;
+  void ShowListHint(bool on) override;
   bool AskYesNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
