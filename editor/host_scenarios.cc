@@ -692,6 +692,16 @@ void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
   ExpectMessage(host, 0, kSure, MessageIcon::Question, MessageButtons::YesNo);
 }
 
+// The one question before another program's change is overwritten, with No
+// the default: the No it was answered keeps their bytes and the edits.
+void ExpectOverwriteDeclined(HostDriver& host, const std::filesystem::path& path,
+                             const std::string& theirs) {
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo, Reply::No);
+  EXPECT_EQ(ReadBytes(path), theirs);
+  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+}
+
 // Another program's change to the loaded file is not overwritten unasked;
 // No keeps the file on disk and the edit in the editor.
 void SaveAsksBeforeOverwritingAChangedFile(HostDriver& host) {
@@ -702,10 +712,7 @@ void SaveAsksBeforeOverwritingAChangedFile(HostDriver& host) {
   WriteBytes(path, theirs);
   host.AnswerMessage(Reply::No);
   host.Click(IDC_SAVE);
-  ASSERT_EQ(host.Messages().size(), 1u);
-  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo, Reply::No);
-  EXPECT_EQ(ReadBytes(path), theirs);
-  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+  ExpectOverwriteDeclined(host, path, theirs);
   EXPECT_EQ(host.Text(IDC_X), u"8");
   host.AnswerMessage(Reply::Yes);
   host.Click(IDC_SAVE);
@@ -780,10 +787,7 @@ void SaveAsOntoAnotherNameOfAChangedFileAsks(HostDriver& host, bool symbolic) {
   host.AnswerPick(alias);
   host.AnswerMessage(Reply::No);
   host.Click(IDC_SAVE_AS);
-  ASSERT_EQ(host.Messages().size(), 1u);
-  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo, Reply::No);
-  EXPECT_EQ(ReadBytes(path), theirs);
-  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+  ExpectOverwriteDeclined(host, path, theirs);
   host.AnswerPick(alias);
   host.AnswerMessage(Reply::Yes);
   host.Click(IDC_SAVE_AS);
@@ -809,10 +813,7 @@ void SaveNoticesAChangeWhoseTimeWasPutBack(HostDriver& host) {
   ASSERT_TRUE(test_support::RewriteInPlaceAtTime(path, theirs, time));
   host.AnswerMessage(Reply::No);
   host.Click(IDC_SAVE);
-  ASSERT_EQ(host.Messages().size(), 1u);
-  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo, Reply::No);
-  EXPECT_EQ(ReadBytes(path), theirs);
-  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+  ExpectOverwriteDeclined(host, path, theirs);
 }
 
 // A loaded file removed behind the editor's back is not made again unasked:
