@@ -123,7 +123,7 @@ Answer FakeView::NextAnswer(MessageKind kind, const std::u16string& text) {
   if (answerSource) return answerSource(kind, text);
   Fail(std::string("unexpected ") + KindName(kind) + ": " + ToUtf8(text));
   return kind == MessageKind::YesNo || kind == MessageKind::YesNoDefaultNo ? Answer::No
-                                                                          : Answer::Cancel;
+                                                                           : Answer::Cancel;
 }
 
 bool FakeView::AskYesNo(const std::u16string& text) { return YesOrNo(MessageKind::YesNo, text); }

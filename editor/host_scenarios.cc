@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <ostream>
 
@@ -801,9 +800,7 @@ void SaveAsOntoAnotherNameOfAChangedFileAsks(HostDriver& host, bool symbolic) {
 void SaveNoticesAChangeWhoseTimeWasPutBack(HostDriver& host) {
   const std::filesystem::path path = host.Folder() / "ship.iff";
   WriteBytes(path, MeshBytes(kShip));
-  const auto time = std::chrono::floor<std::chrono::seconds>(
-                        std::filesystem::file_time_type::clock::now()) -
-                    std::chrono::hours(1);
+  const auto time = test_support::AnHourAgoInWholeSeconds();
   std::filesystem::last_write_time(path, time);
   Load(host, path);
   Retype(host, IDC_X, u"8");
@@ -857,11 +854,11 @@ std::vector<HostScenario> MakeScenarios() {
       {"SaveOfARemovedFileSaysSo", SaveOfARemovedFileSaysSo},
   };
   for (const bool symbolic : {false, true}) {
-    all.push_back({std::string("SaveAsOntoA") + (symbolic ? "Symbolic" : "Hard") +
-                       "LinkOfAChangedFileAsks",
-                   [symbolic](HostDriver& host) {
-                     SaveAsOntoAnotherNameOfAChangedFileAsks(host, symbolic);
-                   }});
+    all.push_back(
+        {std::string("SaveAsOntoA") + (symbolic ? "Symbolic" : "Hard") + "LinkOfAChangedFileAsks",
+         [symbolic](HostDriver& host) {
+           SaveAsOntoAnotherNameOfAChangedFileAsks(host, symbolic);
+         }});
   }
   for (const UndoCase& command : kUndoCases) {
     all.push_back({std::string("UndoAndRedo") + command.name,

@@ -2,7 +2,6 @@
 // and the file changed on disk, against the editor alone.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -439,7 +438,8 @@ TEST_F(DiskTest, SaveAsksOnlyWhenTheBytesChanged) {
   Overwrite(path, theirs);
   view.ScriptAnswer(Answer::No);
   view.Press(IDC_SAVE);
-  EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{MessageKind::YesNoDefaultNo, kOverwrite}}));
+  EXPECT_EQ(view.Messages(),
+            (std::vector<LoggedMessage>{{MessageKind::YesNoDefaultNo, kOverwrite}}));
   EXPECT_EQ(test_support::ReadFile(path), theirs);
   EXPECT_TRUE(editor.HasUnsavedWork());
   EXPECT_EQ(view.Text(IDC_X), u"6");
@@ -531,7 +531,8 @@ TEST_F(DiskTest, SaveAsAsksForEveryNameOfAChangedFile) {
     const FilePick target = c.alias == Alias::ItsOwnPath ? pick : PathPick("alias.iff");
     std::error_code error;
     if (c.alias == Alias::HardLink) fs::create_hard_link(path, dir / "alias.iff", error);
-    if (c.alias == Alias::SymbolicLink) fs::create_symlink(path.filename(), dir / "alias.iff", error);
+    if (c.alias == Alias::SymbolicLink)
+      fs::create_symlink(path.filename(), dir / "alias.iff", error);
     if (c.alias == Alias::Copy) fs::copy_file(path, dir / "alias.iff", error);
     // Windows gives symbolic links only to some users.
     if (error && c.alias == Alias::SymbolicLink) continue;
@@ -548,9 +549,9 @@ TEST_F(DiskTest, SaveAsAsksForEveryNameOfAChangedFile) {
     if (c.asks) view.ScriptAnswer(Answer::No);
     view.Press(IDC_SAVE_AS);
     if (c.asks) {
-      EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{
-                                     {MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"},
-                                     {MessageKind::YesNoDefaultNo, kOverwrite}}));
+      EXPECT_EQ(view.Messages(),
+                (std::vector<LoggedMessage>{{MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"},
+                                            {MessageKind::YesNoDefaultNo, kOverwrite}}));
       EXPECT_EQ(test_support::ReadFile(path), theirs);
       EXPECT_TRUE(editor.HasUnsavedWork());
     } else {
@@ -569,9 +570,7 @@ TEST_F(DiskTest, SaveNoticesAnInPlaceChangeWhoseTimeWasPutBack) {
                                                 {u"b", {2, 20, 200, 0, 0, 0}},
                                                 {u"c", {3, 30, 300, 0, 0, 0}}});
   const std::filesystem::path path = PathFromUtf16(pick.fullPath);
-  const auto time = std::chrono::floor<std::chrono::seconds>(
-                        std::filesystem::file_time_type::clock::now()) -
-                    std::chrono::hours(1);
+  const auto time = test_support::AnHourAgoInWholeSeconds();
   std::filesystem::last_write_time(path, time);
   Load(pick);
   const std::string loaded = test_support::ReadFile(path);
@@ -612,8 +611,9 @@ TEST_F(DiskTest, AFileGoneIsReportedOnSave) {
     if (folder) std::filesystem::create_directory(path);
     view.ScriptPick(std::nullopt);
     view.Press(IDC_SAVE);
-    EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{MessageKind::Notice, notice},
-                                                           {MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"}}));
+    EXPECT_EQ(view.Messages(),
+              (std::vector<LoggedMessage>{{MessageKind::Notice, notice},
+                                          {MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"}}));
     EXPECT_EQ(std::filesystem::exists(path), folder);
     EXPECT_TRUE(editor.HasUnsavedWork());
     editor.OnActivate();

@@ -126,9 +126,7 @@ TEST(StampFile, ChangedMovesWhenTheWriteTimeIsPutBack) {
   ScratchDir dir;
   const fs::path file = dir / "a.iff";
   ASSERT_TRUE(WriteFile(file, "0123456789"));
-  const auto time =
-      std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now()) -
-      std::chrono::hours(1);
+  const auto time = test_support::AnHourAgoInWholeSeconds();
   fs::last_write_time(file, time);
   const Result<FileStamp> before = StampFile(file);
   ASSERT_TRUE(before) << before.AsStatus().Error();

@@ -67,6 +67,11 @@ bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   return bool(out);
 }
 
+std::filesystem::file_time_type AnHourAgoInWholeSeconds() {
+  return std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+         std::chrono::hours(1);
+}
+
 bool RewriteInPlaceAtTime(const std::filesystem::path& path, std::string_view bytes,
                           std::filesystem::file_time_type time) {
   // The file system's clock moves in the kernel's ticks (a few milliseconds):

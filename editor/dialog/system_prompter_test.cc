@@ -97,9 +97,9 @@ TEST_F(SystemPrompterTest, EnterPressesTheDefaultButton) {
       PostMessageW(focus, WM_KEYUP, VK_RETURN, 0);
       return true;
     });
-    EXPECT_EQ(prompter.ShowMessageBox(nullptr, L"Overwrite it?", L"caption",
-                                      c.flags | MB_ICONQUESTION),
-              c.pressed);
+    EXPECT_EQ(
+        prompter.ShowMessageBox(nullptr, L"Overwrite it?", L"caption", c.flags | MB_ICONQUESTION),
+        c.pressed);
   }
 }
 

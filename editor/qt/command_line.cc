@@ -21,10 +21,10 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
   // Those that take a value, given after it or after '='; then those that
   // take none.
   static const QStringList withValue = {
-      "style",          "stylesheet",  "platform",        "platformpluginpath",
-      "platformtheme",  "plugin",      "qwindowgeometry", "qwindowicon",
-      "qwindowtitle",   "session",     "display",         "geometry",
-      "qmljsdebugger",  "dialogs",     "fontengine"};
+      "style",         "stylesheet", "platform",        "platformpluginpath",
+      "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon",
+      "qwindowtitle",  "session",    "display",         "geometry",
+      "qmljsdebugger", "dialogs",    "fontengine"};
   static const QStringList alone = {"widgetcount", "reverse"};
   QStringList rest;
   for (qsizetype k = 0; k < arguments.size(); ++k) {

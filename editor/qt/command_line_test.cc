@@ -50,7 +50,8 @@ TEST(CommandLineTest, QtOptionsAreSetAsideBeforeTheCommandLineIsJudged) {
   };
   const Case cases[] = {
       {{"hardpoint-editor", "--bogus"}, {"hardpoint-editor", "--bogus"}, Action::Invalid},
-      {{"hardpoint-editor", "-bogus", "ship.iff"}, {"hardpoint-editor", "-bogus", "ship.iff"},
+      {{"hardpoint-editor", "-bogus", "ship.iff"},
+       {"hardpoint-editor", "-bogus", "ship.iff"},
        Action::Invalid},
       {{"hardpoint-editor", "-platform", "offscreen", "ship.iff"},
        {"hardpoint-editor", "ship.iff"},
@@ -61,16 +62,17 @@ TEST(CommandLineTest, QtOptionsAreSetAsideBeforeTheCommandLineIsJudged) {
       {{"hardpoint-editor", "-style=fusion", "-reverse", "--version"},
        {"hardpoint-editor", "--version"},
        Action::Version},
-      {{"hardpoint-editor", "-display", ":9", "--help"}, {"hardpoint-editor", "--help"},
+      {{"hardpoint-editor", "-display", ":9", "--help"},
+       {"hardpoint-editor", "--help"},
        Action::Help},
       // An option Qt takes without a value is not one with a value.
-      {{"hardpoint-editor", "-reverse=yes"}, {"hardpoint-editor", "-reverse=yes"},
-       Action::Invalid},
+      {{"hardpoint-editor", "-reverse=yes"}, {"hardpoint-editor", "-reverse=yes"}, Action::Invalid},
       {{"hardpoint-editor", "-widgetcount", "a.iff", "b.iff"},
        {"hardpoint-editor", "a.iff", "b.iff"},
        Action::Invalid},
       // After "--" everything is the editor's.
-      {{"hardpoint-editor", "--", "-platform"}, {"hardpoint-editor", "--", "-platform"},
+      {{"hardpoint-editor", "--", "-platform"},
+       {"hardpoint-editor", "--", "-platform"},
        Action::Open},
       {{"hardpoint-editor", "-geometry"}, {"hardpoint-editor"}, Action::Open},
   };
