@@ -410,6 +410,14 @@ class DiskTest : public UndoTest {
     test_support::WriteFile(path, bytes);
     ++disk.ticks;
   }
+  // Save asked once before overwriting their change, No by default, and the
+  // No it was answered kept their bytes and the edits.
+  void ExpectOverwriteDeclined(const std::filesystem::path& path, const std::string& theirs) {
+    EXPECT_EQ(view.Messages(),
+              (std::vector<LoggedMessage>{{MessageKind::YesNoDefaultNo, kOverwrite}}));
+    EXPECT_EQ(test_support::ReadFile(path), theirs);
+    EXPECT_TRUE(editor.HasUnsavedWork());
+  }
   ScriptedDisk disk;
 };
 
@@ -438,10 +446,7 @@ TEST_F(DiskTest, SaveAsksOnlyWhenTheBytesChanged) {
   Overwrite(path, theirs);
   view.ScriptAnswer(Answer::No);
   view.Press(IDC_SAVE);
-  EXPECT_EQ(view.Messages(),
-            (std::vector<LoggedMessage>{{MessageKind::YesNoDefaultNo, kOverwrite}}));
-  EXPECT_EQ(test_support::ReadFile(path), theirs);
-  EXPECT_TRUE(editor.HasUnsavedWork());
+  ExpectOverwriteDeclined(path, theirs);
   EXPECT_EQ(view.Text(IDC_X), u"6");
   view.ScriptAnswer(Answer::Yes);
   view.Press(IDC_SAVE);
@@ -581,10 +586,7 @@ TEST_F(DiskTest, SaveNoticesAnInPlaceChangeWhoseTimeWasPutBack) {
   ASSERT_TRUE(test_support::RewriteInPlaceAtTime(path, theirs, time));
   view.ScriptAnswer(Answer::No);
   view.Press(IDC_SAVE);
-  EXPECT_EQ(view.Messages(),
-            (std::vector<LoggedMessage>{{MessageKind::YesNoDefaultNo, kOverwrite}}));
-  EXPECT_EQ(test_support::ReadFile(path), theirs);
-  EXPECT_TRUE(editor.HasUnsavedWork());
+  ExpectOverwriteDeclined(path, theirs);
   // Their bytes put back the same way are no change: the bytes decide.
   ASSERT_TRUE(test_support::RewriteInPlaceAtTime(path, loaded, time));
   view.ClearMessages();
