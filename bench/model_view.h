@@ -44,6 +44,7 @@ class ModelView : public EditorView {
   void SetTitle(const std::u16string&) override {}
   void ShowListHint(bool) override {}
   bool AskYesNo(const std::u16string&) override { return true; }
+  bool AskYesNoDefaultNo(const std::u16string&) override { return true; }
   Answer AskYesNoCancel(const std::u16string&) override { return Answer::Yes; }
   void ShowError(const std::u16string&) override {}
   void ShowNotice(const std::u16string&) override {}

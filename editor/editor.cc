@@ -1,5 +1,7 @@
 #include "editor/editor.h"
 
+#include <system_error>
+
 #include "editor/field_rules.h"
 #include "hardpoints/document_messages.h"
 #include "hardpoints/hardpoint_edits.h"
@@ -20,6 +22,7 @@ const std::u16string kDeleteQuestion = u"Are you sure?";
 const std::u16string kOverwriteQuestion =
     u"The file has changed on disk since it was loaded.\nOverwrite it?";
 const std::u16string kReloadQuestion = u"The file has changed on disk.\nReload it?";
+const std::u16string kRemovedNotice = u"The file was removed from disk.";
 
 // Why an edit of the hardpoint named `name` was refused, as the user is told.
 std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
@@ -234,10 +237,15 @@ void Editor::OnSave() {
     case DiskChange::Same:
       break;
     case DiskChange::Changed:
-      if (!view.AskYesNo(kOverwriteQuestion)) return;
+      if (!view.AskYesNoDefaultNo(kOverwriteQuestion)) return;
       break;
     case DiskChange::Gone:
-      if (SaveFailed(gone)) OnSaveAs();
+      if (gone.SystemError() == std::errc::no_such_file_or_directory) {
+        view.ShowNotice(kRemovedNotice);
+        OnSaveAs();
+      } else if (SaveFailed(gone)) {
+        OnSaveAs();
+      }
       return;
   }
   if (const Status saved = document->Save({}); saved) {
@@ -252,8 +260,8 @@ void Editor::OnSave() {
 void Editor::OnSaveAs() {
   auto pick = view.PickSaveFile(kFileFilter);
   while (pick) {
-    if (pick->fullPath == filePath && CheckDisk() == DiskChange::Changed &&
-        !view.AskYesNo(kOverwriteQuestion)) {
+    if (CheckSaveTarget(PathFromUtf16(pick->fullPath)) == DiskChange::Changed &&
+        !view.AskYesNoDefaultNo(kOverwriteQuestion)) {
       return;
     }
     const Status saved = document->Save(PathFromUtf16(pick->fullPath));
@@ -447,6 +455,21 @@ void Editor::RememberDisk() {
 DiskChange Editor::CheckDisk(Status* gone) {
   if (!onDisk) return DiskChange::Same;
   return CompareWithDisk(*disk, PathFromUtf16(filePath), *onDisk, gone);
+}
+
+DiskChange Editor::CheckSaveTarget(const std::filesystem::path& target) {
+  if (!onDisk) return DiskChange::Same;
+  // Nothing there to overwrite, or nothing to look at: the save says why.
+  const Result<FileStamp> there = disk->Stamp(target);
+  if (!there) return DiskChange::Same;
+  // The loaded file under any of its names, or whatever file now has its
+  // path, is compared as Save compares it.
+  bool loadedFile = there->IsSameFile(onDisk->stamp);
+  if (!loadedFile) {
+    const Result<FileStamp> here = disk->Stamp(PathFromUtf16(filePath));
+    loadedFile = here && there->IsSameFile(*here);
+  }
+  return loadedFile ? CompareWithDisk(*disk, target, there, *onDisk) : DiskChange::Same;
 }
 
 void Editor::OnActivate() {

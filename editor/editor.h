@@ -131,6 +131,10 @@ class Editor {
   void RememberDisk();
   // The loaded or saved file against the disk; Same when there is none.
   DiskChange CheckDisk(Status* gone = nullptr);
+  // A Save As target against the loaded file: Changed when target is a name
+  // of it (a link, or its own path) and its bytes are not the ones loaded or
+  // saved; Same for another file or none.
+  DiskChange CheckSaveTarget(const std::filesystem::path& target);
   bool SaveFailed(const Status& saved);  // tells the user why; true when another path may help
 
   EditorView& view;

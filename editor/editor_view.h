@@ -71,6 +71,9 @@ class EditorView {
   virtual void ShowListHint(bool on) = 0;
   // Questions show kQuestionIcon.
   virtual bool AskYesNo(const std::u16string& text) = 0;  // true for Yes
+  // The same with No as the default button, for a Yes that loses what
+  // cannot be had back: Enter keeps it.
+  virtual bool AskYesNoDefaultNo(const std::u16string& text) = 0;
   virtual Answer AskYesNoCancel(const std::u16string& text) = 0;
   virtual void ShowError(const std::u16string& text) = 0;   // kErrorIcon, OK
   virtual void ShowNotice(const std::u16string& text) = 0;  // kNoticeIcon, OK

@@ -20,7 +20,8 @@
 
 class Editor;
 
-enum class MessageKind { Error, Notice, YesNo, YesNoCancel, OpenPick, SavePick };
+// YesNoDefaultNo: a yes/no question whose default button is No.
+enum class MessageKind { Error, Notice, YesNo, YesNoCancel, OpenPick, SavePick, YesNoDefaultNo };
 
 struct LoggedMessage {
   MessageKind kind;
@@ -58,6 +59,7 @@ class FakeView : public EditorView {
   void SetTitle(const std::u16string& text) override;
   void ShowListHint(bool on) override { listHint = on; }
   bool AskYesNo(const std::u16string& text) override;
+  bool AskYesNoDefaultNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
   void ShowNotice(const std::u16string& text) override;
@@ -111,6 +113,7 @@ class FakeView : public EditorView {
   void ChangeText(int id, std::u16string text, int caret);
   void Fail(const std::string& what);
   Answer NextAnswer(MessageKind kind, const std::u16string& text);
+  bool YesOrNo(MessageKind kind, const std::u16string& text);
   std::optional<FilePick> NextPick(MessageKind kind, const std::u16string& filter);
 
   Editor* editor = nullptr;

@@ -26,6 +26,7 @@ struct HostMessage {
   MessageIcon icon = MessageIcon::Other;
   MessageButtons buttons = MessageButtons::Other;
   bool ownedByWindow = false;
+  Reply byDefault = Reply::Ok;  // the button Enter presses
 };
 
 // A file pick as the user saw it.

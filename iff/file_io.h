@@ -58,7 +58,15 @@ struct FileStamp {
   // The last write time in the system's own ticks (POSIX: nanoseconds since
   // the epoch; Windows: FILETIME's 100 ns ticks).
   std::int64_t modified = 0;
+  // The last change of the file's bytes or attributes, in the same ticks
+  // (POSIX st_ctim; Windows ChangeTime): no program can set it back, so a
+  // write whose modification time was put back still shows.
+  std::int64_t changed = 0;
   bool operator==(const FileStamp&) const = default;
+  // Whether both are stamps of one file, under whatever names.
+  bool IsSameFile(const FileStamp& other) const {
+    return device == other.device && inode == other.inode;
+  }
 };
 
 // Never opens the file for reading, so that a FIFO never makes it wait.

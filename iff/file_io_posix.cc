@@ -727,10 +727,12 @@ Result<FileStamp> StampFile(const std::filesystem::path& path) {
   if (!S_ISREG(status.st_mode)) return refused(FileErrc::NotRegularFile);
   // In unsigned arithmetic: a time past the year 2262 wraps instead of
   // overflowing, and still differs from its neighbours.
-  const std::uint64_t nanoseconds =
-      std::uint64_t(status.st_mtim.tv_sec) * 1'000'000'000u + std::uint64_t(status.st_mtim.tv_nsec);
+  const auto nanoseconds = [](const timespec& time) {
+    return std::int64_t(std::uint64_t(time.tv_sec) * 1'000'000'000u + std::uint64_t(time.tv_nsec));
+  };
   return FileStamp{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
-                   std::int64_t(status.st_size), std::int64_t(nanoseconds)};
+                   std::int64_t(status.st_size), nanoseconds(status.st_mtim),
+                   nanoseconds(status.st_ctim)};
 }
 
 Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {

@@ -339,11 +339,17 @@ Result<FileStamp> StampFile(const std::filesystem::path& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.Get(), &info)) return refused(LastError());
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refused(FileErrc::NotRegularFile);
+  // The change time is not in the handle's summary; its basic information
+  // holds it, in the same ticks.
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic))
+    return refused(LastError());
   const auto join = [](DWORD high, DWORD low) { return std::uint64_t(high) << 32 | low; };
   return FileStamp{
       info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
       std::int64_t(join(info.nFileSizeHigh, info.nFileSizeLow)),
-      std::int64_t(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+      std::int64_t(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+      std::int64_t(basic.ChangeTime.QuadPart)};
 }
 
 Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {

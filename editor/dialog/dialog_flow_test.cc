@@ -195,7 +195,7 @@ class WinHost : public HostDriver {
     std::vector<HostMessage> shown;
     for (const ShownMessage& m : t.prompts.messages) {
       shown.push_back({Utf16(m.text), Utf16(m.caption), IconOf(m.flags), ButtonsOf(m.flags),
-                       m.owner == t.Dialog()});
+                       m.owner == t.Dialog(), DefaultOf(m.flags)});
     }
     return shown;
   }
@@ -228,9 +228,9 @@ class WinHost : public HostDriver {
   void Closing(INT_PTR result) {
     if (closedWith == -2 && !IsOpen()) closedWith = result;
   }
-  // Flags beyond one icon and one button set are a different box.
+  // Flags beyond one icon, one button set and its default are a different box.
   static MessageIcon IconOf(UINT flags) {
-    if (flags & ~UINT(MB_ICONMASK | MB_TYPEMASK)) return MessageIcon::Other;
+    if (flags & ~UINT(MB_ICONMASK | MB_TYPEMASK | MB_DEFMASK)) return MessageIcon::Other;
     switch (flags & MB_ICONMASK) {
       case MB_ICONWARNING:
         return MessageIcon::Warning;
@@ -240,6 +240,16 @@ class WinHost : public HostDriver {
         return MessageIcon::Question;
       default:
         return MessageIcon::Other;
+    }
+  }
+  // The button Enter presses: the first unless another is named.
+  static Reply DefaultOf(UINT flags) {
+    const bool second = (flags & MB_DEFMASK) == MB_DEFBUTTON2;
+    switch (flags & MB_TYPEMASK) {
+      case MB_YESNO:
+        return second ? Reply::No : Reply::Yes;
+      default:
+        return Reply::Ok;
     }
   }
   static MessageButtons ButtonsOf(UINT flags) {

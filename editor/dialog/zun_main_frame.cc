@@ -460,6 +460,10 @@ bool Zun_MainFrame::AskYesNo(const std::u16string& text) {
   return Ask(text, MB_YESNO, kQuestionIcon) == IDYES;
 }
 
+bool Zun_MainFrame::AskYesNoDefaultNo(const std::u16string& text) {
+  return Ask(text, MB_YESNO | MB_DEFBUTTON2, kQuestionIcon) == IDYES;
+}
+
 Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {
   switch (Ask(text, MB_YESNOCANCEL, kQuestionIcon)) {
     case IDYES:

@@ -67,6 +67,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   void SetTitle(const std::u16string& text) override;
   void ShowListHint(bool on) override;
   bool AskYesNo(const std::u16string& text) override;
+  bool AskYesNoDefaultNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
   void ShowNotice(const std::u16string& text) override;

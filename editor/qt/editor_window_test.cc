@@ -80,6 +80,12 @@ MessageIcon IconOf(QMessageBox::Icon icon) {
   }
 }
 
+Reply ReplyOf(QMessageBox::StandardButton button) {
+  if (button == QMessageBox::Yes) return Reply::Yes;
+  if (button == QMessageBox::No) return Reply::No;
+  return Reply::Ok;
+}
+
 MessageButtons ButtonsOf(QMessageBox::StandardButtons buttons) {
   if (buttons == QMessageBox::Ok) return MessageButtons::Ok;
   if (buttons == (QMessageBox::Yes | QMessageBox::No)) return MessageButtons::YesNo;
@@ -291,7 +297,8 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
     for (size_t i = 0; i < dialogs.messages.size(); ++i) {
       const MessageRequest& m = dialogs.messages[i];
       shown.push_back({m.text.toStdU16String(), m.caption.toStdU16String(), IconOf(m.icon),
-                       ButtonsOf(m.buttons), dialogs.owners[i] == &Window()});
+                       ButtonsOf(m.buttons), dialogs.owners[i] == &Window(),
+                       ReplyOf(DefaultButtonOf(m))});
     }
     return shown;
   }
