@@ -508,10 +508,19 @@ cmd_win() {
   echo "== build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe"
 }
 
+# The files in the source tree that git does not track, outside the build
+# trees and dist/: a build or a test must leave none behind.
+stray_files() {
+  git -C "$ROOT" status --porcelain --ignored --untracked-files=all 2>/dev/null |
+    grep -E '^(\?\?|!!) ' | grep -vE '^.. (build|build-[a-z]+|dist|\.wine)/' || true
+}
+
 cmd_test() {
   install_deps "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${DIST_PACKAGES[@]}"
   prepare_locale
   TESTS=ON
+  local stray_before
+  stray_before=$(stray_files)
   build_linux
   test_linux
   test_reliability
@@ -520,6 +529,11 @@ cmd_test() {
   make_dist
   test_dist
   test_reproducible
+  if [ "$(stray_files)" != "$stray_before" ]; then
+    echo "test: the build or the tests wrote into the source tree:" >&2
+    diff <(echo "$stray_before") <(stray_files) >&2
+    return 1
+  fi
 }
 
 case "${1:-}" in
