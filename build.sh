@@ -511,8 +511,8 @@ cmd_win() {
 # The files in the source tree that git does not track, outside the build
 # trees and dist/: a build or a test must leave none behind.
 stray_files() {
-  git -C "$ROOT" status --porcelain --ignored --untracked-files=all 2>/dev/null |
-    grep -E '^(\?\?|!!) ' | grep -vE '^.. (build|build-[a-z]+|dist|\.wine)/' || true
+  git -C "$ROOT" status --porcelain --ignored 2>/dev/null |
+    grep -E '^(\?\?|!!) ' | grep -vE '^.. "?(build|build-[a-z]+|dist|\.wine)/' || true
 }
 
 cmd_test() {
