@@ -67,7 +67,8 @@ TEST_PACKAGES=(
 WIN_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth)
 # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
 # the Windows zip and installer, and the package's check with lintian.
-DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis)
+DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis
+  osslsigncode gnupg openssl)  # signing, where keys are configured, and its test
 # The screenshots' extra.
 SHOT_PACKAGES=(imagemagick xvfb xauth xdotool)
 
@@ -207,49 +208,112 @@ cmd_fuzz() {
   run_fuzzers "${1:-600}"
 }
 
-# The release artifacts, from the trees the tests use: the Debian package
-# (cpack in build/), the Windows zip (build-win/bin) and SHA256SUMS over both.
 DIST_PACKAGE=hardpoint-editor
 
 project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt
 }
 
+# Signs a Windows program or installer in place with Authenticode where a
+# code-signing certificate and its key are configured (PEM files); the
+# signing time is the build's, so a signed build of one commit is the same
+# too.
+authenticode_sign() {
+  [ -n "${HARDPOINT_SIGN_CERT:-}" ] && [ -n "${HARDPOINT_SIGN_KEY:-}" ] || return 0
+  osslsigncode sign -certs "$HARDPOINT_SIGN_CERT" -key "$HARDPOINT_SIGN_KEY" -h sha256 \
+    -n "Tevlo Hardpoint Editor" -time "$SOURCE_DATE_EPOCH" -in "$1" -out "$1.signed" >/dev/null
+  mv "$1.signed" "$1"
+}
+
+# The release artifacts, from the trees the tests use: the Debian package
+# (cpack in build/), the Windows zip and installer (build-win/bin) and
+# SHA256SUMS over all of them, in DIST_DIR (dist/ unless set). Signed where
+# keys are configured: HARDPOINT_SIGN_CERT and HARDPOINT_SIGN_KEY (a
+# code-signing certificate and its private key, PEM) sign the .exe files and
+# the installer, HARDPOINT_GPG_KEY (a GPG key's id or address) signs
+# SHA256SUMS into SHA256SUMS.asc.
 make_dist() {
-  local version name stage epoch
+  local version name stage epoch out=${DIST_DIR:-dist}
   version=$(project_version)
   # Every archive's times are the commit's (SOURCE_DATE_EPOCH), and its
   # entries sorted, so that two builds of one commit give the same bytes.
   epoch=$SOURCE_DATE_EPOCH
-  rm -rf dist build/package build-win/dist
-  mkdir -p dist
+  rm -rf "$out" build/package build-win/dist
+  mkdir -p "$out"
   cpack --config build/CPackConfig.cmake -B build/package >/dev/null
-  cp build/package/"${DIST_PACKAGE}_${version}"_*.deb dist/
+  cp build/package/"${DIST_PACKAGE}_${version}"_*.deb "$out/"
   name=$DIST_PACKAGE-$version-windows-x64
   stage=build-win/dist/$name
   mkdir -p "$stage/examples"
   cp build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe "$stage/"
+  authenticode_sign "$stage/HardpointEditor.exe"
+  authenticode_sign "$stage/hardpoints.exe"
   # CRLF, for any Windows editor.
   sed 's/$/\r/' docs/windows/README.txt >"$stage/README.txt"
   sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
   sed 's/$/\r/' THIRD-PARTY-NOTICES >"$stage/THIRD-PARTY-NOTICES.txt"
   cp examples/*.iff "$stage/examples/"
   find "$stage" -exec touch -h -d "@$epoch" {} +
-  (cd build-win/dist && find "$name" | LC_ALL=C sort | TZ=UTC zip -qX9 -@ "$ROOT/dist/$name.zip")
+  (cd build-win/dist && find "$name" | LC_ALL=C sort | TZ=UTC zip -qX9 -@ "$ROOT/$out/$name.zip")
   # The installer, from the same files.
   cp editor/dialog/app_icon.ico build-win/dist/
-  makensis -V2 -DVERSION="$version" -DSTAGE="$ROOT/$stage" \
-    -DOUTFILE="$ROOT/dist/$DIST_PACKAGE-$version-windows-x64-setup.exe" cmake/windows/installer.nsi
+  local setup=$ROOT/$out/$DIST_PACKAGE-$version-windows-x64-setup.exe
+  makensis -V2 -DVERSION="$version" -DSTAGE="$ROOT/$stage" -DOUTFILE="$setup" cmake/windows/installer.nsi
+  authenticode_sign "$setup"
   # The source of this commit, where this tree is a git checkout of its own
   # (an unpacked tarball is not, even inside another repository); its
   # .source-date gets the commit's time. gzip -n keeps its own time out.
   local top
   if top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) && [ "$top" = "$ROOT" ]; then
     git -C "$ROOT" archive --format=tar --prefix="$DIST_PACKAGE-$version/" HEAD |
-      gzip -9n >"dist/$DIST_PACKAGE-$version.tar.gz"
+      gzip -9n >"$out/$DIST_PACKAGE-$version.tar.gz"
   fi
-  (cd dist && sha256sum -- *.deb *.zip *.exe $(compgen -G '*.tar.gz' || true) >SHA256SUMS)
-  ls -l dist
+  (cd "$out" && sha256sum -- *.deb *.zip *.exe $(compgen -G '*.tar.gz' || true) >SHA256SUMS)
+  if [ -n "${HARDPOINT_GPG_KEY:-}" ]; then
+    gpg --batch --yes --local-user "$HARDPOINT_GPG_KEY" --armor --detach-sign \
+      --output "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
+  else
+    echo "== dist: SHA256SUMS is not signed: no GPG key is configured (HARDPOINT_GPG_KEY)"
+  fi
+  if [ -z "${HARDPOINT_SIGN_CERT:-}" ] || [ -z "${HARDPOINT_SIGN_KEY:-}" ]; then
+    echo "== dist: the .exe files and the installer are not signed: no code-signing" \
+      "certificate is configured (HARDPOINT_SIGN_CERT and HARDPOINT_SIGN_KEY)"
+  fi
+  ls -l "$out"
+}
+
+# A signed release with a throwaway GPG key and code-signing certificate
+# made for the test, in build/dist-signed: both kinds of signature verify.
+test_signing() {
+  local keys out=build/dist-signed failed=0
+  keys=$(mktemp -d)
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" \
+    -days 2 -subj "/CN=Tevlo Hardpoint Editor test signing" \
+    -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+  mkdir -m 700 "$keys/gnupg"
+  GNUPGHOME=$keys/gnupg gpg --batch --quiet --passphrase '' \
+    --quick-generate-key "Tevlo test signing <signing@tevlo.example>" rsa2048 sign 1d 2>/dev/null
+  GNUPGHOME=$keys/gnupg DIST_DIR=$out HARDPOINT_GPG_KEY=signing@tevlo.example \
+    HARDPOINT_SIGN_CERT=$keys/cert.pem HARDPOINT_SIGN_KEY=$keys/key.pem make_dist >/dev/null
+  GNUPGHOME=$keys/gnupg gpg --batch --quiet --verify "$out/SHA256SUMS.asc" "$out/SHA256SUMS" 2>/dev/null ||
+    { echo "signing: SHA256SUMS.asc does not verify" >&2; failed=1; }
+  (cd "$out" && sha256sum --quiet -c SHA256SUMS) || { echo "signing: SHA256SUMS does not match" >&2; failed=1; }
+  local version unzipped
+  version=$(project_version)
+  unzipped=$keys/zip
+  unzip -q "$out/$DIST_PACKAGE-$version-windows-x64.zip" -d "$unzipped"
+  for exe in "$out/$DIST_PACKAGE-$version-windows-x64-setup.exe" \
+    "$unzipped/$DIST_PACKAGE-$version-windows-x64/HardpointEditor.exe" \
+    "$unzipped/$DIST_PACKAGE-$version-windows-x64/hardpoints.exe"; do
+    osslsigncode verify -CAfile "$keys/cert.pem" -in "$exe" >"$keys/verify.log" 2>&1 ||
+      { echo "signing: $(basename "$exe") has no valid signature:" >&2; tail -n 5 "$keys/verify.log" >&2; failed=1; }
+  done
+  # An unsigned program is refused by the same check, so the check means something.
+  ! osslsigncode verify -CAfile "$keys/cert.pem" -in build-win/bin/hardpoints.exe >/dev/null 2>&1 ||
+    { echo "signing: an unsigned program passes the check" >&2; failed=1; }
+  rm -rf "$keys" "$out"
+  ((failed == 0)) && echo "== dist: the signed release verifies (GPG and Authenticode)"
+  return $failed
 }
 
 # Checks the artifacts without installing anything: the package's fields
@@ -529,6 +593,7 @@ cmd_test() {
   make_dist
   test_dist
   test_reproducible
+  test_signing
   if [ "$(stray_files)" != "$stray_before" ]; then
     echo "test: the build or the tests wrote into the source tree:" >&2
     diff <(echo "$stray_before") <(stray_files) >&2
