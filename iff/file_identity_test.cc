@@ -419,7 +419,8 @@ constexpr std::size_t kInPlaceOld = 64 * 1024;
 void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
 
 const InPlaceCase kInPlaceCases[] = {
-    {"ShrinkUnderLimitBelowOldSize", 16 * 1024, 32 * 1024, false, ""},
+    // The backup of the old content would pass the limit: refused up front.
+    {"ShrinkUnderLimitBelowOldSize", 16 * 1024, 32 * 1024, false, "File too large"},
     {"SameSizeOverLimit", kInPlaceOld, 32 * 1024, false, "File too large"},
     {"GrowthOverLimit", 96 * 1024, 80 * 1024, false, "File too large"},
     {"SameSizeUnderLimit", kInPlaceOld, 80 * 1024, false, ""},

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "iff/file_io.h"
+#include "iff/in_place_write.h"
 
 namespace {
 
@@ -302,12 +303,11 @@ struct FileReplacement::State {
   std::string directory;    // the folder it lies in
   std::string temporary;    // a named temporary file's path, while it exists
   Descriptor file;          // the temporary file, or the target written in place
+  std::unique_ptr<DiskFile> inPlace;  // the target, on the in-place route
+  FileSystem* fileSystem = &SystemFileSystem();
+  InPlaceOutcome outcome;  // of the in-place write
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
-  // A test's write fault on the in-place route: writes fail with faultError
-  // once faultAfter bytes of the new content are out.
-  std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
-  std::error_code faultError;
   // Content given piece by piece: written to the temporary as it comes, or
   // held here for the in-place route; the first failure is kept.
   bool streaming = false;
@@ -334,9 +334,14 @@ struct FileReplacement::State {
   bool TakeIdentity(const struct stat& old);
   std::error_code WriteTemporary();
   std::error_code LinkInPlace();
-  std::error_code WriteInPlace();
-  std::error_code WriteNew(std::size_t from, std::size_t to, std::size_t& written);
 };
+
+// A new state for another Prepare, on the same file system.
+void Restart(std::unique_ptr<FileReplacement::State>& state) {
+  FileSystem* fileSystem = state->fileSystem;
+  state = std::make_unique<FileReplacement::State>();
+  state->fileSystem = fileSystem;
+}
 
 // An empty file in the target's folder that nobody else can open before it
 // replaces the target.
@@ -430,90 +435,25 @@ std::error_code FileReplacement::State::LinkInPlace() {
   return SystemError(EEXIST);
 }
 
-// Writes bytes [from, to) of the new content at their place in the file,
-// counting what is out in written (a test's fault stops it partway).
-std::error_code FileReplacement::State::WriteNew(std::size_t from, std::size_t to,
-                                                 std::size_t& written) {
-  while (from < to) {
-    std::size_t step = to - from;
-    if (written >= faultAfter) return faultError;
-    step = std::min(step, faultAfter - written);
-    if (std::error_code error = WriteAllAt(file.Get(), bytes + from, step, off_t(from)))
-      return error;
-    from += step;
-    written += step;
-  }
-  return {};
-}
-
-// Over the old content, never leaving a mix of old and new that the caller
-// is not told about: the size limit is checked and growth reserved before the
-// first byte changes, and a write that still fails puts the old bytes back
-// (held in memory meanwhile) and the old length.
-std::error_code FileReplacement::State::WriteInPlace() {
-  const int fd = file.Get();
-  if (std::error_code error = CheckSizeLimit(size)) return error;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return LastError();
-  if (status.st_size > kMaxFileSize) return SystemError(EFBIG);  // too much to hold
-  const std::size_t old = std::size_t(status.st_size);
-  std::unique_ptr<std::uint8_t[]> kept(new (std::nothrow) std::uint8_t[old > 0 ? old : 1]);
-  if (!kept) return SystemError(ENOMEM);
-  for (std::size_t done = 0; done < old;) {
-    const ssize_t got = ::pread(fd, kept.get() + done, old - done, off_t(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return LastError();
-    if (got == 0) return SystemError(EIO);  // shrank under us
-    done += std::size_t(got);
-  }
-#ifdef FALLOC_FL_KEEP_SIZE
-  // Room for the growth, taken without changing what the file holds.
-  if (size > old && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(old), off_t(size - old)) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS)
-    return LastError();
-#endif
-
-  std::size_t written = 0;
-  std::error_code error;
-  // Growth first: where the reservation was not possible, running out of
-  // room here still leaves the old content whole.
-  if (size > old) error = WriteNew(old, size, written);
-  const std::size_t overwritten = std::min(size, old);
-  if (!error) error = WriteNew(0, overwritten, written);
-  if (!error && size < old && ::ftruncate(fd, off_t(size)) != 0) error = LastError();
-  if (!error) error = Sync(fd);
-  if (!error) return {};
-
-  // Put back what may have changed: the bytes written over, a tail cut off,
-  // the length. The old file then stands as it was, and the caller hears the
-  // first cause.
-  std::error_code undo = WriteAllAt(fd, kept.get(), old, 0);
-  if (!undo && ::ftruncate(fd, off_t(old)) != 0) undo = LastError();
-  if (!undo) undo = Sync(fd);
-  (void)undo;  // nothing more can be done: the first cause is the one to tell
-  return error;
-}
-
 FileReplacement::FileReplacement() : state(std::make_unique<State>()) {}
+
+FileReplacement::FileReplacement(FileSystem& fileSystem) : state(std::make_unique<State>()) {
+  state->fileSystem = &fileSystem;
+}
 
 FileReplacement::~FileReplacement() {
   // An unnamed temporary vanishes with its descriptor; a named one is ours.
   if (!state->committed) state->RemoveTemporary();
 }
 
-void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code error) {
-  state->faultAfter = after;
-  state->faultError = error;
-}
-
 Status FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
                                 std::size_t size) {
-  state = std::make_unique<State>();
+  Restart(state);
   return WriteStatus(state->Prepare(nativePath.native(), data, size));
 }
 
 Status FileReplacement::PrepareStream(const std::filesystem::path& nativePath) {
-  state = std::make_unique<State>();
+  Restart(state);
   state->streaming = true;
   return WriteStatus(state->Open(nativePath.native(), false));
 }
@@ -522,7 +462,11 @@ Status FileReplacement::Append(const void* data, std::size_t count) {
   return WriteStatus(state->Append(data, count));
 }
 
-Status FileReplacement::Commit() { return WriteStatus(state->Commit()); }
+Status FileReplacement::Commit() {
+  const std::error_code error = state->Commit();
+  if (state->route == Route::InPlace) return InPlaceStatus(state->outcome);
+  return WriteStatus(error);
+}
 
 std::error_code FileReplacement::State::Prepare(const std::string& path, const void* data,
                                                 std::size_t count) {
@@ -612,11 +556,7 @@ std::error_code FileReplacement::State::Open(const std::string& path, bool known
   // In place: the file itself must be writable, and readable, since its old
   // bytes are kept to put back after a failed write; opening it says so for
   // real.
-  s.file.Reset(::open(s.target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (s.file.Get() < 0) return LastError();
-  struct stat opened;
-  if (::fstat(s.file.Get(), &opened) != 0) return LastError();
-  if (!S_ISREG(opened.st_mode)) return FileErrc::NotRegularFile;
+  if (std::error_code error = s.fileSystem->OpenExisting(s.target, s.inPlace)) return error;
   s.route = Route::InPlace;
   return {};
 }
@@ -641,7 +581,10 @@ std::error_code FileReplacement::State::Commit() {
     case Route::None:
       return SystemError(EINVAL);
     case Route::InPlace:
-      error = s.WriteInPlace();
+      // A backup could never leave an append-only folder.
+      s.outcome = WriteInPlace(*s.fileSystem, *s.inPlace, s.appendOnly ? "" : s.directory,
+                               s.bytes, s.size);
+      error = s.outcome.error;
       break;
     case Route::Unnamed:
       error = s.LinkInPlace();
@@ -658,7 +601,11 @@ std::error_code FileReplacement::State::Commit() {
     return error;
   }
   s.committed = true;
-  if (s.route == Route::InPlace) return s.file.Close() ? std::error_code() : LastError();
+  // The content is flushed: a failure to close changes nothing on the disk.
+  if (s.route == Route::InPlace) {
+    s.inPlace->Close();
+    return {};
+  }
   // Makes the rename itself durable; the new file is in place either way.
   Descriptor folder(::open(s.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() >= 0) ::fsync(folder.Get());
