@@ -18,6 +18,9 @@ PACKAGES=(
   cmake ninja-build g++ libgtest-dev libgmock-dev locales
   libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
   sox netpbm
+  # The saves' tests on disks where an overwrite needs room: loop-mounted
+  # btrfs and ext4 images (mount sets up the loop device).
+  btrfs-progs e2fsprogs mount
   python3  # remakes the Windows icon, which a test compares with the checked-in one
   # A virtual X server: the Linux editor's smoke test and the Windows tests.
   xvfb xauth
