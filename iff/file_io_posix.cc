@@ -25,6 +25,7 @@
 
 #include "iff/file_io.h"
 #include "iff/in_place_write.h"
+#include "iff/temporary_name.h"
 
 namespace {
 
@@ -176,6 +177,30 @@ std::string TemporaryName() {
   return name.append(kTemporarySuffix);
 }
 
+}  // namespace
+
+std::string TemporaryNameFor(std::string_view fileName, int slot) {
+  // FNV-1a, then the slot: the same names for the same file in every process.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : fileName) hash = (hash ^ std::uint8_t(c)) * 0x100000001b3u;
+  hash = (hash ^ std::uint64_t(slot + 1)) * 0x100000001b3u;
+  std::string name(kTemporaryPrefix);
+  for (std::size_t k = 0; k < kTemporaryRandomLength; ++k) {
+    name += kTemporaryDigits[hash % kTemporaryDigits.size()];
+    hash = hash / kTemporaryDigits.size() ^ (hash << 29);
+  }
+  return name.append(kTemporarySuffix);
+}
+
+namespace {
+
+// The name for the given attempt at naming a temporary for target: its own
+// slots first, then random names.
+std::string TemporaryPath(const std::string& directory, const std::string& target, int attempt) {
+  return directory + "/" +
+         (attempt < kTemporarySlots ? TemporaryNameFor(NameOf(target), attempt) : TemporaryName());
+}
+
 // Exactly the names TemporaryName makes; anything else is someone else's.
 bool IsTemporaryName(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
@@ -198,26 +223,39 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A folder this large (its own size, which grows with its names) is not
+// read whole on a save: some thousands of names.
+constexpr off_t kSmallFolder = 256 * 1024;
+
 // Removes the temporaries that saves killed between naming one and renaming
 // it left in a folder: only names of this writer's own making, only regular
 // files of this user, and only when their lock is free, which proves that
-// the save that wrote them is gone. Best effort: a save goes on whatever
-// happens here.
-void RemoveLeftoverTemporaries(const std::string& directory) {
+// the save that wrote them is gone. A small folder is read whole, so that
+// any save there removes them; in a large one only target's own temporary
+// names are looked at, so that the next save of the same file removes its
+// leftovers at the cost of a few lookups. Best effort: a save goes on
+// whatever happens here.
+void RemoveLeftoverTemporaries(const std::string& directory, const std::string& target) {
   Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0) return;
-  const int listed = ::dup(folder.Get());
-  if (listed < 0) return;
-  DIR* entries = ::fdopendir(listed);
-  if (entries == nullptr) {
-    ::close(listed);
-    return;
-  }
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+  struct stat status;
+  if (::fstat(folder.Get(), &status) == 0 && status.st_size > kSmallFolder) {
+    for (int slot = 0; slot < kTemporarySlots; ++slot)
+      names.push_back(TemporaryNameFor(NameOf(target), slot));
+  } else {
+    const int listed = ::dup(folder.Get());
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+      ::close(listed);
+      return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+      if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
   }
-  ::closedir(entries);
   for (const std::string& name : names) {
     Descriptor file(
         ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -366,7 +404,7 @@ std::error_code FileReplacement::State::CreateTemporary() {
 
 std::error_code FileReplacement::State::CreateNamedTemporary() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = directory + "/" + TemporaryName();
+    const std::string name = TemporaryPath(directory, target, attempt);
     file.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (file.Get() < 0) {
       if (errno != EEXIST) return LastError();
@@ -423,7 +461,7 @@ std::error_code FileReplacement::State::LinkInPlace() {
     if (errno != EEXIST || appendOnly) return LastError();
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = directory + "/" + TemporaryName();
+    const std::string name = TemporaryPath(directory, target, attempt);
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temporary = name;
       if (::rename(temporary.c_str(), target.c_str()) != 0) return LastError();
@@ -539,7 +577,7 @@ std::error_code FileReplacement::State::Open(const std::string& path, bool known
   const bool byRename = !s.exists || (old.st_nlink == 1 && !folderRefused &&
                                       !othersFileInStickyFolder && !s.appendOnly);
   if (byRename) {
-    if (!s.appendOnly) RemoveLeftoverTemporaries(s.directory);
+    if (!s.appendOnly) RemoveLeftoverTemporaries(s.directory, s.target);
     if (std::error_code error = s.CreateTemporary()) {
       s.Abandon();
       // The old file may still be written where a new one cannot be made.
