@@ -491,6 +491,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlaceSaveTest,
                                   std::get<1>(info.param).name;
                          });
 
+// A process that holds a lock on path, as a live save holds its temporary's,
+// until it is killed.
+pid_t HoldLock(const std::string& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    (void)!::write(ready[1], locked ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  const bool told = ::read(ready[0], &answer, 1) == 1;
+  ::close(ready[0]);
+  return told && answer == 'y' ? holder : -1;
+}
+
 // A temporary of a save killed between naming it and the rename is removed
 // by the next save in its folder, once nothing holds its lock; names of other
 // making, and other users' files, stay.
@@ -508,22 +528,8 @@ TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
   ASSERT_EQ(::chown(othersLeftover.c_str(), kOtherUid, kOtherGid), 0);
 
   // A writer that holds its temporary's lock, as a live save does.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    const int fd = ::open(leftover.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    (void)!::write(ready[1], locked ? "y" : "n", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char answer = 0;
-  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(answer, 'y');
+  const pid_t writer = HoldLock(leftover);
+  ASSERT_GT(writer, 0);
 
   ASSERT_TRUE(WriteWholeFile(target, kNew.data(), kNew.size()));
   EXPECT_TRUE(fs::exists(leftover)) << "a save still being written is left alone";
@@ -535,26 +541,6 @@ TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
   EXPECT_TRUE(fs::exists(othersLeftover));
   for (const std::string& path : foreign) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_EQ(ReadFileBytes(target), kOld);
-}
-
-// A process that holds a lock on path, as a live save holds its temporary's,
-// until it is killed.
-pid_t HoldLock(const std::string& path) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    (void)!::write(ready[1], locked ? "y" : "n", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char answer = 0;
-  const bool told = ::read(ready[0], &answer, 1) == 1;
-  ::close(ready[0]);
-  return told && answer == 'y' ? holder : -1;
 }
 
 // A folder of many thousands of files is not read on every save: there a

@@ -100,19 +100,20 @@ std::error_code FaultFileSystem::NextCall() {
 
 std::error_code FaultFileSystem::OpenExisting(const std::filesystem::path& path,
                                               std::unique_ptr<DiskFile>& file) {
-  if (std::error_code error = NextCall()) return error;
-  std::unique_ptr<DiskFile> opened;
-  if (std::error_code error = real.OpenExisting(path, opened)) return error;
-  file = std::make_unique<FaultFile>(*this, std::move(opened), true);
-  return {};
+  return Opened(&FileSystem::OpenExisting, path, file, true);
 }
 
 std::error_code FaultFileSystem::CreatePrivate(const std::filesystem::path& path,
                                                std::unique_ptr<DiskFile>& file) {
+  return Opened(&FileSystem::CreatePrivate, path, file, false);
+}
+
+std::error_code FaultFileSystem::Opened(Opener open, const std::filesystem::path& path,
+                                        std::unique_ptr<DiskFile>& file, bool beingSaved) {
   if (std::error_code error = NextCall()) return error;
-  std::unique_ptr<DiskFile> made;
-  if (std::error_code error = real.CreatePrivate(path, made)) return error;
-  file = std::make_unique<FaultFile>(*this, std::move(made), false);
+  std::unique_ptr<DiskFile> opened;
+  if (std::error_code error = (real.*open)(path, opened)) return error;
+  file = std::make_unique<FaultFile>(*this, std::move(opened), beingSaved);
   return {};
 }
 

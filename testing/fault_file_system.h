@@ -57,6 +57,12 @@ class FaultFileSystem : public FileSystem {
   const FileFaults& Faults() const { return faults; }
 
  private:
+  using Opener = std::error_code (FileSystem::*)(const std::filesystem::path&,
+                                                 std::unique_ptr<DiskFile>&);
+  // A file the real file system opened, with the faults put in its way.
+  std::error_code Opened(Opener open, const std::filesystem::path& path,
+                         std::unique_ptr<DiskFile>& file, bool beingSaved);
+
   FileFaults faults;
   std::filesystem::path temporaryFolder;
   FileSystem& real;
