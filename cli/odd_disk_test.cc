@@ -65,6 +65,7 @@ const OddDiskCase kOddDiskCases[] = {
     {"BtrfsSetWithoutRoom", "btrfs", false, 2048, {"set", "@", "gun_1", "--y", "9"}, false},
     {"BtrfsSetWithLittleRoom", "btrfs", false, 3500, {"set", "@", "gun_1", "--y", "9"}, false},
     {"BtrfsSetWithRoom", "btrfs", false, 16384, {"set", "@", "gun_1", "--y", "9"}, true},
+    {"BtrfsImportWithoutRoom", "btrfs", false, 2048, {"import", "@", "@rows"}, false},
     {"SparseImportOnTmpfs", "tmpfs", true, 16, {"import", "@", "@rows"}, false},
     {"SparseImportOnExt4", "ext4", true, 16, {"import", "@", "@rows"}, false},
     {"SparseImportOnExt4WithRoom", "ext4", true, 4096, {"import", "@", "@rows"}, true},

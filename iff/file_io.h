@@ -1,7 +1,8 @@
 // Whole-file transfer: the one place that reads and writes files on disk, for
-// the IFF image and for every other file the project writes. The only
-// platform-specific code of the module. Paths are native: bytes on POSIX,
-// UTF-16 on Windows, passed to the system as they are.
+// the IFF image and for every other file the project writes. With the
+// file-system seam (file_system.h) the only platform-specific code of the
+// module. Paths are native: bytes on POSIX, UTF-16 on Windows, passed to the
+// system as they are.
 #pragma once
 
 #include <chrono>

@@ -136,6 +136,9 @@ InPlaceOutcome WriteInPlace(FileSystem& fileSystem, DiskFile& file,
   // Put back the old content: shared blocks first, which take no room on the
   // copy-on-write file systems where an overwrite does, then the kept bytes;
   // the old length in either case, even when the bytes would not go back.
+  // Cut first: blocks are shared up to the end of a file only, and a tail
+  // that is no whole block can be shared only where it ends both files.
+  (void)file.Truncate(old);
   std::error_code undo = file.CloneFrom(*backup.file);
   if (undo) undo = WriteAll(file, 0, kept.get(), old);
   const std::error_code cut = file.Truncate(old);
