@@ -157,6 +157,6 @@ Status InPlaceStatus(const InPlaceOutcome& outcome) {
   if (outcome.backup.empty()) return Status(Cause::CannotWrite, outcome.error);
   const std::u8string path = outcome.backup.u8string();
   return Status(Cause::CannotWrite, outcome.error,
-                "not saved, and the old content could not be put back: it is in " +
+                "Not saved, and the old content could not be put back: it is in " +
                     std::string(path.begin(), path.end()));
 }
