@@ -103,66 +103,6 @@ std::error_code MayWrite(const std::string& path, const struct stat& status, int
   return {};
 }
 
-std::error_code WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, bytes + done, size - done, offset + off_t(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return LastError();
-    if (put == 0) return SystemError(EIO);
-    done += std::size_t(put);
-  }
-  return {};
-}
-
-std::error_code Sync(int fd) { return ::fsync(fd) == 0 ? std::error_code() : LastError(); }
-
-// The names of a file's extended attributes; empty where it has none or the
-// file system keeps none.
-bool ListAttributes(int fd, const char* path, std::vector<std::string>& names) {
-  names.clear();
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    std::string list(std::size_t(size), '\0');
-    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
-                                : ::listxattr(path, list.data(), list.size());
-    if (got < 0 && errno == ERANGE) continue;  // grew meanwhile
-    if (got < 0) return false;
-    for (std::size_t at = 0; at < std::size_t(got);) {
-      const std::size_t end = list.find('\0', at);
-      if (end == std::string::npos || end >= std::size_t(got)) break;
-      if (end > at) names.push_back(list.substr(at, end - at));
-      at = end + 1;
-    }
-    return true;
-  }
-  return false;
-}
-
-// Gives the file fd exactly the extended attributes the file at path has
-// (ACLs are attributes too). False when any cannot be copied.
-bool CopyAttributes(const std::string& path, int fd) {
-  std::vector<std::string> wanted, present;
-  if (!ListAttributes(-1, path.c_str(), wanted) || !ListAttributes(fd, nullptr, present))
-    return false;
-  // A new file may have inherited a folder's default ACL the old one lacks.
-  for (const std::string& name : present) {
-    bool keep = false;
-    for (const std::string& w : wanted) keep = keep || w == name;
-    if (!keep && ::fremovexattr(fd, name.c_str()) != 0) return false;
-  }
-  for (const std::string& name : wanted) {
-    const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    std::string value(std::size_t(size), '\0');
-    const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    if (got != size || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
-      return false;
-  }
-  return true;
-}
-
 // A short hidden name that a long target name cannot make too long.
 constexpr std::string_view kTemporaryPrefix = ".iff-save-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
@@ -293,13 +233,6 @@ std::error_code CheckSizeLimit(std::size_t size) {
   return {};
 }
 
-// Descriptors in /proc can be linked into a folder: how an unnamed file gets
-// its name.
-bool CanLinkUnnamedFiles() {
-  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-  return can;
-}
-
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
 // Every first touch of a small page costs a fault; a buffer of megabytes
@@ -340,7 +273,7 @@ struct FileReplacement::State {
   std::string target;       // the file itself, links followed
   std::string directory;    // the folder it lies in
   std::string temporary;    // a named temporary file's path, while it exists
-  Descriptor file;          // the temporary file, or the target written in place
+  std::unique_ptr<DiskFile> file;  // the temporary file
   std::unique_ptr<DiskFile> inPlace;  // the target, on the in-place route
   FileSystem* fileSystem = &SystemFileSystem();
   InPlaceOutcome outcome;  // of the in-place write
@@ -354,13 +287,13 @@ struct FileReplacement::State {
 
   // A named temporary this process created and has not yet renamed.
   void RemoveTemporary() {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (!temporary.empty()) fileSystem->Remove(temporary);
     temporary.clear();
   }
   // Gives up the rename route before anything was put in place.
   void Abandon() {
     RemoveTemporary();
-    file.Reset();
+    file.reset();
     route = Route::None;
   }
   std::error_code Prepare(const std::string& path, const void* data, std::size_t count);
@@ -369,7 +302,6 @@ struct FileReplacement::State {
   std::error_code Open(const std::string& path, bool knownSize);
   std::error_code CreateTemporary();
   std::error_code CreateNamedTemporary();
-  bool TakeIdentity(const struct stat& old);
   std::error_code WriteTemporary();
   std::error_code LinkInPlace();
 };
@@ -384,19 +316,13 @@ void Restart(std::unique_ptr<FileReplacement::State>& state) {
 // An empty file in the target's folder that nobody else can open before it
 // replaces the target.
 std::error_code FileReplacement::State::CreateTemporary() {
-  if (CanLinkUnnamedFiles()) {
-    file.Reset(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (file.Get() >= 0) {
-      // Locked before it ever has a name, for the moment between linking it
-      // in and the rename.
-      LockTemporary(file.Get());
-      route = Route::Unnamed;
-      return {};
-    }
-    // Not every file system can make unnamed files: fall back to a named one.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-      return LastError();
+  const std::error_code unnamed = fileSystem->CreateUnnamed(directory, file);
+  if (!unnamed) {
+    route = Route::Unnamed;
+    return {};
   }
+  // Not every file system can make unnamed files: fall back to a named one.
+  if (unnamed != std::errc::not_supported) return unnamed;
   // A named temporary could never be renamed away in an append-only folder.
   if (appendOnly) return SystemError(EPERM);
   return CreateNamedTemporary();
@@ -405,70 +331,38 @@ std::error_code FileReplacement::State::CreateTemporary() {
 std::error_code FileReplacement::State::CreateNamedTemporary() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryPath(directory, target, attempt);
-    file.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.Get() < 0) {
-      if (errno != EEXIST) return LastError();
-      continue;
-    }
-    // Another save's clean-up may take an unlocked temporary for a leftover in
-    // the instant before it is locked: then it is that save's to remove, and
-    // this one takes a new name. Where the file system has no locks, no
-    // clean-up can take it either.
-    const TemporaryLock lock = LockTemporary(file.Get());
-    struct stat opened, named;
-    if (lock != TemporaryLock::HeldElsewhere && ::fstat(file.Get(), &opened) == 0 &&
-        ::stat(name.c_str(), &named) == 0 && SameFile(opened, named)) {
-      temporary = name;
-      route = Route::Named;
-      return {};
-    }
-    file.Reset();
+    const std::error_code error = fileSystem->CreatePrivate(name, file);
+    if (error == std::errc::file_exists) continue;
+    if (error) return error;
+    temporary = name;
+    route = Route::Named;
+    return {};
   }
   return SystemError(EEXIST);
 }
 
-// The old file's owner, group, mode and extended attributes, or a new file's
-// mode, on the temporary; false (errno set) when any of them cannot be given.
-// Done before the content is written, so a refusal costs no writing.
-bool FileReplacement::State::TakeIdentity(const struct stat& old) {
-  const int fd = file.Get();
-  if (!exists) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return ::fchmod(fd, 0666 & ~mask) == 0;
-  }
-  struct stat made;
-  if (::fstat(fd, &made) != 0) return false;
-  // Owner first: a change of owner clears set-id bits that fchmod restores.
-  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-      ::fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  return ::fchmod(fd, old.st_mode & 07777) == 0 && CopyAttributes(target, fd);
-}
-
 std::error_code FileReplacement::State::WriteTemporary() {
-  if (std::error_code error = WriteAllAt(file.Get(), bytes, size, 0)) return error;
-  return Sync(file.Get());
+  if (std::error_code error = WriteAll(*file, 0, bytes, size)) return error;
+  return file->Sync();
 }
 
 // Gives the unnamed temporary file a name and renames that over the target.
 std::error_code FileReplacement::State::LinkInPlace() {
-  const std::string source = "/proc/self/fd/" + std::to_string(file.Get());
-  // A new file gets its name directly; linkat never replaces a name.
+  // A new file gets its name directly; a link never replaces a name.
   if (!exists) {
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return {};
-    if (errno != EEXIST || appendOnly) return LastError();
+    const std::error_code error = fileSystem->Link(*file, target);
+    if (!error) return {};
+    if (error != std::errc::file_exists || appendOnly) return error;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryPath(directory, target, attempt);
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temporary = name;
-      if (::rename(temporary.c_str(), target.c_str()) != 0) return LastError();
-      temporary.clear();
-      return {};
-    }
-    if (errno != EEXIST) return LastError();
+    const std::error_code error = fileSystem->Link(*file, name);
+    if (error == std::errc::file_exists) continue;
+    if (error) return error;
+    temporary = name;
+    if (std::error_code renamed = fileSystem->Rename(temporary, target)) return renamed;
+    temporary.clear();
+    return {};
   }
   return SystemError(EEXIST);
 }
@@ -533,7 +427,7 @@ std::error_code FileReplacement::State::Append(const void* data, std::size_t cou
       s.streamError = SystemError(ENOMEM);
     }
   } else {
-    s.streamError = WriteAllAt(s.file.Get(), from, count, off_t(s.size));
+    s.streamError = WriteAll(*s.file, s.size, from, count);
     s.size += count;
   }
   return s.streamError;
@@ -583,12 +477,13 @@ std::error_code FileReplacement::State::Open(const std::string& path, bool known
       // The old file may still be written where a new one cannot be made.
       if (!s.exists || error.value() == ENOSPC || error.value() == EDQUOT || error.value() == EIO)
         return error;
-    } else if (s.TakeIdentity(old)) {
-      return {};
-    } else {
-      const std::error_code error = LastError();
+    } else if (const std::error_code refused =
+                   s.fileSystem->TakeIdentity(*s.file, s.exists ? s.target : std::string())) {
+      // Done before the content is written, so a refusal costs no writing.
       s.Abandon();
-      if (!s.exists) return error;
+      if (!s.exists) return refused;
+    } else {
+      return {};
     }
   }
   // In place: the file itself must be writable, and readable, since its old
@@ -610,7 +505,7 @@ std::error_code FileReplacement::State::Commit() {
     if (s.route == Route::InPlace) {
       s.bytes = s.held.data();
       s.size = s.held.size();
-    } else if (std::error_code synced = Sync(s.file.Get())) {
+    } else if (std::error_code synced = s.file->Sync()) {
       s.Abandon();
       return synced;
     }
@@ -628,10 +523,8 @@ std::error_code FileReplacement::State::Commit() {
       error = s.LinkInPlace();
       break;
     case Route::Named:
-      if (::rename(s.temporary.c_str(), s.target.c_str()) != 0)
-        error = LastError();
-      else
-        s.temporary.clear();
+      error = s.fileSystem->Rename(s.temporary, s.target);
+      if (!error) s.temporary.clear();
       break;
   }
   if (error) {
@@ -645,8 +538,7 @@ std::error_code FileReplacement::State::Commit() {
     return {};
   }
   // Makes the rename itself durable; the new file is in place either way.
-  Descriptor folder(::open(s.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());
+  (void)s.fileSystem->SyncFolder(s.directory);
   // The descriptor stays open: its lock now guards the file under its name.
   return {};
 }

@@ -1,6 +1,7 @@
-// The file system as the save path sees it: the few operations a write in
-// place needs, behind one small interface, so that the write is told once
-// for every platform and a test can put a failing disk underneath it. The
+// The file system as the save path sees it: the few operations a save needs,
+// by rename or in place, behind one small interface, so that a test can put
+// a failing disk underneath it and the write in place is told once for
+// every platform. The
 // platform's own files implement it (SystemFileSystem); testing/ has one that
 // injects faults. Errors are the platform's, except the few that the
 // callers tell apart, which every platform gives as std::errc values:
@@ -45,9 +46,25 @@ class FileSystem {
   virtual std::error_code OpenExisting(const std::filesystem::path& path,
                                        std::unique_ptr<DiskFile>& file) = 0;
   // A new file that only this user may read, locked against other processes
-  // while it is open; std::errc::file_exists when the name is taken.
+  // while it is open; std::errc::file_exists when the name is taken (also
+  // when another process took the new file's lock first).
   virtual std::error_code CreatePrivate(const std::filesystem::path& path,
                                         std::unique_ptr<DiskFile>& file) = 0;
+  // A new private file in folder that has no name until Link gives it one
+  // (Linux's O_TMPFILE), locked as CreatePrivate's; std::errc::not_supported
+  // where the file system cannot make one.
+  virtual std::error_code CreateUnnamed(const std::filesystem::path& folder,
+                                        std::unique_ptr<DiskFile>& file) = 0;
+  // Names a file CreateUnnamed made; never replaces a name:
+  // std::errc::file_exists when it is taken.
+  virtual std::error_code Link(DiskFile& file, const std::filesystem::path& path) = 0;
+  // Renames from over to, replacing to in one step.
+  virtual std::error_code Rename(const std::filesystem::path& from,
+                                 const std::filesystem::path& to) = 0;
+  // Gives a new file the identity of the file at model (POSIX: owner, group,
+  // mode, extended attributes; Windows: attributes, ACL, creation time), or a
+  // new file's own where model is empty.
+  virtual std::error_code TakeIdentity(DiskFile& file, const std::filesystem::path& model) = 0;
   virtual std::error_code Remove(const std::filesystem::path& path) = 0;
   // Makes the names in a folder durable, where the platform needs that.
   virtual std::error_code SyncFolder(const std::filesystem::path& folder) = 0;
@@ -59,3 +76,8 @@ class FileSystem {
 
 // The platform's own file system.
 FileSystem& SystemFileSystem();
+
+// Writes all of size bytes at offset, through short writes; a write that
+// puts nothing is an I/O error.
+std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const void* bytes,
+                         std::size_t size);

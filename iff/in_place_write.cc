@@ -15,18 +15,6 @@ constexpr std::uint64_t kMaxFileSize = std::numeric_limits<std::int32_t>::max();
 
 std::error_code Errc(std::errc value) { return std::make_error_code(value); }
 
-std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const std::uint8_t* bytes,
-                         std::size_t size) {
-  for (std::size_t done = 0; done < size;) {
-    std::size_t put = 0;
-    if (std::error_code error = file.Write(offset + done, bytes + done, size - done, put))
-      return error;
-    if (put == 0) return Errc(std::errc::io_error);
-    done += put;
-  }
-  return {};
-}
-
 std::error_code ReadAll(DiskFile& file, std::uint8_t* bytes, std::size_t size) {
   for (std::size_t done = 0; done < size;) {
     std::size_t got = 0;
@@ -98,6 +86,19 @@ void Discard(FileSystem& fileSystem, Backup& backup) {
 }
 
 }  // namespace
+
+std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const void* data,
+                         std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (std::size_t done = 0; done < size;) {
+    std::size_t put = 0;
+    if (std::error_code error = file.Write(offset + done, bytes + done, size - done, put))
+      return error;
+    if (put == 0) return Errc(std::errc::io_error);
+    done += put;
+  }
+  return {};
+}
 
 InPlaceOutcome WriteInPlace(FileSystem& fileSystem, DiskFile& file,
                             const std::filesystem::path& folder, const std::uint8_t* bytes,

@@ -76,6 +76,8 @@ class FaultFile : public DiskFile {
     return real->Close();
   }
 
+ DiskFile& Real() { return *real; }
+
  private:
   FaultFileSystem& fileSystem;
   std::unique_ptr<DiskFile> real;
@@ -115,6 +117,36 @@ std::error_code FaultFileSystem::Opened(Opener open, const std::filesystem::path
   if (std::error_code error = (real.*open)(path, opened)) return error;
   file = std::make_unique<FaultFile>(*this, std::move(opened), beingSaved);
   return {};
+}
+
+std::error_code FaultFileSystem::CreateUnnamed(const std::filesystem::path& folder,
+                                               std::unique_ptr<DiskFile>& file) {
+  if (std::error_code error = NextCall()) return error;
+  std::unique_ptr<DiskFile> made;
+  if (std::error_code error = real.CreateUnnamed(folder, made)) return error;
+  file = std::make_unique<FaultFile>(*this, std::move(made), false);
+  return {};
+}
+
+DiskFile& FaultFileSystem::Real(DiskFile& file) {
+  auto* ours = dynamic_cast<FaultFile*>(&file);
+  return ours != nullptr ? ours->Real() : file;
+}
+
+std::error_code FaultFileSystem::Link(DiskFile& file, const std::filesystem::path& path) {
+  if (std::error_code error = NextCall()) return error;
+  return real.Link(Real(file), path);
+}
+
+std::error_code FaultFileSystem::Rename(const std::filesystem::path& from,
+                                        const std::filesystem::path& to) {
+  if (std::error_code error = NextCall()) return error;
+  return real.Rename(from, to);
+}
+
+std::error_code FaultFileSystem::TakeIdentity(DiskFile& file, const std::filesystem::path& model) {
+  if (std::error_code error = NextCall()) return error;
+  return real.TakeIdentity(Real(file), model);
 }
 
 std::error_code FaultFileSystem::Remove(const std::filesystem::path& path) {

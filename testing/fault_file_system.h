@@ -47,6 +47,12 @@ class FaultFileSystem : public FileSystem {
                                std::unique_ptr<DiskFile>& file) override;
   std::error_code CreatePrivate(const std::filesystem::path& path,
                                 std::unique_ptr<DiskFile>& file) override;
+  std::error_code CreateUnnamed(const std::filesystem::path& folder,
+                                std::unique_ptr<DiskFile>& file) override;
+  std::error_code Link(DiskFile& file, const std::filesystem::path& path) override;
+  std::error_code Rename(const std::filesystem::path& from,
+                         const std::filesystem::path& to) override;
+  std::error_code TakeIdentity(DiskFile& file, const std::filesystem::path& model) override;
   std::error_code Remove(const std::filesystem::path& path) override;
   std::error_code SyncFolder(const std::filesystem::path& folder) override;
   std::filesystem::path TemporaryFolder() override;
@@ -59,6 +65,8 @@ class FaultFileSystem : public FileSystem {
  private:
   using Opener = std::error_code (FileSystem::*)(const std::filesystem::path&,
                                                  std::unique_ptr<DiskFile>&);
+  // The real file under one of ours.
+  static DiskFile& Real(DiskFile& file);
   // A file the real file system opened, with the faults put in its way.
   std::error_code Opened(Opener open, const std::filesystem::path& path,
                          std::unique_ptr<DiskFile>& file, bool beingSaved);
