@@ -44,18 +44,6 @@ class Handle {
   HANDLE handle;
 };
 
-std::error_code WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const std::size_t step = size - done < 0x40000000u ? size - done : 0x40000000u;
-    DWORD put = 0;
-    if (!WriteFile(file, bytes + done, DWORD(step), &put, nullptr)) return LastError();
-    if (put == 0) return Error(ERROR_WRITE_FAULT);
-    done += put;
-  }
-  return {};
-}
-
 enum class Route { None, Temporary, InPlace };
 
 }  // namespace
@@ -66,7 +54,7 @@ struct FileReplacement::State {
   bool exists = false;
   std::wstring target;
   std::wstring temporary;
-  Handle file;
+  std::unique_ptr<DiskFile> file;  // the temporary file
   std::unique_ptr<DiskFile> inPlace;  // the target, on the in-place route
   FileSystem* fileSystem = &SystemFileSystem();
   InPlaceOutcome outcome;  // of the in-place write
@@ -84,10 +72,9 @@ struct FileReplacement::State {
   std::error_code Commit();
   std::error_code Open(const std::wstring& path);
   std::error_code FinishTemporary(std::error_code written);
-  std::error_code TakeIdentity();
   void RemoveTemporary() {
-    file.Reset();
-    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    file.reset();
+    if (!temporary.empty()) fileSystem->Remove(temporary);
     temporary.clear();
   }
 };
@@ -142,7 +129,7 @@ std::error_code FileReplacement::State::Prepare(const std::wstring& path, const 
   s.size = count;
   if (std::error_code error = s.Open(path)) return error;
   if (s.route == Route::InPlace) return {};
-  return s.FinishTemporary(WriteAll(s.file.Get(), s.bytes, s.size));
+  return s.FinishTemporary(WriteAll(*s.file, 0, s.bytes, s.size));
 }
 
 std::error_code FileReplacement::State::Append(const void* data, std::size_t count) {
@@ -158,7 +145,8 @@ std::error_code FileReplacement::State::Append(const void* data, std::size_t cou
       s.streamError = Error(ERROR_NOT_ENOUGH_MEMORY);
     }
   } else {
-    s.streamError = WriteAll(s.file.Get(), from, count);
+    s.streamError = WriteAll(*s.file, s.size, from, count);
+    s.size += count;
   }
   return s.streamError;
 }
@@ -167,9 +155,11 @@ std::error_code FileReplacement::State::Append(const void* data, std::size_t cou
 // written's outcome); on failure it is removed.
 std::error_code FileReplacement::State::FinishTemporary(std::error_code written) {
   std::error_code error = written;
-  if (!error) error = TakeIdentity();
-  if (!error && !FlushFileBuffers(file.Get())) error = LastError();
-  if (!error && !file.Close()) error = LastError();
+  // What ReplaceFileW kept of the old file, given to the new one before it
+  // takes the old one's place.
+  if (!error) error = fileSystem->TakeIdentity(*file, exists ? target : std::wstring());
+  if (!error) error = file->Sync();
+  if (!error) error = file->Close();
   if (error) RemoveTemporary();
   return error;
 }
@@ -213,41 +203,17 @@ std::error_code FileReplacement::State::Open(const std::wstring& path) {
 
   const std::size_t slash = s.target.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : s.target.substr(0, slash + 1);
-  for (unsigned attempt = 0; attempt < 100 && !s.file.Valid(); ++attempt) {
+  for (unsigned attempt = 0; attempt < 100 && !s.file; ++attempt) {
     const std::wstring name = folder + L".iff-save-" + std::to_wstring(GetCurrentProcessId()) +
                               L"-" + std::to_wstring(GetTickCount() + attempt) + L".tmp";
-    s.file.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (s.file.Valid())
+    const std::error_code error = s.fileSystem->CreatePrivate(name, s.file);
+    if (!error)
       s.temporary = name;
-    else if (GetLastError() != ERROR_FILE_EXISTS)
-      return LastError();
+    else if (error != std::errc::file_exists)
+      return error;
   }
-  if (!s.file.Valid()) return Error(ERROR_FILE_EXISTS);
+  if (!s.file) return Error(ERROR_FILE_EXISTS);
   s.route = Route::Temporary;
-  return {};
-}
-
-// What ReplaceFileW kept of the old file, given to the new one before it
-// takes the old one's place: attributes, the ACL, the creation time. Best
-// effort, as ReplaceFileW's own merge of them is.
-std::error_code FileReplacement::State::TakeIdentity() {
-  if (!exists) return {};
-  Handle old(CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!old.Valid()) return {};
-  FILETIME created, accessed, written;
-  if (GetFileTime(old.Get(), &created, &accessed, &written))
-    SetFileTime(file.Get(), &created, nullptr, nullptr);
-  DWORD needed = 0;
-  GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-  if (needed > 0) {
-    std::vector<std::uint8_t> security(needed);
-    if (GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, security.data(), needed,
-                         &needed))
-      SetFileSecurityW(temporary.c_str(), DACL_SECURITY_INFORMATION, security.data());
-  }
   return {};
 }
 
@@ -273,20 +239,9 @@ std::error_code FileReplacement::State::Commit() {
     s.inPlace->Close();
     return {};
   }
-  // Attributes last, once nothing more is written: a hidden or system file
-  // stays one. One rename then replaces the old file: its name never stands
-  // empty, as it does for a moment inside ReplaceFileW.
-  if (s.exists) {
-    const DWORD attributes = GetFileAttributesW(s.target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-      SetFileAttributesW(s.temporary.c_str(),
-                         attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
-  }
-  const BOOL moved = MoveFileExW(s.temporary.c_str(), s.target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!moved) {
-    const std::error_code error = LastError();
+  // One rename replaces the old file: its name never stands empty, as it
+  // does for a moment inside ReplaceFileW.
+  if (const std::error_code error = s.fileSystem->Rename(s.temporary, s.target)) {
     s.RemoveTemporary();
     return error;
   }

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "iff/file_io.h"
 #include "iff/file_system.h"
@@ -77,6 +78,7 @@ class WindowsFile : public DiskFile {
     handle = INVALID_HANDLE_VALUE;
     return closed ? std::error_code() : LastError();
   }
+  HANDLE Get() const { return handle; }
 
  private:
   static OVERLAPPED At(std::uint64_t offset) {
@@ -104,9 +106,10 @@ class WindowsFileSystem : public FileSystem {
   }
   std::error_code CreatePrivate(const std::filesystem::path& path,
                                 std::unique_ptr<DiskFile>& file) override {
-    // Shared with nobody while it is open: Windows' own kind of lock.
-    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared with nobody while it is open: Windows' own kind of lock. Its
+    // ACL may be set through the handle (TakeIdentity).
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
@@ -114,6 +117,53 @@ class WindowsFileSystem : public FileSystem {
       return LastError();
     }
     file = std::make_unique<WindowsFile>(handle);
+    return {};
+  }
+  // Windows has no unnamed files.
+  std::error_code CreateUnnamed(const std::filesystem::path&,
+                                std::unique_ptr<DiskFile>&) override {
+    return std::make_error_code(std::errc::not_supported);
+  }
+  std::error_code Link(DiskFile&, const std::filesystem::path&) override {
+    return std::make_error_code(std::errc::not_supported);
+  }
+  // A rename over the old file, which the file system does in one step.
+  std::error_code Rename(const std::filesystem::path& from,
+                         const std::filesystem::path& to) override {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? std::error_code()
+               : LastError();
+  }
+  // What ReplaceFileW keeps: attributes (a hidden or system file stays one),
+  // the ACL, the creation time. Best effort, as ReplaceFileW's own merge of
+  // them is.
+  std::error_code TakeIdentity(DiskFile& file, const std::filesystem::path& model) override {
+    auto* own = dynamic_cast<WindowsFile*>(&file);
+    if (own == nullptr) return std::make_error_code(std::errc::invalid_argument);
+    if (model.empty()) return {};
+    const HANDLE old = CreateFileW(model.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return {};
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(old, FileBasicInfo, &basic, sizeof basic)) {
+      FILE_BASIC_INFO given{};
+      given.CreationTime = basic.CreationTime;
+      given.FileAttributes = basic.FileAttributes &
+                             (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (given.FileAttributes == 0) given.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      SetFileInformationByHandle(own->Get(), FileBasicInfo, &given, sizeof given);
+    }
+    DWORD needed = 0;
+    GetKernelObjectSecurity(old, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed > 0) {
+      std::vector<std::uint8_t> security(needed);
+      if (GetKernelObjectSecurity(old, DACL_SECURITY_INFORMATION, security.data(), needed,
+                                  &needed))
+        SetKernelObjectSecurity(own->Get(), DACL_SECURITY_INFORMATION, security.data());
+    }
+    CloseHandle(old);
     return {};
   }
   std::error_code Remove(const std::filesystem::path& path) override {
