@@ -22,11 +22,11 @@ namespace {
 
 struct OddDiskCase {
   const char* name;
-  const char* fileSystem;  // btrfs, ext4 or tmpfs
-  bool sparse;             // the mesh is a sparse copy with a 256 KiB hole
-  long freeKiB;            // room left on the disk before the edit
+  const char* fileSystem;         // btrfs, ext4 or tmpfs
+  bool sparse;                    // the mesh is a sparse copy with a 256 KiB hole
+  long freeKiB;                   // room left on the disk before the edit
   std::vector<std::string> edit;  // the command; the mesh is inserted after its name
-  bool fits;  // the edit has the room it needs, and lands
+  bool fits;                      // the edit has the room it needs, and lands
 };
 
 void PrintTo(const OddDiskCase& c, std::ostream* os) { *os << c.name; }
@@ -37,8 +37,8 @@ std::string LargeMesh() {
   std::string geometry(3'600'000, '\0');
   std::mt19937 random(7);
   for (char& c : geometry) c = char(random());
-  return mesh_bytes::Form("DETA", mesh_bytes::HardForm(SamplePoints()) +
-                                      mesh_bytes::Chunk("GEOM", geometry));
+  return mesh_bytes::Form(
+      "DETA", mesh_bytes::HardForm(SamplePoints()) + mesh_bytes::Chunk("GEOM", geometry));
 }
 
 // A small mesh with 256 KiB of zeros inside, which a sparse copy stores as a
@@ -108,7 +108,8 @@ TEST_P(OddDiskTest, LeavesTheOldContentWholeOrNamesItsBackup) {
   const std::string root = scratch.Path().string();
   ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
   const std::string mounted = root + "/disk", image = root + "/disk.img";
-  const std::string folder = mounted + "/d", mesh = folder + "/m.iff", alias = folder + "/alias.iff";
+  const std::string folder = mounted + "/d", mesh = folder + "/m.iff",
+                    alias = folder + "/alias.iff";
   ASSERT_EQ(::mkdir(mounted.c_str(), 0755), 0);
   const std::string original = c.sparse ? MeshWithAHole() : LargeMesh();
   WriteFile(root + "/rows.json", ManyRows());
@@ -141,11 +142,10 @@ TEST_P(OddDiskTest, LeavesTheOldContentWholeOrNamesItsBackup) {
         return "skip: no tmpfs mount allowed here";
     } else {
       const std::string mkfs = std::string("mkfs.") + c.fileSystem;
-      if (!Shell("command -v " + mkfs + " >/dev/null"))
-        return "skip: " + mkfs + " is missing";
+      if (!Shell("command -v " + mkfs + " >/dev/null")) return "skip: " + mkfs + " is missing";
       if (!Shell("truncate -s 128M '" + image + "' && " + mkfs + " -q " +
-               (std::string(c.fileSystem) == "btrfs" ? "-f " : "-F -m 0 ") + "'" + image +
-               "' >/dev/null 2>&1"))
+                 (std::string(c.fileSystem) == "btrfs" ? "-f " : "-F -m 0 ") + "'" + image +
+                 "' >/dev/null 2>&1"))
         return "skip: " + mkfs + " failed";
       if (!Shell("mount -o loop '" + image + "' '" + mounted + "' 2>/dev/null"))
         return std::string("skip: the kernel or container allows no loop mount of ") +
@@ -167,25 +167,25 @@ TEST_P(OddDiskTest, LeavesTheOldContentWholeOrNamesItsBackup) {
     return "";
   };
   // The exit status, then what the mesh holds and the message.
-  const std::string said = RunAs(
-      user,
-      [&] {
-        const ToolRun run = RunTool(editOf(mesh), reachable);
-        const std::string now = ReadFile(mesh);
-        const std::string holds = now == original ? "old" : now == edited ? "new" : "mixed";
-        const std::string aliasSame = ReadFile(alias) == now ? "" : " (the alias differs)";
-        // A backup the message names, and what it holds.
-        std::string backup;
-        const std::size_t at = run.err.find("it is in ");
-        if (at != std::string::npos) {
-          const std::string path = run.err.substr(at + 9, run.err.find(':', at) - at - 9);
-          backup = ReadFile(path) == original ? " backup-old" : " backup-wrong";
-          backup += now.size() == original.size() ? "" : " (not cut back)";
-        }
-        ::umount(mounted.c_str());
-        return std::to_string(run.status) + " " + holds + aliasSame + backup + "|" + run.err;
-      },
-      {.beforeIdentity = prepare});
+  const std::string said =
+      RunAs(user,
+            [&] {
+              const ToolRun run = RunTool(editOf(mesh), reachable);
+              const std::string now = ReadFile(mesh);
+              const std::string holds = now == original ? "old" : now == edited ? "new" : "mixed";
+              const std::string aliasSame = ReadFile(alias) == now ? "" : " (the alias differs)";
+              // A backup the message names, and what it holds.
+              std::string backup;
+              const std::size_t at = run.err.find("it is in ");
+              if (at != std::string::npos) {
+                const std::string path = run.err.substr(at + 9, run.err.find(':', at) - at - 9);
+                backup = ReadFile(path) == original ? " backup-old" : " backup-wrong";
+                backup += now.size() == original.size() ? "" : " (not cut back)";
+              }
+              ::umount(mounted.c_str());
+              return std::to_string(run.status) + " " + holds + aliasSame + backup + "|" + run.err;
+            },
+            {.beforeIdentity = prepare});
   if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said.substr(6);
   const std::string outcome = said.substr(0, said.find('|'));
   if (c.fits) {

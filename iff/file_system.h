@@ -79,5 +79,4 @@ FileSystem& SystemFileSystem();
 
 // Writes all of size bytes at offset, through short writes; a write that
 // puts nothing is an I/O error.
-std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const void* bytes,
-                         std::size_t size);
+std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const void* bytes, std::size_t size);

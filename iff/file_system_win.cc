@@ -26,8 +26,10 @@ class WindowsFile : public DiskFile {
     OVERLAPPED at = At(offset);
     DWORD n = 0;
     if (!ReadFile(handle, bytes, Step(size), &n, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) n = 0;
-      else return LastError();
+      if (GetLastError() == ERROR_HANDLE_EOF)
+        n = 0;
+      else
+        return LastError();
     }
     got = n;
     return {};
@@ -120,8 +122,7 @@ class WindowsFileSystem : public FileSystem {
     return {};
   }
   // Windows has no unnamed files.
-  std::error_code CreateUnnamed(const std::filesystem::path&,
-                                std::unique_ptr<DiskFile>&) override {
+  std::error_code CreateUnnamed(const std::filesystem::path&, std::unique_ptr<DiskFile>&) override {
     return std::make_error_code(std::errc::not_supported);
   }
   std::error_code Link(DiskFile&, const std::filesystem::path&) override {
@@ -149,9 +150,9 @@ class WindowsFileSystem : public FileSystem {
     if (GetFileInformationByHandleEx(old, FileBasicInfo, &basic, sizeof basic)) {
       FILE_BASIC_INFO given{};
       given.CreationTime = basic.CreationTime;
-      given.FileAttributes = basic.FileAttributes &
-                             (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      given.FileAttributes =
+          basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
       if (given.FileAttributes == 0) given.FileAttributes = FILE_ATTRIBUTE_NORMAL;
       SetFileInformationByHandle(own->Get(), FileBasicInfo, &given, sizeof given);
     }
@@ -159,8 +160,7 @@ class WindowsFileSystem : public FileSystem {
     GetKernelObjectSecurity(old, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
     if (needed > 0) {
       std::vector<std::uint8_t> security(needed);
-      if (GetKernelObjectSecurity(old, DACL_SECURITY_INFORMATION, security.data(), needed,
-                                  &needed))
+      if (GetKernelObjectSecurity(old, DACL_SECURITY_INFORMATION, security.data(), needed, &needed))
         SetKernelObjectSecurity(own->Get(), DACL_SECURITY_INFORMATION, security.data());
     }
     CloseHandle(old);

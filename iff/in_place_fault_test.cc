@@ -34,8 +34,8 @@ Bytes NewContent(std::size_t size) {
   return fresh;
 }
 
-// One save of a hard-linked a.iff (alias b.iff) through faults, with a
-// stand-in temporary folder "spare".
+// One save of a.iff through faults, with a stand-in temporary folder
+// "spare"; linked (alias b.iff), it is saved in place, else by rename.
 struct Save {
   TempDir dir;
   Status status;
@@ -43,14 +43,18 @@ struct Save {
   std::string folder() const { return dir.File("d"); }
   std::string spare() const { return dir.File("spare"); }
 
-  Save(const Bytes& fresh, const FileFaults& faults) {
+  bool linked;
+
+  Save(const Bytes& fresh, const FileFaults& faults, bool hardLinked = true) : linked(hardLinked) {
     std::filesystem::create_directory(folder());
     std::filesystem::create_directory(spare());
     const std::string a = folder() + "/a.iff", b = folder() + "/b.iff";
     EXPECT_TRUE(WriteFileBytes(a, OldContent()));
-    std::error_code linked;
-    std::filesystem::create_hard_link(a, b, linked);
-    EXPECT_FALSE(linked) << linked.message();
+    if (linked) {
+      std::error_code error;
+      std::filesystem::create_hard_link(a, b, error);
+      EXPECT_FALSE(error) << error.message();
+    }
     FaultFileSystem fileSystem(faults, spare());
     FileReplacement replacement(fileSystem);
     status = replacement.Prepare(a, fresh.data(), fresh.size());
@@ -65,7 +69,8 @@ struct Save {
     const std::size_t at = said.find(marker);
     if (at == std::string::npos) return "";
     const std::size_t end = said.find(": ", at);
-    return said.substr(at + marker.size(), end == std::string::npos ? end : end - at - marker.size());
+    return said.substr(at + marker.size(),
+                       end == std::string::npos ? end : end - at - marker.size());
   }
 
   // Every file in the folder and the spare one beside the two names: each
@@ -87,10 +92,11 @@ struct Save {
 // after success; after failure the old content in both, or a named backup
 // holding it. Nothing else is left beside them, unless the disk refused
 // even the removal (diskGone).
-void ExpectNothingLost(const Save& save, const Bytes& fresh, Expect expect,
-                       bool diskGone = false) {
+void ExpectNothingLost(const Save& save, const Bytes& fresh, Expect expect, bool diskGone = false) {
   const Bytes a = ReadFileBytes(save.folder() + "/a.iff");
-  EXPECT_EQ(a, ReadFileBytes(save.folder() + "/b.iff")) << "the names are one file";
+  if (save.linked) {
+    EXPECT_EQ(a, ReadFileBytes(save.folder() + "/b.iff")) << "the names are one file";
+  }
   const std::string backup = save.NamedBackup();
   const std::vector<std::string> left = save.Backups();
   switch (expect) {
@@ -192,34 +198,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlaceFaultTest, testing::ValuesIn(kFaultCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every call through the seam failing in turn, once (a passing fault) and
-// from then on (a disk gone): before the first byte changes the save fails
-// with the old content whole; later, the old content is put back or the
-// failure names the backup.
+// from then on (a disk gone), in place and by rename: before the first byte
+// changes the save fails with the old content whole; later, the old content
+// is put back or the failure names the backup. By rename, the old file or
+// the new one stands whole.
 TEST(InPlaceFaults, AFaultAtAnyCallLosesNothing) {
-  for (const std::size_t newSize : {std::size_t(1000), kOldSize, std::size_t(5000)}) {
-    const Bytes fresh = NewContent(newSize);
-    const std::size_t calls = Save(fresh, FileFaults{}).calls;
-    ASSERT_GT(calls, 10u);
-    for (const bool everyLaterCall : {false, true}) {
-      for (std::size_t call = 0; call < calls; ++call) {
-        SCOPED_TRACE("size " + std::to_string(newSize) + ", call " + std::to_string(call) +
-                     (everyLaterCall ? " and later" : ""));
-        FileFaults faults;
-        faults.failCall = call;
-        faults.everyLaterCall = everyLaterCall;
-        const Save save(fresh, faults);
-        const Expect expect = save.status              ? Expect::Saved
-                              : save.NamedBackup() != "" ? Expect::BackupNamed
-                                                         : Expect::Old;
-        // A passing fault never keeps the backup: the put-back then works.
-        if (!everyLaterCall) {
-          EXPECT_NE(expect, Expect::BackupNamed);
+  for (const bool linked : {true, false}) {
+    for (const std::size_t newSize : {std::size_t(1000), kOldSize, std::size_t(5000)}) {
+      const Bytes fresh = NewContent(newSize);
+      const std::size_t calls = Save(fresh, FileFaults{}, linked).calls;
+      ASSERT_GT(calls, linked ? 10u : 3u);
+      for (const bool everyLaterCall : {false, true}) {
+        for (std::size_t call = 0; call < calls; ++call) {
+          SCOPED_TRACE(std::string(linked ? "in place" : "by rename") + ", size " +
+                       std::to_string(newSize) + ", call " + std::to_string(call) +
+                       (everyLaterCall ? " and later" : ""));
+          FileFaults faults;
+          faults.failCall = call;
+          faults.everyLaterCall = everyLaterCall;
+          const Save save(fresh, faults, linked);
+          const Expect expect = save.status                ? Expect::Saved
+                                : save.NamedBackup() != "" ? Expect::BackupNamed
+                                                           : Expect::Old;
+          // A passing fault never keeps the backup: the put-back then works.
+          if (!everyLaterCall) {
+            EXPECT_NE(expect, Expect::BackupNamed);
+          }
+          // A passing fault at the backup's removal after a save leaves a copy
+          // of the old content behind, harmless.
+          const bool removalFailed = expect == Expect::Saved && save.Backups().size() == 1 &&
+                                     ReadFileBytes(save.Backups()[0]) == OldContent();
+          ExpectNothingLost(save, fresh, expect, everyLaterCall || removalFailed);
+          if (!linked) {
+            EXPECT_NE(expect, Expect::BackupNamed);
+          }
         }
-        // A passing fault at the backup's removal after a save leaves a copy
-        // of the old content behind, harmless.
-        const bool removalFailed = expect == Expect::Saved && save.Backups().size() == 1 &&
-                                   ReadFileBytes(save.Backups()[0]) == OldContent();
-        ExpectNothingLost(save, fresh, expect, everyLaterCall || removalFailed);
       }
     }
   }

@@ -29,8 +29,9 @@ std::error_code ReadAll(DiskFile& file, std::uint8_t* bytes, std::size_t size) {
 // of leftover temporaries (".tmp") never takes a backup, which after a kill
 // midway may hold the only whole copy of the old content.
 std::filesystem::path BackupName() {
-  static std::mt19937_64 random{std::random_device{}() ^
-                                std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
+  static std::mt19937_64 random{
+      std::random_device{}() ^
+      std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string name = ".iff-save-";
   for (int k = 0; k < 12; ++k) name += kDigits[random() % (sizeof kDigits - 1)];
@@ -87,8 +88,7 @@ void Discard(FileSystem& fileSystem, Backup& backup) {
 
 }  // namespace
 
-std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const void* data,
-                         std::size_t size) {
+std::error_code WriteAll(DiskFile& file, std::uint64_t offset, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   for (std::size_t done = 0; done < size;) {
     std::size_t put = 0;

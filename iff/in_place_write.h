@@ -33,4 +33,3 @@ InPlaceOutcome WriteInPlace(FileSystem& fileSystem, DiskFile& file,
 
 // The outcome as a write's Status; a kept backup is named in its words.
 Status InPlaceStatus(const InPlaceOutcome& outcome);
-

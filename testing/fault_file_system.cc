@@ -76,7 +76,7 @@ class FaultFile : public DiskFile {
     return real->Close();
   }
 
- DiskFile& Real() { return *real; }
+  DiskFile& Real() { return *real; }
 
  private:
   FaultFileSystem& fileSystem;
