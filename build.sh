@@ -58,6 +58,9 @@ TEST_PACKAGES=(
   # a private mime database to type a mesh and an image with.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
+  # The saves' tests on disks where an overwrite needs room: loop-mounted
+  # btrfs and ext4 images (mount sets up the loop device).
+  btrfs-progs e2fsprogs mount
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
