@@ -28,11 +28,25 @@ mesh=$work/ship.iff
   fail "reference run: $(cat "$work/err")"
 [ "$(grep -c '^step ' "$work/reference")" -eq $((steps + 1)) ] || fail "reference has not every step"
 
+# Waits until the session at $1 reports its first step: the start-up (Wine's
+# above all) takes its own time, the kills' moments count from there.
+first_step() {
+  for _ in $(seq 3000); do
+    [ -s "$work/progress" ] && return 0
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.01
+  done
+}
+
 # One whole session, for its length; it closes cleanly and leaves no journal.
+"$@" session "$(native "$mesh")" "$(native "$work/state")" "$steps" >"$work/progress" 2>"$work/err" &
+pid=$!
+first_step "$pid"
 start=$(now_ms)
-"$@" session "$(native "$mesh")" "$(native "$work/state")" "$steps" >"$work/progress" 2>"$work/err" ||
-  fail "session: $(cat "$work/err")"
+# Up to the last step, without the close that follows.
+while kill -0 "$pid" 2>/dev/null && [ "$(tail -n 1 "$work/progress")" != "$steps" ]; do sleep 0.01; done
 length=$(($(now_ms) - start))
+wait "$pid" || fail "session: $(cat "$work/err")"
 [ "$(tail -n 1 "$work/progress")" = "$steps" ] || fail "the session did not finish"
 [ -z "$(find "$work/state" -type f 2>/dev/null)" ] || fail "a clean close left a journal"
 
@@ -42,8 +56,9 @@ for k in $(seq 1 "$kills"); do
   : >"$work/progress"
   "$@" session "$(native "$mesh")" "$(native "$work/state")" "$steps" >"$work/progress" 2>"$work/err" &
   pid=$!
-  # From the start-up to the end, spread over the kills, with a varying
-  # fraction of a millisecond added.
+  first_step "$pid"
+  # From the first step to the end, spread over the kills, with a few
+  # milliseconds more or less.
   delay_ms=$((length * k / (kills + 1) + RANDOM % 7))
   sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
   kill -KILL "$pid" 2>/dev/null || true
