@@ -386,7 +386,9 @@ bool RecoveryJournal::Begin() {
   if (file) return true;
   if (failed || !base || folder.empty()) return false;
   file = makeFile();
-  Status begun = file->Open(journalPath, true);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  Status begun = made ? Status(Cause::CannotWrite, made) : file->Open(journalPath, true);
   if (begun.Why() == Cause::Locked) {
     // Another editor opened this mesh since and journals it: it keeps it.
     file.reset();

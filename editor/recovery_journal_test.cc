@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor/editor_fixture.h"
 #include "editor/fake_view.h"
+#include "editor/kill_session.h"
 #include "testing/scratch_dir.h"
 
 namespace {
@@ -88,21 +88,6 @@ struct Session {
   Editor editor{view};
   std::shared_ptr<Process> process = std::make_shared<Process>();
 };
-
-// A table as its bits: every record's name and twelve floats' patterns.
-std::string Bits(const HardpointTable& table) {
-  std::string bits;
-  for (int i = 0; i < table.Count(); ++i) {
-    bits += ToUtf8(table.NameAt(i)) + ':';
-    for (const float f : table.FileFloatsAt(i)) {
-      std::uint32_t u;
-      std::memcpy(&u, &f, sizeof u);
-      bits += std::to_string(u) + ',';
-    }
-    bits += '\n';
-  }
-  return bits;
-}
 
 struct Command {
   const char* name;
@@ -195,7 +180,7 @@ class RecoveryTest : public ::testing::Test {
       EXPECT_NE(m.kind, MessageKind::Notice) << ToUtf8(m.text);
     }
     s.process->Kill();
-    return Bits(s.editor.Table());
+    return TableBits(s.editor.Table());
   }
   // The next start: loads the mesh, answering the question (if asked) with
   // reply; the table it then has and the messages it showed.
@@ -209,7 +194,7 @@ class RecoveryTest : public ::testing::Test {
     Session s(folder);
     s.view.answerSource = [reply](MessageKind, const std::u16string&) { return reply; };
     s.Load(Mesh());
-    Restart r{Bits(s.editor.Table()), s.view.Messages(), s.editor.HasUnsavedWork(),
+    Restart r{TableBits(s.editor.Table()), s.view.Messages(), s.editor.HasUnsavedWork(),
               std::filesystem::exists(JournalOfMesh())};
     return r;
   }
@@ -253,7 +238,7 @@ TEST_F(RecoveryTest, TheRestoredSessionGoesOnJournalingAndUndoesAsTheLiveOne) {
     for (std::size_t k = 0; k < beforeSave; ++k) kSession[k].run(s);
     RunMenu(s, IDM_UNDO);
     RunMenu(s, IDM_UNDO);
-    live = Bits(s.editor.Table());
+    live = TableBits(s.editor.Table());
   }
   {
     Session s(folder);
@@ -269,7 +254,7 @@ TEST_F(RecoveryTest, TheRestoredSessionGoesOnJournalingAndUndoesAsTheLiveOne) {
     ASSERT_TRUE(s.editor.CanUndo());
     RunMenu(s, IDM_UNDO);
     RunMenu(s, IDM_UNDO);
-    EXPECT_EQ(Bits(s.editor.Table()), live);
+    EXPECT_EQ(TableBits(s.editor.Table()), live);
     s.process->Kill();
   }
   EXPECT_EQ(LoadAgain().table, live);
@@ -286,10 +271,10 @@ TEST_F(RecoveryTest, ATornLastRecordIsTheCommandInProgressAndIsDropped) {
   {
     Session s(folder);
     s.Load(Mesh());
-    tables.push_back(Bits(s.editor.Table()));
+    tables.push_back(TableBits(s.editor.Table()));
     for (std::size_t k = 0; k < count; ++k) {
       kSession[k].run(s);
-      tables.push_back(Bits(s.editor.Table()));
+      tables.push_back(TableBits(s.editor.Table()));
       ends.push_back(std::filesystem::file_size(JournalOfMesh()));
     }
     s.process->Kill();
@@ -337,7 +322,7 @@ TEST_F(RecoveryTest, AKillDuringTheAppendLosesOnlyThatCommand) {
         Session s(folder);
         s.Load(Mesh());
         for (std::size_t j = 0; j < k; ++j) kSession[j].run(s);
-        before = Bits(s.editor.Table());
+        before = TableBits(s.editor.Table());
         s.process->dieInAppend = cut.written;
         kSession[k].run(s);
       }
@@ -424,7 +409,7 @@ TEST_F(RecoveryTest, AForeignOrStaleJournalIsRefusedWithANotice) {
     EXPECT_FALSE(s.editor.HasUnsavedWork());
     EXPECT_FALSE(std::filesystem::exists(JournalOfMesh()));
     if (std::string(c.name) != "TheFileChangedSince") {
-      EXPECT_EQ(Bits(s.editor.Table()), asLoaded);
+      EXPECT_EQ(TableBits(s.editor.Table()), asLoaded);
     }
   }
 }
@@ -478,7 +463,7 @@ TEST_F(RecoveryTest, ALiveSessionsJournalIsLeftToIt) {
   Session first(folder);
   first.Load(Mesh());
   kSession[0].run(first);
-  const std::string live = Bits(first.editor.Table());
+  const std::string live = TableBits(first.editor.Table());
   {
     Session second(folder);
     second.Load(Mesh());

@@ -19,7 +19,7 @@ class LockedFile {
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
 
-  // Opens path, creating it (and its folder) when create says so, and takes
+  // Opens path, creating it (not its folder) when create says so, and takes
   // its lock without waiting. Cause::Locked with
   // FileErrc::LockedByAnotherProcess while another process holds it;
   // Cause::CannotRead with the system's error when it cannot be opened (an

@@ -21,11 +21,6 @@ bool LockedFile::IsOpen() const { return fd >= 0; }
 
 Status LockedFile::Open(const std::filesystem::path& path, bool create) {
   Close();
-  if (create) {
-    std::error_code made;
-    std::filesystem::create_directories(path.parent_path(), made);
-    if (made) return Status(Cause::CannotWrite, made);
-  }
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
   const int opened = ::open(path.c_str(), flags, 0600);
   if (opened < 0) return Status(create ? Cause::CannotWrite : Cause::CannotRead, LastError());

@@ -20,11 +20,6 @@ bool LockedFile::IsOpen() const { return handle != nullptr; }
 
 Status LockedFile::Open(const std::filesystem::path& path, bool create) {
   Close();
-  if (create) {
-    std::error_code made;
-    std::filesystem::create_directories(path.parent_path(), made);
-    if (made) return Status(Cause::CannotWrite, made);
-  }
   HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
