@@ -22,6 +22,9 @@ const std::u16string kDamagedNotice =
     u"The recovery journal of this file is damaged.\nNothing was restored.";
 const std::u16string kForeignNotice =
     u"The recovery journal found for this file belongs to another file.\nNothing was restored.";
+const std::u16string kOtherEditorNotice =
+    u"Another editor is recording its changes to this file.\n"
+    u"Changes made here cannot be recovered after a crash.";
 const std::u16string kStaleNotice =
     u"The file has changed since the unsaved changes were recorded.\nNothing was restored.";
 
@@ -342,7 +345,6 @@ LeftJournal RecoveryJournal::Loaded(const std::u16string& meshPath, const Journa
   if (opened.Why() == Cause::Locked) {
     // Another editor is at work on this mesh and keeps the journal.
     left.kind = LeftJournal::Kind::Live;
-    base.reset();
     return left;
   }
   if (!opened) return left;
@@ -390,9 +392,10 @@ bool RecoveryJournal::Begin() {
   std::filesystem::create_directories(folder, made);
   Status begun = made ? Status(Cause::CannotWrite, made) : file->Open(journalPath, true);
   if (begun.Why() == Cause::Locked) {
-    // Another editor opened this mesh since and journals it: it keeps it.
+    // Another editor journals this mesh: it keeps the journal.
     file.reset();
     failed = true;
+    failure = kOtherEditorNotice;
     return false;
   }
   if (begun) begun = file->Resize(0);

@@ -122,13 +122,14 @@ class RecoveryJournal {
   // goes. The next step begins a new one on base.
   void Discard();
   void Rebase(const JournalHead& base);
-  // Nothing is journaled from here until the next load (another editor's
-  // journal, a file without a stamp).
+  // Nothing is journaled from here until the next load or save (a file
+  // without a stamp).
   void Stop();
 
   // A step that changed the table, written and flushed before it returns.
-  // A journal that cannot be written says so once (the text to show); from
-  // there on nothing is journaled for this mesh.
+  // A journal that cannot be written, or that another running editor holds,
+  // says so once (the text to show); from there on nothing is journaled
+  // until the next load or save.
   std::optional<std::u16string> Record(const JournalStep& step);
 
  private:

@@ -458,7 +458,8 @@ TEST_F(RecoveryTest, NoRemovesTheJournalAndACleanCloseOrASaveLeavesNone) {
 }
 
 // While one editor works on a mesh, another that opens it is not offered the
-// first one's journal and leaves it alone.
+// first one's journal and leaves it alone; its first change says that it
+// cannot be recovered.
 TEST_F(RecoveryTest, ALiveSessionsJournalIsLeftToIt) {
   Session first(folder);
   first.Load(Mesh());
@@ -469,7 +470,10 @@ TEST_F(RecoveryTest, ALiveSessionsJournalIsLeftToIt) {
     second.Load(Mesh());
     EXPECT_EQ(second.view.Messages(), NotAsked());
     kSession[1].run(second);
-    EXPECT_EQ(second.view.Messages().size(), 1u) << "no notice: the other editor journals";
+    kSession[2].run(second);
+    ASSERT_EQ(second.view.Messages().size(), 2u) << "said once";
+    EXPECT_EQ(second.view.Messages()[1].kind, MessageKind::Notice);
+    EXPECT_NE(second.view.Messages()[1].text.find(u"Another editor"), std::u16string::npos);
   }
   ASSERT_TRUE(std::filesystem::exists(JournalOfMesh())) << "the second editor's close kept it";
   first.process->Kill();
