@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "editor/dialog/zun_main_frame.h"
 
 Brevask theApplication;
@@ -13,6 +15,9 @@ bool Brevask::InitInstance() {
   {
     Zun_MainFrame frame;
     frame.SetStartFile(StartFile());
+    // Each command that changes the table is journaled in the user's local
+    // application data, for the next start after a crash.
+    frame.Logic().UseRecoveryFolder(RecoveryFolderWindows(_wgetenv(L"LOCALAPPDATA")));
     SetMainWindow(&frame);
     frame.DoModal(nullptr);
     SetMainWindow(nullptr);

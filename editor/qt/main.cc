@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "editor/qt/command_line.h"
 #include "editor/qt/editor_host.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
   }
   QtUserDialogs dialogs;
   EditorHost host(dialogs);
+  // Each command that changes the table is journaled in the user's state
+  // folder, for the next start after a crash.
+  host.Logic().UseRecoveryFolder(
+      RecoveryFolderLinux(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   if (commandLine.path) {
     // Once the window is up, so that a failure's message has its owner.
     QTimer::singleShot(0, &host.Window(), [&host, pick = FilePickFor(*commandLine.path)] {
