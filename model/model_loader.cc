@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -279,29 +280,29 @@ std::uint32_t IndexAt(const Elements& e, std::size_t i) {
   return v;
 }
 
-// One primitive of a mesh under one node.
-struct Instance {
-  const tinygltf::Primitive* primitive;
-  Mat4 matrix;
-};
-
 std::size_t TrianglesOf(int mode, std::size_t corners) {
   if (mode == TINYGLTF_MODE_TRIANGLES) return corners / 3;
   return corners >= 3 ? corners - 2 : 0;
 }
 
-// Every mesh under the scene's nodes (or, without a scene, under every node
-// no other names as its child; without nodes, every mesh as it is).
-std::optional<ModelError> GltfInstances(const tinygltf::Model& gltf, std::vector<Instance>& out) {
+// Calls visit(primitive, matrix) for every primitive of every mesh under
+// the scene's nodes (or, without a scene, under every node no other names as
+// its child; without nodes, every mesh as it is), until visit fails. Nothing
+// is kept: a few nodes naming a mesh of many primitives need no memory.
+using PrimitiveVisit = std::function<std::optional<ModelError>(const tinygltf::Primitive&, const Mat4&)>;
+
+std::optional<ModelError> ForEachPrimitive(const tinygltf::Model& gltf, const PrimitiveVisit& visit) {
+  std::size_t placed = 0;
   const auto addMesh = [&](int mesh, const Mat4& matrix) -> std::optional<ModelError> {
     if (mesh < 0) return std::nullopt;
-    if (std::size_t(mesh) >= gltf.meshes.size()) return ModelError{"a node names mesh " + std::to_string(mesh) + ", which does not exist"};
+    if (std::size_t(mesh) >= gltf.meshes.size())
+      return ModelError{"a node names mesh " + std::to_string(mesh) + ", which does not exist"};
     for (const tinygltf::Primitive& p : gltf.meshes[std::size_t(mesh)].primitives) {
-      // Bounded as the vertices are, so that a mesh named by many nodes
-      // cannot make the list endless even with nothing in it.
-      if (out.size() >= kMaxModelVertices)
+      // Bounded as the vertices are, so that the walk ends soon even where
+      // each primitive holds nothing.
+      if (++placed > kMaxModelVertices)
         return ModelError{"more than " + LimitText(kMaxModelVertices) + " placed primitives (the limit)", Cause::TooLarge};
-      out.push_back({&p, matrix});
+      if (auto e = visit(p, matrix)) return e;
     }
     return std::nullopt;
   };
@@ -371,16 +372,13 @@ std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, cons
   if (!files.failure.empty()) return ModelError{files.failure, Cause::CannotRead};
   if (!read) return ModelError{FirstLine(error)};
 
-  std::vector<Instance> instances;
-  if (auto e = GltfInstances(gltf, instances)) return e;
   // Counted first, so that nothing is held beyond the limits.
   std::size_t vertices = 0, triangles = 0, otherPrimitives = 0;
-  for (const Instance& instance : instances) {
-    const tinygltf::Primitive& p = *instance.primitive;
+  const auto count = [&](const tinygltf::Primitive& p, const Mat4&) -> std::optional<ModelError> {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
         p.mode != TINYGLTF_MODE_TRIANGLE_FAN) {
       ++otherPrimitives;
-      continue;
+      return std::nullopt;
     }
     const auto position = p.attributes.find("POSITION");
     if (position == p.attributes.end()) return ModelError{"a primitive without positions"};
@@ -398,21 +396,21 @@ std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, cons
     triangles += TrianglesOf(p.mode, corners);
     if (triangles > kMaxModelTriangles) return TooManyTriangles();
     if (vertices > kMaxModelVertices) return TooManyVertices();
-  }
+    return std::nullopt;
+  };
+  if (auto e = ForEachPrimitive(gltf, count)) return e;
   if (triangles == 0 && otherPrimitives > 0)
     return ModelError{"no triangles: " + std::to_string(otherPrimitives) + " primitives of points or lines"};
   if (auto e = builder.Reserve(vertices, triangles)) return e;
 
-  for (const Instance& instance : instances) {
-    const tinygltf::Primitive& p = *instance.primitive;
+  const auto fill = [&](const tinygltf::Primitive& p, const Mat4& m) -> std::optional<ModelError> {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
         p.mode != TINYGLTF_MODE_TRIANGLE_FAN)
-      continue;
+      return std::nullopt;
     Elements positions, indices;
     (void)ReadAccessor(gltf, p.attributes.at("POSITION"), TINYGLTF_TYPE_VEC3, positions);
     const bool indexed = p.indices >= 0;
     if (indexed) (void)ReadAccessor(gltf, p.indices, TINYGLTF_TYPE_SCALAR, indices);
-    const Mat4& m = instance.matrix;
     const std::uint32_t base = builder.VertexCount();
     for (std::size_t v = 0; v < positions.count; ++v) {
       float q[3];
@@ -447,8 +445,9 @@ std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, cons
         return ModelError{"an index past the " + std::to_string(positions.count) + " vertices of its primitive"};
       if (auto e = flip ? builder.AddTriangle(*a, *d, *b) : builder.AddTriangle(*a, *b, *d)) return e;
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
+  };
+  return ForEachPrimitive(gltf, fill);
 }
 
 // ---- OBJ ----
