@@ -35,6 +35,8 @@ struct RayCase {
   V3 normal;
 };
 
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+
 class FirstHitTest : public testing::TestWithParam<RayCase> {};
 
 TEST_P(FirstHitTest, MeetsTheNearestFaceEitherSide) {
@@ -85,6 +87,8 @@ struct PointCase {
   std::optional<V3> normal;  // nullopt where several faces are as near
   bool inside;
 };
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
 
 class NearestTest : public testing::TestWithParam<PointCase> {};
 
@@ -279,6 +283,34 @@ TEST(ModelQueryTest, DegenerateModelsAnswerFinitely) {
         EXPECT_TRUE(Finite(*hit));
       }
     }
+  }
+}
+
+// Triangles each half as far from the origin as the one before: splitting at the
+// middle takes one off per level, so the tree must stop doing that before
+// it grows deeper than its walks can hold.
+TEST(ModelQueryTest, ClusteredModelIsAnsweredEverywhere) {
+  ModelMesh m;
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) {
+    const double x = std::ldexp(1.0, -i / 3), s = x / 8;
+    const auto v = std::uint32_t(m.VertexCount());
+    AddVertex(m, -x, 0, 0);
+    AddVertex(m, -x + s, 0, 0);
+    AddVertex(m, -x, 0, s);
+    AddTriangle(m, v, v + 2, v + 1);  // facing +Y
+  }
+  const ModelQuery query(m);
+  for (int i = 0; i < kCount; i += 7) {
+    const double x = std::ldexp(1.0, -i / 3), s = x / 8;
+    const double above[3] = {-x + s / 4, s, s / 4}, down[3] = {0, -1, 0};
+    const auto hit = query.FirstHit(above, down);
+    ASSERT_TRUE(hit) << i;
+    EXPECT_EQ(hit->point[1], 0) << i;
+    EXPECT_NEAR(hit->distance, s, s * 1e-9) << i;
+    const auto near = query.Nearest(above);
+    ASSERT_TRUE(near) << i;
+    EXPECT_NEAR(near->distance, s, s * 1e-9) << i;
   }
 }
 
