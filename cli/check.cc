@@ -84,21 +84,29 @@ struct Hull {
 std::string DistanceText(double d) { return ToUtf8(FormatValue(float(d))); }
 
 // Where the hardpoint sits against the hull's surface, and which way it
-// points there: off it by more than the distance, or pointing into it
-// (forward against the outward normal of the nearest surface).
+// points there: off it by more than the distance, or pointing into it.
+// Outward is the way from the nearest surface point to the hardpoint
+// (turned round when it lies inside), which is the face's normal in front of
+// a face and stays one answer beyond an edge or a corner, where several
+// faces are as near; on the surface itself it is that face's normal.
 void CheckAgainstHull(const Hull& hull, const Matrix4& t, const std::function<void(std::string)>& warn) {
   const double p[3] = {t.m[3][0], t.m[3][1], t.m[3][2]};
   const std::optional<SurfaceHit> near = hull.query.Nearest(p);
   if (!near) return;
-  if (near->distance > hull.distance) {
-    const bool inside = hull.query.Inside(p);
+  const bool inside = near->distance > 0 && hull.query.Inside(p);
+  if (near->distance > hull.distance)
     warn(DistanceText(near->distance) + (inside ? " inside the hull, under its surface" : " off the hull's surface") +
          " (more than " + DistanceText(hull.distance) + ")");
-  }
+  double outward[3];
+  for (int k = 0; k < 3; ++k)
+    outward[k] = near->distance > 0 ? (inside ? -1 : 1) * (p[k] - near->point[k]) / near->distance : near->normal[k];
   double forward[3];
   ForwardOf(t, ForwardAxis::PlusZ, forward);
-  const double along = forward[0] * near->normal[0] + forward[1] * near->normal[1] + forward[2] * near->normal[2];
-  if (along < 0) warn("its forward axis (+Z) points into the hull");
+  const double length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+  const double along = forward[0] * outward[0] + forward[1] * outward[1] + forward[2] * outward[2];
+  // Along the surface is not into it: a float's rounding of a right angle
+  // must not count.
+  if (along < -1e-6 * length) warn("its forward axis (+Z) points into the hull");
 }
 
 FileReport Check(const std::string& file, Console console, const Hull* hull) {

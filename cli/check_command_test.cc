@@ -188,6 +188,12 @@ const HullCase kHullCases[] = {
     {"PointingIntoTheHull", Facing(0.25f, 1, -0.5f, kForwardDown), {}, {"its forward axis (+Z) points into the hull"}},
     {"AboveAndPointingDown", Facing(0, 3, 0, kForwardDown), {},
      {"2 off the hull's surface (more than 0.05)", "its forward axis (+Z) points into the hull"}},
+    // Beyond an edge, pointing away with a float's rounding of a half turn:
+    // the two faces as near as each other agree that it points out.
+    {"BeyondAnEdgePointingAway", Facing(-1.2f, 0, -4.5f, {-1, 0, 1e-7f, 0, 1, 0, 1e-7f, 0, -1}), {"--up", "z"},
+     {"3.50571 off the hull's surface (more than 0.05)"}},
+    {"BeyondAnEdgePointingAtIt", Facing(-1.2f, 0, -4.5f, {1, 0, 0, 0, 1, 0, 0, 0, 1}), {},
+     {"3.50571 off the hull's surface (more than 0.05)", "its forward axis (+Z) points into the hull"}},
     // The model in centimetres: a cube of 200 cm is the same hull.
     {"Centimetres", At(0, 2, 0), {"--scale", "cm"}, {"1 off the hull's surface (more than 0.05)"}},
     {"GivenScale", At(0, 1, 0.5f), {"--scale", "0.02"}, {}},
