@@ -25,6 +25,12 @@ bool Finite(const SurfaceHit& h) {
   return std::isfinite(h.distance);
 }
 
+void ExpectNear(const double got[3], V3 want, const char* what) {
+  EXPECT_NEAR(got[0], want.x, 1e-9) << what;
+  EXPECT_NEAR(got[1], want.y, 1e-9) << what;
+  EXPECT_NEAR(got[2], want.z, 1e-9) << what;
+}
+
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 struct RayCase {
@@ -47,12 +53,8 @@ TEST_P(FirstHitTest, MeetsTheNearestFaceEitherSide) {
   ASSERT_EQ(hit.has_value(), c.point.has_value());
   if (!hit) return;
   ASSERT_TRUE(Finite(*hit));
-  EXPECT_NEAR(hit->point[0], c.point->x, 1e-9);
-  EXPECT_NEAR(hit->point[1], c.point->y, 1e-9);
-  EXPECT_NEAR(hit->point[2], c.point->z, 1e-9);
-  EXPECT_NEAR(hit->normal[0], c.normal.x, 1e-9);
-  EXPECT_NEAR(hit->normal[1], c.normal.y, 1e-9);
-  EXPECT_NEAR(hit->normal[2], c.normal.z, 1e-9);
+  ExpectNear(hit->point, *c.point, "point");
+  ExpectNear(hit->normal, c.normal, "normal");
   // The distance is along the ray in mesh units, whatever the direction's
   // length.
   const double dx = c.point->x - c.origin.x, dy = c.point->y - c.origin.y, dz = c.point->z - c.origin.z;
@@ -99,13 +101,9 @@ TEST_P(NearestTest, FindsTheClosestSurfacePointAndWhetherItIsInside) {
   const auto near = query.Nearest(p);
   ASSERT_TRUE(near.has_value());
   ASSERT_TRUE(Finite(*near));
-  EXPECT_NEAR(near->point[0], c.nearest.x, 1e-9);
-  EXPECT_NEAR(near->point[1], c.nearest.y, 1e-9);
-  EXPECT_NEAR(near->point[2], c.nearest.z, 1e-9);
+  ExpectNear(near->point, c.nearest, "point");
   if (c.normal) {
-    EXPECT_NEAR(near->normal[0], c.normal->x, 1e-9);
-    EXPECT_NEAR(near->normal[1], c.normal->y, 1e-9);
-    EXPECT_NEAR(near->normal[2], c.normal->z, 1e-9);
+    ExpectNear(near->normal, *c.normal, "normal");
   } else {
     EXPECT_NEAR(Length(near->normal), 1, 1e-9);
   }
