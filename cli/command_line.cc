@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "cli/message_text.h"
+#include "cli/model_options.h"
 #include "cli/view_command.h"
 
 namespace {
@@ -114,11 +115,18 @@ const CommandRow kCommands[] = {
           c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
           AddFormat(c, r, {"table", "json"}, "table (the default) or json (one line a file)");
           c.add_flag("--strict", r.strict, "Exit 1 on warnings too");
+          AddModelOptions(c, r, "Also hold each hardpoint against this hull (glTF, GLB, OBJ or STL)");
+          c.add_option("--distance", r.distance,
+                       "How far off the model's surface a hardpoint may sit (default 0.05 mesh units)")
+              ->option_text("D");
           c.footer(
               "Errors (exit 1): a file that cannot be loaded or saved, NaN or infinite floats,\n"
               "rotations that are not orthonormal within 1e-4, duplicate names.\n"
-              "Warnings (exit 0 unless --strict): empty or untypeable names, reflections.\n"
-              "Example: hardpoints check ships/*.iff");
+              "Warnings (exit 0 unless --strict): empty or untypeable names, reflections; with\n"
+              "--model, a hardpoint more than D off the hull's surface, or whose forward axis\n"
+              "(+Z) points into the hull.\n"
+              "Example: hardpoints check ships/*.iff\n"
+              "Example: hardpoints check ship.iff --model hull.glb --up z --scale cm");
         },
         CheckCommand),
     Row<DiffRequest>(
