@@ -29,6 +29,9 @@ PACKAGES=(
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
   libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
+  # The glTF round trip's test: a real Blender (with its glTF add-on, which
+  # needs numpy) imports, edits and exports the hardpoints' nodes.
+  blender python3-numpy
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
