@@ -35,7 +35,14 @@ for child in list(removed.children):
 objects.remove(removed, do_unlink=True)
 
 bpy.context.view_layer.update()
+hull = objects.get("hull")
 with open(report, "w") as out:
-    json.dump({"moved": [list(row) for row in moved.matrix_world]}, out)
+    json.dump({
+        "moved": [list(row) for row in moved.matrix_world],
+        "hull": None if hull is None or hull.type != "MESH" else {
+            "vertices": len(hull.data.vertices),
+            "corners": [list(hull.matrix_world @ v.co) for v in hull.data.vertices],
+        },
+    }, out)
 
 bpy.ops.export_scene.gltf(filepath=target, export_format="GLB", export_extras=True)

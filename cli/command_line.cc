@@ -212,6 +212,9 @@ const CommandRow kCommands[] = {
               ->option_text("OUT");
           AddFormat(c, r, {"json", "csv", "gltf"},
                     "json, csv or gltf (default: from OUT, else json)");
+          c.add_option("--model", r.model,
+                       "glTF: put this reference hull (.glb, .gltf, .obj, .stl) in too")
+              ->option_text("MODEL");
           AddPlacementOptions(c, r.placement);
           c.add_flag("--buffer-file", r.bufferFile,
                      "glTF: write the buffer to OUT.bin beside OUT.gltf, not inside it");

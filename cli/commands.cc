@@ -105,7 +105,8 @@ int ExportCommand(const ExportRequest& request, Console console) {
                                 "; name it .json, .csv, .glb or .gltf, or give --format");
   }
   if (format == "gltf") return ExportGltf(request, console);
-  if (request.bufferFile) return Usage(console, "--buffer-file is for glTF");
+  if (request.bufferFile || request.model)
+    return Usage(console, "--buffer-file and --model are for glTF");
   MeshFile mesh;
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());

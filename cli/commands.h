@@ -107,6 +107,7 @@ struct PlacementRequest {
 };
 struct ExportRequest : MeshArgument, OutputOption, FormatOption, PlacementRequest {
   bool bufferFile = false;  // glTF: the buffer in OUT.bin beside OUT.gltf
+  std::optional<std::string> model;  // glTF: the reference hull to put in too
 };
 struct ImportRequest : SavedMesh, PlacementRequest {
   std::string table;  // the table file

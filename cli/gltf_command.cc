@@ -10,6 +10,7 @@
 #include "gltf/hardpoint_gltf.h"
 #include "hardpoints/utf.h"
 #include "iff/file_io.h"
+#include "model/model_loader.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int ExportGltf(const ExportRequest& request, Console console) {
   options.container = !toFile || EndsWith(*request.output, ".gltf") ? GltfContainer::Embedded
                                                                       : GltfContainer::Binary;
   std::string sidePath;
+  if (request.model && request.model->empty()) return Usage(console, "--model needs a file name");
   if (request.bufferFile) {
     if (!toFile || !EndsWith(*request.output, ".gltf"))
       return Usage(console, "--buffer-file needs -o OUT.gltf (a .glb holds its buffer)");
@@ -68,6 +70,17 @@ int ExportGltf(const ExportRequest& request, Console console) {
   MeshFile mesh;
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
+  std::optional<LoadedModel> hull;
+  if (request.model) {
+    Result<LoadedModel> loaded = LoadReferenceModel(ArgumentPath(*request.model));
+    // The loader's message names the file.
+    if (!loaded) {
+      Say(console.err, {}, loaded.Error());
+      return kExitFileError;
+    }
+    hull = std::move(*loaded);
+    options.hull = &hull->mesh;
+  }
   const Result<GltfFiles> files = MakeGltf(mesh.Table(), options);
   if (!files) return FileError(console, request.file, files.Error());
   for (int i : files->notFinite)

@@ -9,6 +9,8 @@
 
 #include "cli/tool_fixture.h"
 #include "hardpoints/utf.h"
+#include "model/test_model_files.h"
+#include "model/test_models.h"
 
 namespace {
 
@@ -126,7 +128,8 @@ TEST_F(GltfToolTest, UsageErrors) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"export", ship, "-o", Path("x.glb"), "--buffer-file"},
        "hardpoints: --buffer-file needs -o OUT.gltf (a .glb holds its buffer)\n"},
-      {{"export", ship, "-o", Path("x.json"), "--buffer-file"}, "hardpoints: --buffer-file is for glTF\n"},
+      {{"export", ship, "-o", Path("x.json"), "--buffer-file"},
+       "hardpoints: --buffer-file and --model are for glTF\n"},
       {{"export", ship, "-o", Path("x.glb"), "--scale", "-2"},
        "hardpoints: --scale needs a number above 0, or m, cm or in, not '-2'\n"},
       {{"export", ship, "-o", Path("x.glb"), "--up", "x"},
@@ -160,7 +163,15 @@ TEST_F(GltfToolTest, BlenderRoundTrip) {
   if (blender.empty()) GTEST_SKIP() << "blender is not installed (apt-get install blender python3-numpy)";
   const std::string ship = Ship();
   const HardpointTable before = LoadTable(ship);
-  ASSERT_EQ(RunTool({"export", ship, "-o", Path("ship.glb")}).status, 0);
+  // The hull: a box 10 long, 4 wide, 2 high, as an OBJ from a package.
+  ModelMesh box = test_models::Cube(1);
+  for (std::size_t v = 0; v < box.positions.size(); v += 3) {
+    box.positions[v] *= 2;
+    box.positions[v + 2] *= 5;
+  }
+  WriteFile(Path("hull.obj"), test_models::MakeObj(box));
+  const ToolRun exported = RunTool({"export", ship, "--model", Path("hull.obj"), "-o", Path("ship.glb")});
+  ASSERT_EQ(exported.status, 0) << exported.err;
   // Blender embeds its own Python: a clean environment keeps another
   // interpreter's settings from hiding numpy from it.
   const std::string command = "cd '" + dir + "' && env -i PATH=/usr/bin:/bin HOME='" + dir + "' '" +
@@ -204,6 +215,15 @@ TEST_F(GltfToolTest, BlenderRoundTrip) {
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(moved.m[r][c], sign[c] * sign[r] * blenderAt(from[c], from[r]), 1e-5) << r << c;
     EXPECT_NEAR(moved.m[3][r], sign[r] * blenderAt(from[r], 3), 1e-5) << r;
+  }
+  // The hull came in with its size, upright: Blender's Z is the mesh's Y.
+  const Json& hull = report["hull"];
+  ASSERT_TRUE(hull.is_object()) << report.dump();
+  EXPECT_EQ(hull["vertices"], 8);
+  for (const Json& corner : hull["corners"]) {
+    EXPECT_NEAR(std::abs(corner[0].get<double>()), 2, 1e-6);
+    EXPECT_NEAR(std::abs(corner[1].get<double>()), 5, 1e-6);
+    EXPECT_NEAR(std::abs(corner[2].get<double>()), 1, 1e-6);
   }
   const EditorValues sensor = after.GetValues(8);
   EXPECT_NEAR(sensor.x, 1, 1e-5);
