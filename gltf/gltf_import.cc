@@ -237,11 +237,16 @@ Status CheckBuffers(const Json& document, const Container& container,
   return Done{};
 }
 
+// Above any index a file of kMaxGltfBytes can hold; kept small enough for a
+// size_t of 32 bits.
+constexpr std::uint64_t kLargestIndex = 0x7FFFFFFF;
+
 // One node as the file gives it.
 struct Node {
   std::string name;
   Affine local;
   std::vector<std::size_t> children;
+  std::optional<std::size_t> mesh;
   bool hasMesh = false;
   bool other = false;  // a camera, a light: not an empty
   bool marker = false, hull = false;
@@ -297,27 +302,32 @@ void ReadExtras(const Json& extras, Node& node) {
   node.hull = extras.contains(kExtrasHull);
 }
 
-Result<Node> ReadNode(const Json& item, std::size_t n, std::size_t nodeCount, std::size_t meshCount) {
+// Indices into the file's lists are checked once the whole file is read
+// (ReadTree), as "nodes" may come before the lists they point into.
+Result<Node> ReadNode(const Json& item, std::size_t n) {
   Node node;
   if (!item.is_object()) return Failure{"node " + std::to_string(n) + " is not an object"};
   if (auto name = item.find("name"); name != item.end()) {
     if (!name->is_string()) return Failure{"node " + std::to_string(n) + ": \"name\" is not text"};
     node.name = name->get_ref<const std::string&>();
   }
-  const std::string where = NodeWhere(n, node.name);
+  // Made only for a message: a node read well costs no text.
+  const auto where = [&] { return NodeWhere(n, node.name); };
   if (auto children = item.find("children"); children != item.end()) {
-    if (!children->is_array()) return Failure{where + ": \"children\" is not a list"};
+    if (!children->is_array()) return Failure{where() + ": \"children\" is not a list"};
     node.children.reserve(children->size());
     for (const Json& child : *children) {
-      if (!child.is_number_unsigned() || child.get<std::uint64_t>() >= nodeCount)
-        return Failure{where + ": a child that is not the index of one of the file's " +
-                       std::to_string(nodeCount) + " nodes"};
+      if (!child.is_number_unsigned() || child.get<std::uint64_t>() > kLargestIndex)
+        return Failure{where() + ": a child that is not a node's index"};
       node.children.push_back(std::size_t(child.get<std::uint64_t>()));
     }
   }
-  const auto mesh = IndexField(item, "mesh", meshCount, where, "meshes");
-  if (!mesh) return mesh.AsStatus();
-  node.hasMesh = mesh->has_value();
+  if (auto mesh = item.find("mesh"); mesh != item.end()) {
+    if (!mesh->is_number_unsigned() || mesh->get<std::uint64_t>() > kLargestIndex)
+      return Failure{where() + ": \"mesh\" is not a mesh's index"};
+    node.mesh = std::size_t(mesh->get<std::uint64_t>());
+  }
+  node.hasMesh = node.mesh.has_value();
   node.other = item.contains("camera") || item.contains("skin") ||
                (item.contains("extensions") && item["extensions"].is_object() &&
                 item["extensions"].contains("KHR_lights_punctual"));
@@ -325,22 +335,22 @@ Result<Node> ReadNode(const Json& item, std::size_t n, std::size_t nodeCount, st
   const auto matrix = item.find("matrix");
   const bool trs = item.contains("translation") || item.contains("rotation") || item.contains("scale");
   if (matrix != item.end()) {
-    if (trs) return Failure{where + " has both a \"matrix\" and translation, rotation or scale"};
+    if (trs) return Failure{where() + " has both a \"matrix\" and translation, rotation or scale"};
     double values[16];
-    if (!Numbers(*matrix, 16, values)) return Failure{where + ": \"matrix\" is not 16 numbers"};
+    if (!Numbers(*matrix, 16, values)) return Failure{where() + ": \"matrix\" is not 16 numbers"};
     for (int c = 0; c < 4; ++c)
       for (int r = 0; r < 4; ++r) node.local.a[r][c] = values[c * 4 + r];
   } else if (trs) {
     double t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
     if (item.contains("translation") && !Numbers(item["translation"], 3, t))
-      return Failure{where + ": \"translation\" is not 3 numbers"};
+      return Failure{where() + ": \"translation\" is not 3 numbers"};
     if (item.contains("rotation") && !Numbers(item["rotation"], 4, q))
-      return Failure{where + ": \"rotation\" is not 4 numbers"};
+      return Failure{where() + ": \"rotation\" is not 4 numbers"};
     if (item.contains("scale") && !Numbers(item["scale"], 3, s))
-      return Failure{where + ": \"scale\" is not 3 numbers"};
+      return Failure{where() + ": \"scale\" is not 3 numbers"};
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (!(length > 1e-6) || !std::isfinite(length))
-      return Failure{where + ": its rotation quaternion has no direction (length 0)"};
+      return Failure{where() + ": its rotation quaternion has no direction (length 0)"};
     // Written in float by most packages: made unit again in double.
     const double x = q[0] / length, y = q[1] / length, z = q[2] / length, w = q[3] / length;
     const double rotation[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
@@ -362,17 +372,19 @@ struct NodeTree {
   std::vector<Affine> world;
 };
 
-Result<NodeTree> ReadTree(const Json& document) {
+Result<NodeTree> ReadTree(std::vector<Node> nodes, std::size_t meshCount) {
   NodeTree tree;
-  const Json* nodes = ArrayField(document, "nodes");
-  if (document.contains("nodes") && !nodes) return Failure{"\"nodes\" is not a list"};
-  const std::size_t count = CountOf(nodes);
-  const std::size_t meshCount = CountOf(ArrayField(document, "meshes"));
-  tree.nodes.reserve(count);
+  tree.nodes = std::move(nodes);
+  const std::size_t count = tree.nodes.size();
   for (std::size_t n = 0; n < count; ++n) {
-    Result<Node> node = ReadNode((*nodes)[n], n, count, meshCount);
-    if (!node) return node.AsStatus();
-    tree.nodes.push_back(std::move(*node));
+    const Node& node = tree.nodes[n];
+    for (std::size_t child : node.children)
+      if (child >= count)
+        return Failure{NodeWhere(n, node.name) + ": a child that is not the index of one of the file's " +
+                       std::to_string(count) + " nodes"};
+    if (node.mesh && *node.mesh >= meshCount)
+      return Failure{NodeWhere(n, node.name) + ": \"mesh\" is not the index of one of the file's " +
+                     std::to_string(meshCount) + " meshes"};
   }
   tree.parent.assign(count, -1);
   for (std::size_t n = 0; n < count; ++n) {
@@ -518,9 +530,33 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
                               const GltfImportOptions& options, const SideFileSize& sideFileSize) {
   const Result<Container> container = SplitContainer(bytes);
   if (!container) return container.AsStatus();
+  // Each node is read as soon as its object is complete and then dropped, so
+  // a table's worth of nodes never stands as a JSON tree; the other lists
+  // are small.
+  std::vector<Node> nodes;
+  std::optional<Status> nodeError;
+  bool inNodes = false;
+  const auto take = [&](int depth, Json::parse_event_t event, Json& value) {
+    if (depth == 1 && event == Json::parse_event_t::key) {
+      inNodes = value.get_ref<const std::string&>() == "nodes";
+      return true;
+    }
+    if (!inNodes || depth != 2) return true;
+    if (event != Json::parse_event_t::object_end && event != Json::parse_event_t::array_end &&
+        event != Json::parse_event_t::value)
+      return true;
+    if (!nodeError) {
+      Result<Node> node = ReadNode(value, nodes.size());
+      if (node)
+        nodes.push_back(std::move(*node));
+      else
+        nodeError = node.AsStatus();
+    }
+    return false;
+  };
   Json document;
   try {
-    document = Json::parse(container->json.begin(), container->json.end());
+    document = Json::parse(container->json.begin(), container->json.end(), take);
   } catch (const Json::parse_error& error) {
     std::string what = error.what();
     if (const std::size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
@@ -534,7 +570,9 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
       !(*asset)["version"].is_string() || !(*asset)["version"].get_ref<const std::string&>().starts_with("2."))
     return Failure{"not a glTF 2.0 file (no \"asset\" of version 2.x)"};
   if (Status buffers = CheckBuffers(document, *container, sideFileSize); !buffers) return buffers;
-  Result<NodeTree> read = ReadTree(document);
+  if (document.contains("nodes") && !document["nodes"].is_array()) return Failure{"\"nodes\" is not a list"};
+  if (nodeError) return *nodeError;
+  Result<NodeTree> read = ReadTree(std::move(nodes), CountOf(ArrayField(document, "meshes")));
   if (!read) return read.AsStatus();
   const NodeTree& tree = *read;
   const std::size_t count = tree.nodes.size();
