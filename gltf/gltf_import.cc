@@ -557,7 +557,8 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
   Json document;
   try {
     document = Json::parse(container->json.begin(), container->json.end(), take);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // A syntax error, or a number beyond a double (out_of_range).
     std::string what = error.what();
     if (const std::size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
     return Failure{"not valid JSON: " + what};
@@ -666,6 +667,8 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
       result.warnings.push_back(where + ": its scale (axis lengths " + lengths + ") was removed");
     }
     floats[c] = FileFloatsFromTransform(ToRecord(mesh));
+    if (!std::all_of(floats[c].begin(), floats[c].end(), [](float f) { return std::isfinite(f); }))
+      return Failure{where + ": its transform is beyond what a float holds (3.4e38)"};
   }
 
   // The new table: the records in their order (those no node stands for

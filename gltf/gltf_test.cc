@@ -387,6 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadInputTest,
     ::testing::Values(
         BadCase{"MalformedJson", "{\"asset\": {\"version\": \"2.0\"", "not valid JSON"},
+        BadCase{"NumberTooLarge", Minimal(",\"nodes\":[{\"name\":\"A\",\"translation\":[1e400,0,0]}]"),
+                "not valid JSON: number overflow parsing '1e400'"},
         BadCase{"NotGltf", "{\"hardpoints\": []}", "not a glTF 2.0 file"},
         BadCase{"GlbLongerThanFile", GlbWithLength(4000), "the .glb header says 4000 bytes"},
         BadCase{"BufferShorterThanByteLength",
@@ -418,6 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Minimal(",\"nodes\":[{\"name\":\"big\",\"scale\":[1e300,1e300,1e300],\"children\":[1]},"
                         "{\"name\":\"A\",\"scale\":[1e300,1e300,1e300],\"extras\":{\"hardpoint_name\":\"A\"}}]"),
                 "node 1 \"A\": its transform is not finite"},
+        BadCase{"BeyondFloat", Minimal(",\"nodes\":[{\"name\":\"A\",\"translation\":[1e39,0,0]}]"),
+                "node 0 \"A\": its transform is beyond what a float holds"},
         BadCase{"ShortMatrix", Minimal(",\"nodes\":[{\"name\":\"A\",\"matrix\":[1,0,0]}]"),
                 "node 0 \"A\": \"matrix\" is not 16 numbers"},
         BadCase{"ZeroQuaternion", Minimal(",\"nodes\":[{\"name\":\"A\",\"rotation\":[0,0,0,0]}]"),
