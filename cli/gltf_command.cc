@@ -57,7 +57,7 @@ int ExportGltf(const ExportRequest& request, Console console) {
   // Standard output takes the text form, a terminal or pipe being no place
   // for binary.
   options.container = !toFile || EndsWith(*request.output, ".gltf") ? GltfContainer::Embedded
-                                                                      : GltfContainer::Binary;
+                                                                    : GltfContainer::Binary;
   std::string sidePath;
   if (request.model && request.model->empty()) return Usage(console, "--model needs a file name");
   if (request.bufferFile) {
@@ -88,7 +88,8 @@ int ExportGltf(const ExportRequest& request, Console console) {
         "hardpoint " + std::to_string(i) + " " + Quoted(ToUtf8(mesh.Table().NameAt(i))) +
             ": a float that is not finite, written as 0 (glTF has no NaN or infinity)");
   if (!sidePath.empty()) {
-    if (Status written = WriteWholeFile(ArgumentPath(sidePath), files->side.data(), files->side.size());
+    if (Status written =
+            WriteWholeFile(ArgumentPath(sidePath), files->side.data(), files->side.size());
         !written)
       return FileError(console, sidePath, written.Error());
   }
@@ -119,9 +120,8 @@ int ImportGltfTable(const ImportRequest& request, MeshFile& mesh, std::string_vi
   if (!import) return FileError(console, request.table, import.Error());
   for (const std::string& warning : import->warnings) Say(console.err, request.table, warning);
   // The summary goes to standard output, unless the mesh does.
-  const bool meshToStream =
-      !request.dryRun && (request.output ? *request.output == kStandardStream
-                                         : request.file == kStandardStream);
+  const bool meshToStream = !request.dryRun && (request.output ? *request.output == kStandardStream
+                                                               : request.file == kStandardStream);
   std::ostream& summary = meshToStream ? console.err : console.out;
   if (request.dryRun) {
     PutLines(summary, GltfChangeSummary(*import));

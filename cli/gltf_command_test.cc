@@ -94,10 +94,12 @@ TEST_F(GltfToolTest, NothingIsWrittenOnDryRunOrFailure) {
   WriteFile(Path("scaled.gltf"), document.dump());
   const ToolRun refused = RunTool({"import", ship, Path("scaled.gltf")});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err.find("hardpoints: " + Path("scaled.gltf") + ": node 1 \"GunLeft\" is scaled"), 0u)
+  EXPECT_EQ(
+      refused.err.find("hardpoints: " + Path("scaled.gltf") + ": node 1 \"GunLeft\" is scaled"), 0u)
       << refused.err;
   EXPECT_EQ(ReadFile(ship), original);
-  const ToolRun normalized = RunTool({"import", ship, Path("scaled.gltf"), "--normalize", "-o", Path("n.iff")});
+  const ToolRun normalized =
+      RunTool({"import", ship, Path("scaled.gltf"), "--normalize", "-o", Path("n.iff")});
   EXPECT_EQ(normalized.status, 0) << normalized.err;
   EXPECT_NE(normalized.err.find("node 1 \"GunLeft\": its scale (axis lengths 2, 1, 1) was removed"),
             std::string::npos)
@@ -160,7 +162,8 @@ std::string FindBlender() {
 // exactly those four changes and keeps every other record's bits.
 TEST_F(GltfToolTest, BlenderRoundTrip) {
   const std::string blender = FindBlender();
-  if (blender.empty()) GTEST_SKIP() << "blender is not installed (apt-get install blender python3-numpy)";
+  if (blender.empty())
+    GTEST_SKIP() << "blender is not installed (apt-get install blender python3-numpy)";
   const std::string ship = Ship();
   const HardpointTable before = LoadTable(ship);
   // The hull: a box 10 long, 4 wide, 2 high, as an OBJ from a package.
@@ -170,13 +173,15 @@ TEST_F(GltfToolTest, BlenderRoundTrip) {
     box.positions[v + 2] *= 5;
   }
   WriteFile(Path("hull.obj"), test_models::MakeObj(box));
-  const ToolRun exported = RunTool({"export", ship, "--model", Path("hull.obj"), "-o", Path("ship.glb")});
+  const ToolRun exported =
+      RunTool({"export", ship, "--model", Path("hull.obj"), "-o", Path("ship.glb")});
   ASSERT_EQ(exported.status, 0) << exported.err;
   // Blender embeds its own Python: a clean environment keeps another
   // interpreter's settings from hiding numpy from it.
-  const std::string command = "cd '" + dir + "' && env -i PATH=/usr/bin:/bin HOME='" + dir + "' '" +
-                              blender + "' --background --factory-startup --python '" HARDPOINTS_SOURCE
-                              "/cli/blender_round_trip.py' -- ship.glb back.glb report.json > blender.log 2>&1";
+  const std::string command =
+      "cd '" + dir + "' && env -i PATH=/usr/bin:/bin HOME='" + dir + "' '" + blender +
+      "' --background --factory-startup --python '" HARDPOINTS_SOURCE
+      "/cli/blender_round_trip.py' -- ship.glb back.glb report.json > blender.log 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("blender.log"));
   ASSERT_FALSE(ReadFile(Path("back.glb")).empty()) << ReadFile(Path("blender.log"));
 
@@ -200,13 +205,16 @@ TEST_F(GltfToolTest, BlenderRoundTrip) {
   // Old index -> new: Antenna (6) gone, Sensor last.
   const int kept[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {7, 6}, {8, 7}};
   for (const auto& [old, now] : kept)
-    EXPECT_TRUE(SameBits(after.FileFloatsAt(now), before.FileFloatsAt(old))) << ToUtf8(before.NameAt(old));
+    EXPECT_TRUE(SameBits(after.FileFloatsAt(now), before.FileFloatsAt(old)))
+        << ToUtf8(before.NameAt(old));
   EXPECT_EQ(after.NameAt(3), u"TopTurret");
   EXPECT_EQ(after.NameAt(7), before.NameAt(8));  // Cañón, exact
   EXPECT_EQ(after.NameAt(8), u"Sensor");
   // Blender's Z up to glTF's Y up: glTF (x, y, z) = Blender (x, z, -y).
   const Json report = Json::parse(ReadFile(Path("report.json")));
-  const auto blenderAt = [&](int r, int c) { return report["moved"][std::size_t(r)][std::size_t(c)].get<double>(); };
+  const auto blenderAt = [&](int r, int c) {
+    return report["moved"][std::size_t(r)][std::size_t(c)].get<double>();
+  };
   const int from[3] = {0, 2, 1};
   const double sign[3] = {1, 1, -1};
   const Matrix4& moved = after.TransformAt(0);

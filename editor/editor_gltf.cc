@@ -33,13 +33,15 @@ void Editor::OnExportGltf() {
   if (!pick) return;
   GltfExportOptions options;
   options.parentName = ToUtf8(fileName);
-  options.container = EndsWithGltf(pick->fullPath) ? GltfContainer::Embedded : GltfContainer::Binary;
+  options.container =
+      EndsWithGltf(pick->fullPath) ? GltfContainer::Embedded : GltfContainer::Binary;
   const Result<GltfFiles> files = MakeGltf(*table, options);
   if (!files) {
     view.ShowError(ToUtf16(files.Error()));
     return;
   }
-  const Status written = WriteWholeFile(PathFromUtf16(pick->fullPath), files->main.data(), files->main.size());
+  const Status written =
+      WriteWholeFile(PathFromUtf16(pick->fullPath), files->main.data(), files->main.size());
   if (!written) view.ShowError(pick->fileName + u": " + ToUtf16(written.Error()));
 }
 
@@ -49,9 +51,12 @@ void Editor::OnImportGltf() {
   const std::optional<FilePick> pick = view.PickOpenFile(kGltfOpenFilter);
   if (!pick) return;
   const std::filesystem::path path = PathFromUtf16(pick->fullPath);
-  const auto refuse = [&](const std::string& why) { view.ShowError(pick->fileName + u": " + ToUtf16(why)); };
+  const auto refuse = [&](const std::string& why) {
+    view.ShowError(pick->fileName + u": " + ToUtf16(why));
+  };
   std::error_code error;
-  if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > kMaxGltfBytes)
+  if (const std::uintmax_t size = std::filesystem::file_size(path, error);
+      !error && size > kMaxGltfBytes)
     return refuse("the file is larger than a glTF of hardpoints can be (256 MiB)");
   const Result<FileBytes> bytes = ReadWholeFile(path);
   if (!bytes) return refuse(bytes.AsStatus().Error());
@@ -60,20 +65,22 @@ void Editor::OnImportGltf() {
   const std::filesystem::path folder = path.parent_path();
   const SideFileSize sideFileSize = [&folder](const std::string& uri) -> Result<std::uint64_t> {
     std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(folder / PathFromUtf16(ToUtf16(uri)), sizeError);
+    const std::uintmax_t size =
+        std::filesystem::file_size(folder / PathFromUtf16(ToUtf16(uri)), sizeError);
     if (sizeError) return Result<std::uint64_t>(Cause::CannotRead, sizeError);
     return std::uint64_t(size);
   };
   const Result<GltfImport> import = ImportGltf(
-      std::string_view(reinterpret_cast<const char*>(bytes->bytes.get()), std::size_t(bytes->size)), *table,
-      options, sideFileSize);
+      std::string_view(reinterpret_cast<const char*>(bytes->bytes.get()), std::size_t(bytes->size)),
+      *table, options, sideFileSize);
   if (!import) return refuse(import.Error());
   std::string summary = GltfChangeSummary(*import);
   for (const std::string& warning : import->warnings) summary += warning + "\n";
   if (!import->changes.empty()) {
     std::vector<HardpointRecord> before, after;
     before.reserve(std::size_t(table->Count()));
-    for (int i = 0; i < table->Count(); ++i) before.push_back({table->TransformAt(i), table->NameAt(i)});
+    for (int i = 0; i < table->Count(); ++i)
+      before.push_back({table->TransformAt(i), table->NameAt(i)});
     after.reserve(import->rows.size());
     for (const GltfImport::Row& row : import->rows)
       after.push_back({TransformFromFileFloats(row.floats), row.name});

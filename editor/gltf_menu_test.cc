@@ -16,11 +16,13 @@ class GltfMenuTest : public EditorFixture {
  protected:
   std::vector<FileFloats> Floats() const {
     std::vector<FileFloats> floats;
-    for (int i = 0; i < editor.Table().Count(); ++i) floats.push_back(editor.Table().FileFloatsAt(i));
+    for (int i = 0; i < editor.Table().Count(); ++i)
+      floats.push_back(editor.Table().FileFloatsAt(i));
     return floats;
   }
   static bool Same(const std::vector<FileFloats>& a, const std::vector<FileFloats>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(FileFloats)) == 0;
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(FileFloats)) == 0;
   }
   void Export(const std::string& name) {
     view.ScriptPick(PathPick(name));
@@ -64,9 +66,10 @@ TEST_F(GltfMenuTest, ImportOfAPackagesEditIsOneStep) {
   // The pick, then the changes.
   ASSERT_EQ(view.Messages().size(), 2u);
   EXPECT_EQ(view.Messages()[0].kind, MessageKind::OpenPick);
-  EXPECT_EQ(view.Messages()[1], (LoggedMessage{MessageKind::Notice,
-                                               u"edited.gltf:\nmoved: \"b\" (index 1)\nremoved: \"c\" (was index 2)\n"
-                                               u"added: \"d\" (index 2)\n1 added, 1 removed, 1 moved, 0 renamed\n"}));
+  EXPECT_EQ(view.Messages()[1],
+            (LoggedMessage{MessageKind::Notice,
+                           u"edited.gltf:\nmoved: \"b\" (index 1)\nremoved: \"c\" (was index 2)\n"
+                           u"added: \"d\" (index 2)\n1 added, 1 removed, 1 moved, 0 renamed\n"}));
   EXPECT_EQ(TableNames(), (std::vector<std::u16string>{u"a", u"b", u"d"}));
   EXPECT_EQ(editor.Table().GetValues(1).x, 9.0f);
   EXPECT_EQ(editor.Table().GetValues(2).z, 6.0f);
@@ -90,7 +93,8 @@ TEST_F(GltfMenuTest, UnchangedFileLeavesNoStep) {
   Export("three.glb");
   Import("three.glb");
   EXPECT_EQ(view.Messages().back(),
-            (LoggedMessage{MessageKind::Notice, u"three.glb:\n0 added, 0 removed, 0 moved, 0 renamed\n"}));
+            (LoggedMessage{MessageKind::Notice,
+                           u"three.glb:\n0 added, 0 removed, 0 moved, 0 renamed\n"}));
   EXPECT_FALSE(editor.CanUndo());
   EXPECT_FALSE(editor.HasUnsavedWork());
 }
@@ -98,13 +102,15 @@ TEST_F(GltfMenuTest, UnchangedFileLeavesNoStep) {
 TEST_F(GltfMenuTest, BrokenFileIsNamedAndChangesNothing) {
   LoadThree();
   const std::vector<FileFloats> before = Floats();
-  test_support::WriteFile(dir / "broken.gltf",
-                          "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"name\":\"x\",\"children\":[0]}]}");
+  test_support::WriteFile(
+      dir / "broken.gltf",
+      "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"name\":\"x\",\"children\":[0]}]}");
   view.ClearMessages();
   Import("broken.gltf");
   ASSERT_EQ(view.Messages().size(), 2u);
   EXPECT_EQ(view.Messages()[1],
-            (LoggedMessage{MessageKind::Error, u"broken.gltf: node 0 \"x\" is its own child (a cycle of nodes)"}));
+            (LoggedMessage{MessageKind::Error,
+                           u"broken.gltf: node 0 \"x\" is its own child (a cycle of nodes)"}));
   EXPECT_TRUE(Same(Floats(), before));
   EXPECT_FALSE(editor.CanUndo());
 }

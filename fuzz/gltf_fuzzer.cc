@@ -20,7 +20,9 @@ HardpointTable Table() {
   return table;
 }
 
-bool SameBits(const FileFloats& a, const FileFloats& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+bool SameBits(const FileFloats& a, const FileFloats& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 }  // namespace
 

@@ -42,9 +42,8 @@ void PutString(std::string& out, std::string_view utf8) {
 void PutNumber(std::string& out, double value) {
   char text[32];
   const float single = float(value);
-  const char* end = double(single) == value
-                        ? std::to_chars(text, text + sizeof text, single).ptr
-                        : std::to_chars(text, text + sizeof text, value).ptr;
+  const char* end = double(single) == value ? std::to_chars(text, text + sizeof text, single).ptr
+                                            : std::to_chars(text, text + sizeof text, value).ptr;
   out.append(text, std::size_t(end - text));
 }
 
@@ -128,10 +127,10 @@ struct BufferBuilder {
 
 // An arrow along +Z one unit long: a thin pyramid whose tip is the way the
 // hardpoint points (its forward axis by default).
-const std::vector<float> kMarkerPositions = {0, 0, 1, -0.2f, -0.2f, 0, 0.2f, -0.2f, 0,
-                                             0.2f, 0.2f, 0, -0.2f, 0.2f, 0};
-const std::vector<std::uint32_t> kMarkerTriangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1,
-                                                     1, 4, 3, 1, 3, 2};
+const std::vector<float> kMarkerPositions = {0, 0,    1,    -0.2f, -0.2f, 0,    0.2f, -0.2f,
+                                             0, 0.2f, 0.2f, 0,     -0.2f, 0.2f, 0};
+const std::vector<std::uint32_t> kMarkerTriangles = {0, 1, 2, 0, 2, 3, 0, 3, 4,
+                                                     0, 4, 1, 1, 4, 3, 1, 3, 2};
 
 bool AllFinite(const FileFloats& floats) {
   return std::all_of(floats.begin(), floats.end(), [](float f) { return std::isfinite(f); });

@@ -121,7 +121,8 @@ Status CheckBuffers(const Json& document, const Container& container,
     std::uint64_t has = 0;
     const auto uri = buffer.find("uri");
     if (uri == buffer.end()) {
-      if (b != 0 || !container.bin) return Failure{where + " has no data: no \"uri\" and no .glb BIN chunk"};
+      if (b != 0 || !container.bin)
+        return Failure{where + " has no data: no \"uri\" and no .glb BIN chunk"};
       has = container.bin->size();
     } else if (!uri->is_string()) {
       return Failure{where + ": \"uri\" is not text"};
@@ -129,17 +130,20 @@ Status CheckBuffers(const Json& document, const Container& container,
       const std::string& text = uri->get_ref<const std::string&>();
       if (text.starts_with("data:")) {
         const std::size_t comma = text.find(',');
-        if (comma == std::string::npos || text.substr(0, comma).find(";base64") == std::string::npos)
+        if (comma == std::string::npos ||
+            text.substr(0, comma).find(";base64") == std::string::npos)
           return Failure{where + ": a data URI that is not base64"};
-        const std::optional<std::string> data = FromBase64(std::string_view(text).substr(comma + 1));
+        const std::optional<std::string> data =
+            FromBase64(std::string_view(text).substr(comma + 1));
         if (!data) return Failure{where + ": its data URI is not valid base64"};
         has = data->size();
       } else {
         const std::optional<std::string> name = PercentDecoded(text);
         if (!name || name->empty() || name->find(':') != std::string::npos || (*name)[0] == '/' ||
             (*name)[0] == '\\')
-          return Failure{where + ": " + Shown(text) +
-                         " is not a file beside the glTF (only relative file names and data URIs are read)"};
+          return Failure{
+              where + ": " + Shown(text) +
+              " is not a file beside the glTF (only relative file names and data URIs are read)"};
         const Result<std::uint64_t> size = sideFileSize(*name);
         if (!size) return Failure{where + ": " + Shown(*name) + ": " + size.Error()};
         has = *size;
@@ -188,23 +192,27 @@ Status CheckBuffers(const Json& document, const Container& container,
       return Failure{where + " has no known \"componentType\""};
     const auto shape = accessor.find("type");
     static const std::map<std::string, std::uint64_t> kComponents = {
-        {"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}};
+        {"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4},
+        {"MAT2", 4},   {"MAT3", 9}, {"MAT4", 16}};
     if (shape == accessor.end() || !shape->is_string() ||
         !kComponents.count(shape->get_ref<const std::string&>()))
       return Failure{where + " has no known \"type\""};
     if (!*view) continue;  // all zeros: no bytes to read
-    const std::uint64_t element =
-        kComponentBytes.at(type->get<std::uint64_t>()) * kComponents.at(shape->get_ref<const std::string&>());
+    const std::uint64_t element = kComponentBytes.at(type->get<std::uint64_t>()) *
+                                  kComponents.at(shape->get_ref<const std::string&>());
     std::uint64_t stride = element;
     if (const Json& v = (*views)[**view]; v.contains("byteStride")) {
-      const Result<std::uint64_t> given = CountField(v, "byteStride", "bufferView " + std::to_string(**view), false);
+      const Result<std::uint64_t> given =
+          CountField(v, "byteStride", "bufferView " + std::to_string(**view), false);
       if (!given) return given.AsStatus();
-      if (*given > 252) return Failure{"bufferView " + std::to_string(**view) + ": \"byteStride\" above 252"};
+      if (*given > 252)
+        return Failure{"bufferView " + std::to_string(**view) + ": \"byteStride\" above 252"};
       if (*given) stride = *given;
     }
     // count and stride are below 2^52 and 2^8: the product fits.
     const long double needed = *count == 0 ? 0.0L
-                                           : (long double)(*offset) + (long double)stride * (long double)(*count - 1) +
+                                           : (long double)(*offset) +
+                                                 (long double)stride * (long double)(*count - 1) +
                                                  (long double)element;
     if (needed > (long double)viewLengths[**view])
       return Failure{where + " needs " + std::to_string((unsigned long long)needed) +
@@ -292,7 +300,8 @@ void ReadExtras(const Json& extras, Node& node) {
   if (auto units = extras.find(kExtrasNameUtf16); units != extras.end() && units->is_string()) {
     // Only where it says the same as the UTF-8 name, so an edit of one is not lost to the other.
     const std::optional<std::u16string> exact = FromHexUnits(units->get_ref<const std::string&>());
-    if (exact && node.exactName && ToUtf16(ToUtf8(*exact)) == *node.exactName) node.exactName = exact;
+    if (exact && node.exactName && ToUtf16(ToUtf8(*exact)) == *node.exactName)
+      node.exactName = exact;
   }
   if (auto index = extras.find(kExtrasIndex); index != extras.end() && index->is_number_unsigned())
     node.index = index->get<std::uint64_t>();
@@ -333,7 +342,8 @@ Result<Node> ReadNode(const Json& item, std::size_t n) {
                 item["extensions"].contains("KHR_lights_punctual"));
   node.local = IdentityAffine();
   const auto matrix = item.find("matrix");
-  const bool trs = item.contains("translation") || item.contains("rotation") || item.contains("scale");
+  const bool trs =
+      item.contains("translation") || item.contains("rotation") || item.contains("scale");
   if (matrix != item.end()) {
     if (trs) return Failure{where() + " has both a \"matrix\" and translation, rotation or scale"};
     double values[16];
@@ -353,9 +363,10 @@ Result<Node> ReadNode(const Json& item, std::size_t n) {
       return Failure{where() + ": its rotation quaternion has no direction (length 0)"};
     // Written in float by most packages: made unit again in double.
     const double x = q[0] / length, y = q[1] / length, z = q[2] / length, w = q[3] / length;
-    const double rotation[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
-                                   {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
-                                   {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    const double rotation[3][3] = {
+        {1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+        {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+        {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) node.local.a[r][c] = rotation[r][c] * s[c];
       node.local.a[r][3] = t[r];
@@ -380,7 +391,8 @@ Result<NodeTree> ReadTree(std::vector<Node> nodes, std::size_t meshCount) {
     const Node& node = tree.nodes[n];
     for (std::size_t child : node.children)
       if (child >= count)
-        return Failure{NodeWhere(n, node.name) + ": a child that is not the index of one of the file's " +
+        return Failure{NodeWhere(n, node.name) +
+                       ": a child that is not the index of one of the file's " +
                        std::to_string(count) + " nodes"};
     if (node.mesh && *node.mesh >= meshCount)
       return Failure{NodeWhere(n, node.name) + ": \"mesh\" is not the index of one of the file's " +
@@ -420,9 +432,11 @@ Result<NodeTree> ReadTree(std::vector<Node> nodes, std::size_t meshCount) {
       const std::ptrdiff_t up = tree.parent[*n];
       depth[*n] = up < 0 ? 1 : depth[std::size_t(up)] + 1;
       if (depth[*n] > kMaxNodeDepth)
-        return Failure{NodeWhere(*n, tree.nodes[*n].name) + " is nested " + std::to_string(depth[*n]) +
-                       " deep; at most " + std::to_string(kMaxNodeDepth) + " levels are read"};
-      tree.world[*n] = up < 0 ? tree.nodes[*n].local : Multiply(tree.world[std::size_t(up)], tree.nodes[*n].local);
+        return Failure{NodeWhere(*n, tree.nodes[*n].name) + " is nested " +
+                       std::to_string(depth[*n]) + " deep; at most " +
+                       std::to_string(kMaxNodeDepth) + " levels are read"};
+      tree.world[*n] = up < 0 ? tree.nodes[*n].local
+                              : Multiply(tree.world[std::size_t(up)], tree.nodes[*n].local);
       state[*n] = Done;
     }
   }
@@ -472,12 +486,13 @@ std::optional<Affine> WithoutScale(const Affine& m) {
   Affine x = m;
   for (int step = 0; step < 64; ++step) {
     const double(*a)[4] = x.a;
-    const double cof[3][3] = {{a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2],
-                               a[1][0] * a[2][1] - a[1][1] * a[2][0]},
-                              {a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][0] * a[2][2] - a[0][2] * a[2][0],
-                               a[0][1] * a[2][0] - a[0][0] * a[2][1]},
-                              {a[0][1] * a[1][2] - a[0][2] * a[1][1], a[0][2] * a[1][0] - a[0][0] * a[1][2],
-                               a[0][0] * a[1][1] - a[0][1] * a[1][0]}};
+    const double cof[3][3] = {
+        {a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2],
+         a[1][0] * a[2][1] - a[1][1] * a[2][0]},
+        {a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][0] * a[2][2] - a[0][2] * a[2][0],
+         a[0][1] * a[2][0] - a[0][0] * a[2][1]},
+        {a[0][1] * a[1][2] - a[0][2] * a[1][1], a[0][2] * a[1][0] - a[0][0] * a[1][2],
+         a[0][0] * a[1][1] - a[0][1] * a[1][0]}};
     const double det = a[0][0] * cof[0][0] + a[0][1] * cof[0][1] + a[0][2] * cof[0][2];
     if (!(std::abs(det) > 1e-12) || !std::isfinite(det)) return std::nullopt;
     Affine next = x;
@@ -508,16 +523,19 @@ std::optional<int> ExtrasRecord(const Node& node, const HardpointTable& table,
 
 // Whether a package's name for a node is what it makes of name: the same,
 // cut short to its longest allowed (Blender keeps 63 bytes), or with ".001"
-// and the like after it (Blender's for a name that is taken). A node with no name is one the package names itself (Blender: "Node_"
-// and the node's index).
+// and the like after it (Blender's for a name that is taken). A node with
+// no name is one the package names itself (Blender: "Node_" and the node's
+// index).
 bool PackageFormOf(const std::string& nodeName, const std::string& name) {
   std::string_view shown = nodeName;
   if (shown == name) return true;
   if (name.empty())
     return shown.starts_with("Node_") && shown.size() > 5 &&
            std::all_of(shown.begin() + 5, shown.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (const std::size_t dot = shown.rfind('.'); dot != std::string_view::npos && shown.size() - dot >= 4 &&
-      std::all_of(shown.begin() + std::ptrdiff_t(dot) + 1, shown.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (const std::size_t dot = shown.rfind('.');
+      dot != std::string_view::npos && shown.size() - dot >= 4 &&
+      std::all_of(shown.begin() + std::ptrdiff_t(dot) + 1, shown.end(),
+                  [](char c) { return c >= '0' && c <= '9'; })) {
     shown = shown.substr(0, dot);
     if (shown == name) return true;
   }
@@ -560,7 +578,8 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
   } catch (const Json::exception& error) {
     // A syntax error, or a number beyond a double (out_of_range).
     std::string what = error.what();
-    if (const std::size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+    if (const std::size_t bracket = what.find("] "); bracket != std::string::npos)
+      what = what.substr(bracket + 2);
     return Failure{"not valid JSON: " + what};
   } catch (const std::bad_alloc&) {
     return Failure{"not enough memory to read its JSON"};
@@ -568,10 +587,12 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
   if (!document.is_object()) return Failure{"not a glTF file (its JSON is not an object)"};
   const auto asset = document.find("asset");
   if (asset == document.end() || !asset->is_object() || !asset->contains("version") ||
-      !(*asset)["version"].is_string() || !(*asset)["version"].get_ref<const std::string&>().starts_with("2."))
+      !(*asset)["version"].is_string() ||
+      !(*asset)["version"].get_ref<const std::string&>().starts_with("2."))
     return Failure{"not a glTF 2.0 file (no \"asset\" of version 2.x)"};
   if (Status buffers = CheckBuffers(document, *container, sideFileSize); !buffers) return buffers;
-  if (document.contains("nodes") && !document["nodes"].is_array()) return Failure{"\"nodes\" is not a list"};
+  if (document.contains("nodes") && !document["nodes"].is_array())
+    return Failure{"\"nodes\" is not a list"};
   if (nodeError) return *nodeError;
   Result<NodeTree> read = ReadTree(std::move(nodes), CountOf(ArrayField(document, "meshes")));
   if (!read) return read.AsStatus();
@@ -583,7 +604,8 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
   for (std::size_t n = 0; n < count && !parent; ++n)
     if (tree.parent[n] < 0 && tree.nodes[n].fileTag) parent = n;
   for (std::size_t n = 0; n < count && !parent; ++n)
-    if (tree.parent[n] < 0 && !tree.nodes[n].hasMesh && PackageFormOf(tree.nodes[n].name, options.parentName))
+    if (tree.parent[n] < 0 && !tree.nodes[n].hasMesh &&
+        PackageFormOf(tree.nodes[n].name, options.parentName))
       parent = n;
   // Hardpoints: every node whose extras say it is one, and the empties under
   // the parent (at the top level when there is none), in file order.
@@ -639,9 +661,11 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
     if (!IsFinite(world)) return Failure{where + ": its transform is not finite (NaN or infinity)"};
     if (std::abs(world.a[3][0]) > 1e-9 || std::abs(world.a[3][1]) > 1e-9 ||
         std::abs(world.a[3][2]) > 1e-9 || std::abs(world.a[3][3] - 1) > 1e-9)
-      return Failure{where + ": its matrix is a projection, not a placement (last row not 0, 0, 0, 1)"};
+      return Failure{where +
+                     ": its matrix is a projection, not a placement (last row not 0, 0, 0, 1)"};
     Affine mesh = FromGltf(frame, world);
-    if (!IsFinite(mesh)) return Failure{where + ": its transform is not finite in the mesh's units"};
+    if (!IsFinite(mesh))
+      return Failure{where + ": its transform is not finite in the mesh's units"};
     if (node.exactName && record[c] && PackageFormOf(node.name, ToUtf8(*node.exactName))) {
       names[c] = table.NameAt(*record[c]);
     } else {
@@ -649,20 +673,24 @@ Result<GltfImport> ImportGltf(std::string_view bytes, const HardpointTable& tabl
       // name the package shows, so a copy does not take the name again.
       names[c] = ToUtf16(node.name);
     }
-    if (names[c].find(u'\0') != std::u16string::npos) return Failure{where + ": a NUL character in its name"};
+    if (names[c].find(u'\0') != std::u16string::npos)
+      return Failure{where + ": a NUL character in its name"};
     if (record[c] && SameAsRecord(mesh, ExportableTransform(table, *record[c]))) {
       floats[c] = table.FileFloatsAt(*record[c]);
       continue;
     }
     if (ScaleError(mesh) > kScaleTolerance) {
       char lengths[96];
-      std::snprintf(lengths, sizeof lengths, "%.6g, %.6g, %.6g", ColumnLength(mesh, 0), ColumnLength(mesh, 1),
-                    ColumnLength(mesh, 2));
+      std::snprintf(lengths, sizeof lengths, "%.6g, %.6g, %.6g", ColumnLength(mesh, 0),
+                    ColumnLength(mesh, 1), ColumnLength(mesh, 2));
       if (!options.normalize)
-        return Failure{where + " is scaled or sheared (axis lengths " + lengths +
-                       "): a hardpoint's transform has no scale; set it to 1, or normalize to remove it"};
+        return Failure{
+            where + " is scaled or sheared (axis lengths " + lengths +
+            "): a hardpoint's transform has no scale; set it to 1, or normalize to remove it"};
       const std::optional<Affine> rotation = WithoutScale(mesh);
-      if (!rotation) return Failure{where + " is scaled to nothing (axis lengths " + lengths + "): it has no rotation"};
+      if (!rotation)
+        return Failure{where + " is scaled to nothing (axis lengths " + lengths +
+                       "): it has no rotation"};
       mesh = *rotation;
       result.warnings.push_back(where + ": its scale (axis lengths " + lengths + ") was removed");
     }

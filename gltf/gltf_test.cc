@@ -17,7 +17,9 @@ using Json = nlohmann::json;
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-bool SameBits(const FileFloats& a, const FileFloats& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+bool SameBits(const FileFloats& a, const FileFloats& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 // Records a package meets: turned ones, a reflection, names a package would
 // change (empty, repeated, too long, an unpaired surrogate), and one with a
@@ -92,8 +94,8 @@ class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(PlacementTest, RoundTripKeepsEveryBit) {
   const HardpointTable table = SampleTable();
   for (GltfContainer container : {GltfContainer::Binary, GltfContainer::Embedded}) {
-    const Result<GltfImport> back = Import(Export(table, GetParam().placement, container), table,
-                                           GetParam().placement);
+    const Result<GltfImport> back =
+        Import(Export(table, GetParam().placement, container), table, GetParam().placement);
     ASSERT_TRUE(back) << back.Error();
     EXPECT_EQ(Changes(*back), "");
     ASSERT_EQ(back->rows.size(), std::size_t(table.Count()));
@@ -130,7 +132,8 @@ TEST_P(PlacementTest, MovedNodeComesBackInMeshAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Axes, PlacementTest,
-    ::testing::Values(PlacementCase{"AsIs", {}}, PlacementCase{"ZUp", {ModelUp::Z, ModelMirror::None, 1}},
+    ::testing::Values(PlacementCase{"AsIs", {}},
+                      PlacementCase{"ZUp", {ModelUp::Z, ModelMirror::None, 1}},
                       PlacementCase{"MirrorX", {ModelUp::Y, ModelMirror::X, 1}},
                       PlacementCase{"Centimetres", {ModelUp::Y, ModelMirror::None, 0.01}},
                       PlacementCase{"All", {ModelUp::Z, ModelMirror::Y, 0.0254}}),
@@ -151,7 +154,8 @@ TEST(GltfExportTest, NodesHoldTheFloatsNamesAndIndices) {
     EXPECT_EQ(node["name"], ToUtf8(table.NameAt(i)));
     const Matrix4& m = table.TransformAt(i);
     for (int k = 0; k < 16; ++k)
-      EXPECT_EQ(Bits(node["matrix"][std::size_t(k)].get<float>()), Bits(m.m[k / 4][k % 4])) << i << " " << k;
+      EXPECT_EQ(Bits(node["matrix"][std::size_t(k)].get<float>()), Bits(m.m[k / 4][k % 4]))
+          << i << " " << k;
   }
   // The name UTF-8 cannot hold goes as its code units too.
   EXPECT_EQ(document["nodes"][6]["extras"][kExtrasNameUtf16], "006f00640064d800");
@@ -199,7 +203,7 @@ TEST(GltfImportTest, PackageEditsGiveExactlyTheirChanges) {
   table.AddFromValues(u"D", {0, 0, 0, 0, 0, 0});
   Json document = Json::parse(Export(table));
   NodeOf(document, 0)["matrix"][12] = 1.25;  // moved
-  NodeOf(document, 1)["name"] = "Bee";      // renamed
+  NodeOf(document, 1)["name"] = "Bee";       // renamed
   // D deleted: its node dropped from the parent's children.
   Json& children = document["nodes"][0]["children"];
   for (std::size_t k = 0; k < children.size(); ++k)
@@ -214,9 +218,10 @@ TEST(GltfImportTest, PackageEditsGiveExactlyTheirChanges) {
   EXPECT_EQ(Changes(*back), "moved 0 A;renamed 1 Bee;removed 3 D;added 3 New;");
   EXPECT_TRUE(SameBits(back->rows[2].floats, table.FileFloatsAt(2)));
   EXPECT_EQ(back->rows[0].floats[3], 1.25f);
-  EXPECT_EQ(GltfChangeSummary(*back),
-            "moved: \"A\" (index 0)\nrenamed: \"B\" -> \"Bee\" (index 1)\nremoved: \"D\" (was index 3)\n"
-            "added: \"New\" (index 3)\n1 added, 1 removed, 1 moved, 1 renamed\n");
+  EXPECT_EQ(
+      GltfChangeSummary(*back),
+      "moved: \"A\" (index 0)\nrenamed: \"B\" -> \"Bee\" (index 1)\nremoved: \"D\" (was index 3)\n"
+      "added: \"New\" (index 3)\n1 added, 1 removed, 1 moved, 1 renamed\n");
   // Kept instead of removed.
   const Result<GltfImport> kept = Import(document.dump(), table, {}, false, true);
   ASSERT_TRUE(kept);
@@ -253,10 +258,12 @@ TEST(GltfImportTest, TrsUnderTransformedParentsKeepsBits) {
                             {axes[0][2], axes[1][2], axes[2][2]}};
     double w = std::sqrt(std::max(0.0, 1 + r[0][0] + r[1][1] + r[2][2])) / 2, x, y, z;
     if (w > 0.1) {
-      x = (r[2][1] - r[1][2]) / (4 * w), y = (r[0][2] - r[2][0]) / (4 * w), z = (r[1][0] - r[0][1]) / (4 * w);
+      x = (r[2][1] - r[1][2]) / (4 * w), y = (r[0][2] - r[2][0]) / (4 * w),
+      z = (r[1][0] - r[0][1]) / (4 * w);
     } else {
       x = std::sqrt(std::max(0.0, 1 + r[0][0] - r[1][1] - r[2][2])) / 2;
-      y = (r[0][1] + r[1][0]) / (4 * x), z = (r[0][2] + r[2][0]) / (4 * x), w = (r[2][1] - r[1][2]) / (4 * x);
+      y = (r[0][1] + r[1][0]) / (4 * x), z = (r[0][2] + r[2][0]) / (4 * x),
+      w = (r[2][1] - r[1][2]) / (4 * x);
     }
     node.erase("matrix");
     node["rotation"] = {float(x), float(y), float(z), float(w)};
@@ -266,7 +273,8 @@ TEST(GltfImportTest, TrsUnderTransformedParentsKeepsBits) {
   const Result<GltfImport> back = Import(document.dump(), table);
   ASSERT_TRUE(back) << back.Error();
   EXPECT_EQ(Changes(*back), "");
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(SameBits(back->rows[std::size_t(i)].floats, table.FileFloatsAt(i))) << i;
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(SameBits(back->rows[std::size_t(i)].floats, table.FileFloatsAt(i))) << i;
 }
 
 // Without extras (a package told not to write them), names match.
@@ -280,7 +288,8 @@ TEST(GltfImportTest, WithoutExtrasNamesMatchInOrder) {
   const Result<GltfImport> back = Import(document.dump(), table);
   ASSERT_TRUE(back) << back.Error();
   EXPECT_EQ(Changes(*back), "");
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameBits(back->rows[std::size_t(i)].floats, table.FileFloatsAt(i)));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(SameBits(back->rows[std::size_t(i)].floats, table.FileFloatsAt(i)));
 }
 
 // A package's copy of a node carries the same extras: the node that kept
@@ -321,7 +330,8 @@ TEST_P(ScaleTest, RefusedOrRemoved) {
   node["scale"] = GetParam().scale;
   const Result<GltfImport> refused = Import(document.dump(), table);
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.Error().find("node 1 \"A\" is scaled or sheared"), std::string::npos) << refused.Error();
+  EXPECT_NE(refused.Error().find("node 1 \"A\" is scaled or sheared"), std::string::npos)
+      << refused.Error();
   const Result<GltfImport> normalized = Import(document.dump(), table, {}, true);
   ASSERT_TRUE(normalized) << normalized.Error();
   ASSERT_EQ(normalized->warnings.size(), 1u);
@@ -340,7 +350,8 @@ TEST_P(ScaleTest, RefusedOrRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaleTest,
-                         ::testing::Values(ScaleCase{"Uniform", {2, 2, 2}}, ScaleCase{"OneAxis", {1, 1.5, 1}},
+                         ::testing::Values(ScaleCase{"Uniform", {2, 2, 2}},
+                                           ScaleCase{"OneAxis", {1, 1.5, 1}},
                                            ScaleCase{"Small", {0.999, 0.999, 0.999}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -380,14 +391,16 @@ TEST_P(BadInputTest, RefusedWithAMessageNamingThePart) {
 }
 
 const std::string kBuffer =
-    ",\"buffers\":[{\"byteLength\":8,\"uri\":\"data:application/octet-stream;base64,AAAAAAAAAAA=\"}],"
+    ",\"buffers\":[{\"byteLength\":8,\"uri\":\"data:application/"
+    "octet-stream;base64,AAAAAAAAAAA=\"}],"
     "\"bufferViews\":[{\"buffer\":0,\"byteLength\":8}]";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInputTest,
     ::testing::Values(
         BadCase{"MalformedJson", "{\"asset\": {\"version\": \"2.0\"", "not valid JSON"},
-        BadCase{"NumberTooLarge", Minimal(",\"nodes\":[{\"name\":\"A\",\"translation\":[1e400,0,0]}]"),
+        BadCase{"NumberTooLarge",
+                Minimal(",\"nodes\":[{\"name\":\"A\",\"translation\":[1e400,0,0]}]"),
                 "not valid JSON: number overflow parsing '1e400'"},
         BadCase{"NotGltf", "{\"hardpoints\": []}", "not a glTF 2.0 file"},
         BadCase{"GlbLongerThanFile", GlbWithLength(4000), "the .glb header says 4000 bytes"},
@@ -406,8 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
                 Minimal(kBuffer + ",\"accessors\":[{\"bufferView\":0,\"componentType\":5126,"
                                   "\"count\":18446744073709551615,\"type\":\"VEC3\"}]"),
                 "accessor 0: \"count\" is not a size a file can have"},
-        BadCase{"Cycle", Minimal(",\"nodes\":[{\"name\":\"a\",\"children\":[1]},{\"name\":\"b\",\"children\":[0]}]"),
-                "(a cycle of nodes)"},
+        BadCase{
+            "Cycle",
+            Minimal(
+                ",\"nodes\":[{\"name\":\"a\",\"children\":[1]},{\"name\":\"b\",\"children\":[0]}]"),
+            "(a cycle of nodes)"},
         BadCase{"OwnChild", Minimal(",\"nodes\":[{\"name\":\"a\",\"children\":[0]}]"),
                 "node 0 \"a\" is its own child"},
         BadCase{"TwoParents",
@@ -416,20 +432,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ChildOutOfRange", Minimal(",\"nodes\":[{\"name\":\"a\",\"children\":[7]}]"),
                 "node 0 \"a\": a child that is not the index"},
         BadCase{"ThousandDeep", DeepTree(1000), "node 128 \"n128\" is nested 129 deep"},
-        BadCase{"InfiniteTransform",
-                Minimal(",\"nodes\":[{\"name\":\"big\",\"scale\":[1e300,1e300,1e300],\"children\":[1]},"
-                        "{\"name\":\"A\",\"scale\":[1e300,1e300,1e300],\"extras\":{\"hardpoint_name\":\"A\"}}]"),
-                "node 1 \"A\": its transform is not finite"},
+        BadCase{
+            "InfiniteTransform",
+            Minimal(",\"nodes\":[{\"name\":\"big\",\"scale\":[1e300,1e300,1e300],\"children\":[1]},"
+                    "{\"name\":\"A\",\"scale\":[1e300,1e300,1e300],\"extras\":{\"hardpoint_name\":"
+                    "\"A\"}}]"),
+            "node 1 \"A\": its transform is not finite"},
         BadCase{"BeyondFloat", Minimal(",\"nodes\":[{\"name\":\"A\",\"translation\":[1e39,0,0]}]"),
                 "node 0 \"A\": its transform is beyond what a float holds"},
         BadCase{"ShortMatrix", Minimal(",\"nodes\":[{\"name\":\"A\",\"matrix\":[1,0,0]}]"),
                 "node 0 \"A\": \"matrix\" is not 16 numbers"},
         BadCase{"ZeroQuaternion", Minimal(",\"nodes\":[{\"name\":\"A\",\"rotation\":[0,0,0,0]}]"),
                 "node 0 \"A\": its rotation quaternion has no direction"},
-        BadCase{"Projection",
-                Minimal(",\"nodes\":[{\"name\":\"A\",\"matrix\":[1,0,0,0.5,0,1,0,0,0,0,1,0,0,0,0,1]}]"),
-                "node 0 \"A\": its matrix is a projection"},
-        BadCase{"SideFileFromNowhere", Minimal(",\"buffers\":[{\"byteLength\":4,\"uri\":\"/etc/passwd\"}]"),
+        BadCase{
+            "Projection",
+            Minimal(",\"nodes\":[{\"name\":\"A\",\"matrix\":[1,0,0,0.5,0,1,0,0,0,0,1,0,0,0,0,1]}]"),
+            "node 0 \"A\": its matrix is a projection"},
+        BadCase{"SideFileFromNowhere",
+                Minimal(",\"buffers\":[{\"byteLength\":4,\"uri\":\"/etc/passwd\"}]"),
                 "is not a file beside the glTF"}),
     [](const auto& info) { return std::string(info.param.name); });
 

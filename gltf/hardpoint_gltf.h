@@ -16,24 +16,27 @@
 #include "hardpoints/hardpoint_table.h"
 #include "model/model_mesh.h"
 
-// The extras keys this module writes and reads.
-inline constexpr const char* kExtrasName = "hardpoint_name";         // the exact name, UTF-8
-inline constexpr const char* kExtrasNameUtf16 = "hardpoint_name_utf16";  // hex code units, when UTF-8 can't hold it
-inline constexpr const char* kExtrasIndex = "hardpoint_index";       // the record's index
-inline constexpr const char* kExtrasFile = "hardpoint_file";         // on the parent: the mesh's name
-inline constexpr const char* kExtrasMarker = "hardpoint_marker";     // a marker shape, never a hardpoint
-inline constexpr const char* kExtrasHull = "hardpoint_hull";         // the reference hull
+// The extras keys this module writes and reads: on a hardpoint's node its
+// exact name (UTF-8; also as hex UTF-16 code units when UTF-8 can't hold
+// it) and its record's index; on the parent the mesh's name; on the marker
+// shapes and the reference hull a tag that says they are no hardpoints.
+inline constexpr const char* kExtrasName = "hardpoint_name";
+inline constexpr const char* kExtrasNameUtf16 = "hardpoint_name_utf16";
+inline constexpr const char* kExtrasIndex = "hardpoint_index";
+inline constexpr const char* kExtrasFile = "hardpoint_file";
+inline constexpr const char* kExtrasMarker = "hardpoint_marker";
+inline constexpr const char* kExtrasHull = "hardpoint_hull";
 
 // How the file's bytes are laid out: one .glb, a .gltf with its buffer in a
 // data URI, or a .gltf and a side file holding the buffer.
 enum class GltfContainer { Binary, Embedded, SideFile };
 
 struct GltfExportOptions {
-  std::string parentName;       // the mesh file's name
-  ModelPlacement placement;     // the reference model's axes: glTF is its axes, Y up
+  std::string parentName;           // the mesh file's name
+  ModelPlacement placement;         // the reference model's axes: glTF is its axes, Y up
   const ModelMesh* hull = nullptr;  // in the model's own axes, or none
   GltfContainer container = GltfContainer::Binary;
-  std::string sideFileUri;      // SideFile: the buffer's file name, beside the .gltf
+  std::string sideFileUri;  // SideFile: the buffer's file name, beside the .gltf
 };
 
 struct GltfFiles {
@@ -65,9 +68,9 @@ struct GltfImportOptions {
 struct GltfChange {
   enum Kind { Added, Removed, Moved, Renamed };
   Kind kind;
-  int index;              // in the new table; Removed: in the old one
-  std::u16string name;    // the record's (new) name
-  std::u16string oldName; // Renamed: the name it had
+  int index;               // in the new table; Removed: in the old one
+  std::u16string name;     // the record's (new) name
+  std::u16string oldName;  // Renamed: the name it had
 };
 
 struct GltfImport {
