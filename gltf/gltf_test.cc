@@ -180,6 +180,49 @@ TEST(GltfExportTest, NotFiniteFloatsAreNamedAndWrittenAsZero) {
   EXPECT_TRUE(SameBits(back->rows[0].floats, table.FileFloatsAt(0)));
 }
 
+// The hull goes in turned Y up, its positions otherwise as the model has
+// them, and import never takes it for a hardpoint.
+TEST(GltfExportTest, HullIsTurnedUpAndNotReadBack) {
+  ModelMesh hull;
+  hull.positions = {1, 2, 3, -4, 5, -6, 7, -8, 9};
+  hull.triangles = {0, 1, 2};
+  HardpointTable table;
+  table.AddFromValues(u"A", {1, 2, 3, 0, 0, 0});
+  const struct {
+    ModelUp up;
+    std::vector<float> expected;
+  } cases[] = {{ModelUp::Y, {1, 2, 3, -4, 5, -6, 7, -8, 9}},
+               // The model's Z is up: glTF's Y; the model's Y runs against glTF's Z.
+               {ModelUp::Z, {1, 3, -2, -4, -6, -5, 7, 9, 8}}};
+  for (const auto& c : cases) {
+    GltfExportOptions options;
+    options.parentName = "ship.iff";
+    options.placement.up = c.up;
+    options.placement.scale = 0.01;  // the hull's positions are never scaled
+    options.container = GltfContainer::Embedded;
+    options.hull = &hull;
+    const Result<GltfFiles> files = MakeGltf(table, options);
+    ASSERT_TRUE(files);
+    const Json document = Json::parse(files->main);
+    const Json& node = document["nodes"].back();
+    EXPECT_EQ(node["name"], "hull");
+    EXPECT_EQ(document["scenes"][0]["nodes"], Json::array({0, document["nodes"].size() - 1}));
+    const Json& primitive = document["meshes"][node["mesh"].get<std::size_t>()]["primitives"][0];
+    const Json& accessor =
+        document["accessors"][primitive["attributes"]["POSITION"].get<std::size_t>()];
+    const Json& view = document["bufferViews"][accessor["bufferView"].get<std::size_t>()];
+    const std::string uri = document["buffers"][0]["uri"];
+    const std::optional<std::string> bytes = gltf_detail::FromBase64(uri.substr(uri.find(',') + 1));
+    ASSERT_TRUE(bytes);
+    std::vector<float> positions(9);
+    std::memcpy(positions.data(), bytes->data() + view.value("byteOffset", 0), 36);
+    EXPECT_EQ(positions, c.expected);
+    const Result<GltfImport> back = Import(files->main, table, options.placement);
+    ASSERT_TRUE(back) << back.Error();
+    EXPECT_EQ(Changes(*back), "");
+  }
+}
+
 TEST(GltfExportTest, GlbLayout) {
   const std::string glb = Export(SampleTable(), {}, GltfContainer::Binary);
   ASSERT_GE(glb.size(), 28u);
