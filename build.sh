@@ -61,6 +61,9 @@ TEST_PACKAGES=(
   # The saves' tests on disks where an overwrite needs room: loop-mounted
   # btrfs and ext4 images (mount sets up the loop device).
   btrfs-progs e2fsprogs mount
+  # The glTF round trip's test: a real Blender (with its glTF add-on, which
+  # needs numpy) imports, edits and exports the hardpoints' nodes.
+  blender python3-numpy
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14

@@ -131,6 +131,47 @@ BENCHMARK(BM_ListTable)->Apply(Sizes);
 BENCHMARK(BM_ListCsv)->Apply(Sizes);
 BENCHMARK(BM_ListJson)->Apply(Sizes);
 
+// Export and import of the table as JSON, the yardstick, and as glTF (twice
+// the nodes: each record's and its marker's).
+void Export(benchmark::State& state, const char* format, const char* extension) {
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(0)));
+  ExportRequest request;
+  request.file = mesh.path;
+  request.format = format;
+  request.output = mesh.path + extension;
+  RunCommand(state, ExportCommand, request);
+}
+void BM_ExportJson(benchmark::State& state) { Export(state, "json", ".json"); }
+void BM_ExportGltf(benchmark::State& state) { Export(state, "gltf", ".glb"); }
+BENCHMARK(BM_ExportJson)->Apply(Sizes);
+BENCHMARK(BM_ExportGltf)->Apply(Sizes);
+
+void Import(benchmark::State& state, const char* format, const char* extension) {
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(0)));
+  const std::string table = mesh.path + ".table" + extension;
+  ExportRequest made;
+  made.file = mesh.path;
+  made.format = format;
+  made.output = table;
+  std::istringstream in;
+  std::ostringstream out, err;
+  if (ExportCommand(made, {in, out, err}) != kExitSuccess) {
+    state.SkipWithError(("the export failed: " + err.str()).c_str());
+    return;
+  }
+  ImportRequest request;
+  request.file = mesh.path;
+  request.table = table;
+  request.output = mesh.path + ".imported";
+  RunCommand(state, ImportCommand, request);
+  std::error_code error;
+  std::filesystem::remove(table, error);
+}
+void BM_ImportJson(benchmark::State& state) { Import(state, "json", ".json"); }
+void BM_ImportGltf(benchmark::State& state) { Import(state, "gltf", ".glb"); }
+BENCHMARK(BM_ImportJson)->Apply(Sizes);
+BENCHMARK(BM_ImportGltf)->Apply(Sizes);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -63,6 +63,18 @@ void AddFormat(CLI::App& command, FormatOption& request, std::vector<std::string
   command.add_option("--format", request.format, help)->check(OneOf(std::move(formats)));
 }
 
+// How a 3D package's file sits in the mesh's axes.
+void AddPlacementOptions(CLI::App& command, PlacementOptions& placement) {
+  command.add_option("--up", placement.up, "The package's up axis: y (the default, glTF's) or z")
+      ->check(OneOf({"y", "z"}));
+  command.add_option("--mirror", placement.mirror, "Mirror this axis of the package's (x, y or z)")
+      ->check(OneOf({"x", "y", "z"}));
+  command
+      .add_option("--scale", placement.scale,
+                  "The package's unit in mesh units: a number, or m, cm, in (mesh units are metres)")
+      ->option_text("S");
+}
+
 // Runs a command on its parsed request with the checks every command shares.
 template <class Request>
 int RunRequest(Request request, int (*run)(const Request&, Console), Console console) {
@@ -199,21 +211,45 @@ const CommandRow kCommands[] = {
         },
         MirrorCommand),
     Row<ExportRequest>(
-        "export", "Write the table as JSON (with the raw floats) or CSV; to stdout without -o",
+        "export",
+        "Write the table as JSON (with the raw floats), CSV or glTF nodes; to stdout without -o",
         [](CLI::App& c, ExportRequest& r) {
           AddFile(c, r);
-          c.add_option("-o,--output", r.output, "OUT.json or OUT.csv ('-': standard output)")
+          c.add_option("-o,--output", r.output,
+                       "OUT.json, OUT.csv, OUT.glb or OUT.gltf ('-': standard output)")
               ->option_text("OUT");
-          AddFormat(c, r, {"json", "csv"}, "json or csv (default: from OUT, else json)");
+          AddFormat(c, r, {"json", "csv", "gltf"},
+                    "json, csv or gltf (default: from OUT, else json)");
+          c.add_option("--model", r.model,
+                       "glTF: put this reference hull (.glb, .gltf, .obj, .stl) in too")
+              ->option_text("MODEL");
+          AddPlacementOptions(c, r.placement);
+          c.add_flag("--buffer-file", r.bufferFile,
+                     "glTF: write the buffer to OUT.bin beside OUT.gltf, not inside it");
+          c.footer(
+              "glTF: a node per hardpoint under one named after FILE, for a 3D package.\n"
+              "Example: hardpoints export ship.iff -o ship.glb");
         },
         ExportCommand),
     Row<ImportRequest>(
-        "import", "Replace the whole table from JSON or CSV; JSON floats are taken bit for bit",
+        "import",
+        "Replace the whole table from JSON, CSV or glTF; JSON floats are taken bit for bit",
         [](CLI::App& c, ImportRequest& r) {
           AddFile(c, r);
-          c.add_option("TABLE", r.table, "TABLE.json or TABLE.csv ('-': standard input)")
+          c.add_option("TABLE", r.table,
+                       "TABLE.json, TABLE.csv, TABLE.glb or TABLE.gltf ('-': standard input)")
               ->required();
           AddOutputOption(c, r);
+          AddPlacementOptions(c, r.placement);
+          c.add_flag("--dry-run", r.dryRun, "glTF: print what would change, write nothing");
+          c.add_flag("--normalize", r.normalize,
+                     "glTF: remove a node's scale (with a warning) instead of refusing it");
+          c.add_flag("--keep-missing", r.keepMissing,
+                     "glTF: keep the hardpoints no node stands for instead of removing them");
+          c.footer(
+              "glTF: nodes are matched to hardpoints by their extras, else by name; a node\n"
+              "within 1e-5 of its hardpoint keeps the stored floats bit for bit.\n"
+              "Example: hardpoints import ship.iff ship.glb --dry-run");
         },
         ImportCommand),
     Row<CopyRequest>(

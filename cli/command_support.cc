@@ -1,6 +1,7 @@
 #include "cli/command_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "cli/message_text.h"
@@ -141,4 +142,11 @@ int SaveMesh(MeshFile& mesh, const SavedMesh& request, Console console) {
   // fault, not the target's.
   const bool meshRefused = !AnotherPathMayHelp(saved);
   return FileError(console, meshRefused ? request.file : target, saved.Error());
+}
+
+bool EndsWith(std::string text, std::string_view suffix) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }

@@ -68,5 +68,8 @@ Status CheckOneStandardInput(const Request& request) {
 int WriteOutput(const OutputOption& request, Console console,
                 const std::function<void(std::ostream&)>& write);
 
+// Whether text ends with suffix (lower case), ignoring ASCII case: a file's
+// extension.
+bool EndsWith(std::string text, std::string_view suffix);
 // Saves to -o when given, else back to the file ("-": standard output).
 int SaveMesh(MeshFile& mesh, const SavedMesh& request, Console console);

@@ -7,6 +7,7 @@
 
 #include "cli/argument_path.h"
 #include "cli/command_support.h"
+#include "cli/gltf_command.h"
 #include "cli/mesh_file.h"
 #include "cli/message_text.h"
 #include "cli/table_io.h"
@@ -18,13 +19,6 @@ namespace {
 
 // Import reads a table into memory whole; anything this big is not one.
 constexpr std::size_t kMaxTableBytes = 256u << 20;
-
-bool EndsWith(std::string text, std::string_view suffix) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 }  // namespace
 
@@ -105,10 +99,14 @@ int ExportCommand(const ExportRequest& request, Console console) {
   if (format.empty() && toFile) {
     if (EndsWith(*request.output, ".json")) format = "json";
     if (EndsWith(*request.output, ".csv")) format = "csv";
+    if (EndsWith(*request.output, ".glb") || EndsWith(*request.output, ".gltf")) format = "gltf";
     if (format.empty())
       return Usage(console, "cannot tell the format from " + Quoted(*request.output) +
-                                "; name it .json or .csv, or give --format");
+                                "; name it .json, .csv, .glb or .gltf, or give --format");
   }
+  if (format == "gltf") return ExportGltf(request, console);
+  if (request.bufferFile || request.model)
+    return Usage(console, "--buffer-file and --model are for glTF");
   MeshFile mesh;
   if (Status loaded = mesh.Load(request.file, console.in); !loaded)
     return FileError(console, request.file, loaded.Error());
@@ -129,6 +127,9 @@ int ImportCommand(const ImportRequest& request, Console console) {
                                        ? ReadStream(console.in, kMaxTableBytes)
                                        : ReadTextFile(request.table, kMaxTableBytes);
   if (!text) return FileError(console, request.table, text.Error());
+  if (IsGltfTable(request.table, *text)) return ImportGltfTable(request, mesh, *text, console);
+  if (request.dryRun || request.normalize || request.keepMissing)
+    return Usage(console, "--dry-run, --normalize and --keep-missing are for glTF imports");
   bool json = EndsWith(request.table, ".json");
   if (!json && !EndsWith(request.table, ".csv")) {
     std::size_t first = text->find_first_not_of(" \t\r\n");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/model_options.h"
+#include "cli/placement_options.h"
 #include "hardpoints/orientation.h"
 
 enum ExitStatus : int {
@@ -106,9 +107,19 @@ struct MirrorRequest : SavedMesh, HardpointPick {
   bool all = false;
   std::optional<std::string> match, replace;
 };
-struct ExportRequest : MeshArgument, OutputOption, FormatOption {};
-struct ImportRequest : SavedMesh {
+// --up, --mirror, --scale: the axes of a 3D package's file.
+struct PlacementRequest {
+  PlacementOptions placement;
+};
+struct ExportRequest : MeshArgument, OutputOption, FormatOption, PlacementRequest {
+  bool bufferFile = false;  // glTF: the buffer in OUT.bin beside OUT.gltf
+  std::optional<std::string> model;  // glTF: the reference hull to put in too
+};
+struct ImportRequest : SavedMesh, PlacementRequest {
   std::string table;  // the table file
+  // glTF only: show the changes and write nothing; remove a node's scale
+  // instead of refusing it; keep the records no node stands for.
+  bool dryRun = false, normalize = false, keepMissing = false;
 };
 struct CopyRequest : MeshArgument {
   std::vector<std::string> targets;  // the files that take file's table

@@ -61,6 +61,9 @@ bool CommandEnabled(const Editor& editor, int id) {
       return editor.HasCurrentRecord();
     case IDC_DELETE:
       return editor.CanDelete();
+    case IDM_EXPORT_GLTF:
+    case IDM_IMPORT_GLTF:
+      return editor.HasFile();
     default:
       return true;
   }

@@ -32,6 +32,8 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {IDM_MIRROR_YZ, [](Editor& e) { e.OnMirrorCopy(MirrorPlane::YZ); }},
     {IDM_MIRROR_XZ, [](Editor& e) { e.OnMirrorCopy(MirrorPlane::XZ); }},
     {IDM_MIRROR_XY, [](Editor& e) { e.OnMirrorCopy(MirrorPlane::XY); }},
+    {IDM_EXPORT_GLTF, [](Editor& e) { e.OnExportGltf(); }},
+    {IDM_IMPORT_GLTF, [](Editor& e) { e.OnImportGltf(); }},
 };
 
 // The keys of the command shortcuts, in no toolkit's terms: each host maps
@@ -83,6 +85,9 @@ inline constexpr MenuEntry kListMenu[] = {
     {IDM_MIRROR_YZ, "Mirror copy across YZ"},
     {IDM_MIRROR_XZ, "Mirror copy across XZ"},
     {IDM_MIRROR_XY, "Mirror copy across XY"},
+    {0, nullptr},
+    {IDM_EXPORT_GLTF, "Export to glTF..."},
+    {IDM_IMPORT_GLTF, "Import from glTF..."},
     {0, nullptr},
     {IDC_DELETE, "Delete"},
     {0, nullptr},

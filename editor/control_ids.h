@@ -39,5 +39,7 @@
 #define IDM_MIRROR_YZ 0x0150
 #define IDM_MIRROR_XZ 0x0160
 #define IDM_MIRROR_XY 0x0170
+#define IDM_EXPORT_GLTF 0x01A0
+#define IDM_IMPORT_GLTF 0x01B0
 
 #endif

@@ -32,6 +32,26 @@ TableStep TableStep::Replaced(int index, HardpointRecord before, HardpointRecord
   return step;
 }
 
+TableStep TableStep::ReplacedAll(std::vector<HardpointRecord> before,
+                                 std::vector<HardpointRecord> after, int currentBefore) {
+  TableStep step;
+  step.kind = Kind::ReplaceAll;
+  step.tableBefore = std::move(before);
+  step.tableAfter = std::move(after);
+  step.currentBefore = currentBefore;
+  return step;
+}
+
+namespace {
+
+void Refill(HardpointTable& table, const std::vector<HardpointRecord>& records) {
+  table.Clear();
+  table.Reserve(int(records.size()));
+  for (const HardpointRecord& record : records) table.AddRecord(record.name, record.transform);
+}
+
+}  // namespace
+
 void TakeBack(HardpointTable& table, const TableStep& step) {
   switch (step.kind) {
     case TableStep::Kind::Insert:
@@ -44,6 +64,9 @@ void TakeBack(HardpointTable& table, const TableStep& step) {
       table.SetNameAt(step.index, step.before.name);
       table.SetTransformAt(step.index, step.before.transform);
       return;
+    case TableStep::Kind::ReplaceAll:
+      Refill(table, step.tableBefore);
+      return;
   }
 }
 
@@ -54,6 +77,9 @@ void DoAgain(HardpointTable& table, const TableStep& step) {
       return;
     case TableStep::Kind::Remove:
       table.RemoveAt(step.index);
+      return;
+    case TableStep::Kind::ReplaceAll:
+      Refill(table, step.tableAfter);
       return;
     case TableStep::Kind::Replace:
       table.SetNameAt(step.index, step.after.name);

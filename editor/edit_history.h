@@ -10,7 +10,8 @@
 #include "hardpoints/hardpoint_table.h"
 
 struct TableStep {
-  enum class Kind { Insert, Remove, Replace };
+  // ReplaceAll: an import, which changes the table as a whole.
+  enum class Kind { Insert, Remove, Replace, ReplaceAll };
   Kind kind = Kind::Replace;
   int index = 0;
   HardpointRecord before;  // Remove, Replace: the record as it was
@@ -19,10 +20,14 @@ struct TableStep {
   int currentAfter = -1;   // and after it
   bool deleteBefore = true;  // whether Delete was on before the command
   bool deleteAfter = true;   // and after it
+  // ReplaceAll: every record before and after.
+  std::vector<HardpointRecord> tableBefore, tableAfter;
 
   static TableStep Inserted(int index, HardpointRecord record, int currentBefore);
   static TableStep Removed(int index, HardpointRecord record, int currentBefore);
   static TableStep Replaced(int index, HardpointRecord before, HardpointRecord after);
+  static TableStep ReplacedAll(std::vector<HardpointRecord> before,
+                               std::vector<HardpointRecord> after, int currentBefore);
 };
 
 // Takes a step back on the table, or does it again. The step must be the

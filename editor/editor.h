@@ -80,6 +80,12 @@ class Editor {
   // asked about first.
   void OnDuplicate();
   void OnMirrorCopy(MirrorPlane plane);
+  // The table as glTF nodes for a 3D package, to a file the user picks; and
+  // the table replaced from such a file as one step, the changes shown. The
+  // same conversion as the command line's (gltf/hardpoint_gltf.h), in the
+  // mesh's own axes. An edit not yet applied is asked about first.
+  void OnExportGltf();
+  void OnImportGltf();
 
   // The window became active again: when the file changed on disk and
   // nothing is unsaved, offers to load it again.
@@ -111,6 +117,7 @@ class Editor {
   bool CanDelete() const;
   bool HasCurrentRecord() const;
   bool HasUnsavedWork() const;
+  bool HasFile() const;  // a mesh is open
 
  private:
   void EnableEditing();

@@ -675,6 +675,36 @@ void UndoFromTheListAsksAboutAnUnappliedEdit(HostDriver& host, Reply reply) {
   EXPECT_FALSE(host.Logic().HardpointChanged());
 }
 
+// The glTF entries through the host's menu and file picks: the table out,
+// a record deleted here, the file back in as one step that one undo takes
+// back.
+void GltfExportAndImportFromTheMenu(HostDriver& host) {
+  LoadShip(host);
+  const std::filesystem::path glb = host.Folder() / "ship.glb";
+  host.AnswerPick(glb);
+  host.ChooseFromMenu(u"Export to glTF...", false);
+  ASSERT_TRUE(std::filesystem::exists(glb));
+  host.ClickRow(2);
+  host.AnswerMessage(Reply::Yes);
+  host.Click(IDC_DELETE);
+  ASSERT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"left_wing"}));
+  host.AnswerPick(glb);
+  host.AnswerMessage(Reply::Ok);  // the changes shown
+  host.ChooseFromMenu(u"Import from glTF...", false);
+  EXPECT_EQ(host.Rows(), kShipRows);
+  const std::vector<HostPick> picks = host.Picks();
+  ASSERT_EQ(picks.size(), 3u);  // the load's, the export's, the import's
+  EXPECT_TRUE(picks[1].save);
+  EXPECT_EQ(picks[1].filterNames.size(), 2u);
+  EXPECT_FALSE(picks[2].save);
+  const std::vector<HostMessage> messages = host.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  ExpectMessage(host, 1, u"ship.glb:\nadded: \"tail\" (index 2)\n1 added, 0 removed, 0 moved, 0 renamed\n",
+                MessageIcon::Warning, MessageButtons::Ok);
+  PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
+  EXPECT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"left_wing"}));
+}
+
 // The list's menu names each entry's key and greys what cannot apply, by
 // mouse and by the Menu key alike.
 void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
@@ -687,6 +717,8 @@ void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
         {u"Mirror copy across YZ", u"", true},
         {u"Mirror copy across XZ", u"", true},
         {u"Mirror copy across XY", u"", true},
+        {u"Export to glTF...", u"", true},
+        {u"Import from glTF...", u"", true},
         {u"Delete", u"Del", true},
         {u"Hardpoint view", u"F2", true},
     };
@@ -871,6 +903,7 @@ std::vector<HostScenario> MakeScenarios() {
       {"ComingBackOffersToReloadAChangedFile", ComingBackOffersToReloadAChangedFile},
       {"SaveNoticesAChangeWhoseTimeWasPutBack", SaveNoticesAChangeWhoseTimeWasPutBack},
       {"SaveOfARemovedFileSaysSo", SaveOfARemovedFileSaysSo},
+      {"GltfExportAndImportFromTheMenu", GltfExportAndImportFromTheMenu},
   };
   for (const bool symbolic : {false, true}) {
     all.push_back(

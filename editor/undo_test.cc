@@ -264,20 +264,22 @@ TEST_F(UndoTest, NothingToTakeBackDoesNothing) {
     }
     return on;
   };
-  // Undo, Redo, Duplicate, the three mirror copies, Delete, the view.
-  EXPECT_EQ(entries(), (std::vector<bool>{false, false, false, false, false, false, false, true}));
+  // Undo, Redo, Duplicate, the three mirror copies, glTF export and import,
+  // Delete, the view.
+  EXPECT_EQ(entries(),
+            (std::vector<bool>{false, false, false, false, false, false, false, false, false, true}));
   for (const int id : {IDM_UNDO, IDM_REDO, IDM_DUPLICATE, IDM_MIRROR_XY}) Run(id);
   LoadThree();
   const Shown loaded = Now();
-  EXPECT_EQ(entries(), (std::vector<bool>{false, false, true, true, true, true, true, true}));
+  EXPECT_EQ(entries(), (std::vector<bool>{false, false, true, true, true, true, true, true, true, true}));
   Undo();
   Redo();
   EXPECT_EQ(Now(), loaded);
   EXPECT_TRUE(view.Messages().empty());
   Run(IDM_DUPLICATE);
-  EXPECT_EQ(entries(), (std::vector<bool>{true, false, true, true, true, true, true, true}));
+  EXPECT_EQ(entries(), (std::vector<bool>{true, false, true, true, true, true, true, true, true, true}));
   Undo();
-  EXPECT_EQ(entries(), (std::vector<bool>{false, true, true, true, true, true, true, true}));
+  EXPECT_EQ(entries(), (std::vector<bool>{false, true, true, true, true, true, true, true, true, true}));
 }
 
 TEST_F(UndoTest, MenuEntriesNameTheirKeys) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/recovery_journal.h"
+#include "gltf/hardpoint_gltf.h"
 #include "hardpoints/hardpoint_table.h"
 #include "hardpoints/orientation.h"
 #include "hardpoints/utf.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"iff", "document", "utf", "field", "history", "journal", "model"})
+  for (const char* target : {"iff", "document", "utf", "field", "history", "journal", "model", "gltf"})
     fs::create_directories(root / target);
 
   for (const Seed& seed : kMeshes) {
@@ -183,5 +184,39 @@ int main(int argc, char** argv) {
       {"cube_ascii.stl", MakeAsciiStl(Cube())},
   };
   for (const auto& [name, bytes] : models) std::ofstream(root / "model" / name, std::ios::binary) << bytes;
+
+  // glTF as export writes it (binary and text, with a hull, in other
+  // axes), and TRS under a turned parent as a package writes it.
+  HardpointTable table;
+  table.AddFromValues(u"gun", {1.5f, -2, 0.25f, 90, 0, 0});
+  table.AddFromValues(u"gun", {-1.5f, -2, 0.25f, -90, 10, 5});
+  table.AddFromValues(u"", {0, 1, 2, 0, 45, 0});
+  const ModelMesh hull = test_models::Cube(3);
+  const struct {
+    const char* name;
+    GltfContainer container;
+    ModelPlacement placement;
+    bool hull;
+  } exports[] = {{"export.glb", GltfContainer::Binary, {}, false},
+                 {"export.gltf", GltfContainer::Embedded, {}, false},
+                 {"hull.glb", GltfContainer::Binary, {ModelUp::Z, ModelMirror::X, 0.01}, true}};
+  for (const auto& e : exports) {
+    GltfExportOptions options;
+    options.parentName = "ship.iff";
+    options.container = e.container;
+    options.placement = e.placement;
+    options.hull = e.hull ? &hull : nullptr;
+    const Result<GltfFiles> files = MakeGltf(table, options);
+    if (!files) return 1;
+    std::ofstream(root / "gltf" / e.name, std::ios::binary) << files->main;
+  }
+  std::ofstream(root / "gltf" / "package.gltf", std::ios::binary)
+      << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":["
+         "{\"name\":\"ship.iff\",\"rotation\":[0,0.7071068,0,0.7071068],\"translation\":[10,0,0],"
+         "\"children\":[1,2],\"extras\":{\"hardpoint_file\":\"ship.iff\"}},"
+         "{\"name\":\"gun\",\"rotation\":[0,0,0.3826834,0.9238795],\"translation\":[1,2,3],"
+         "\"scale\":[1,1,1],\"extras\":{\"hardpoint_name\":\"gun\",\"hardpoint_index\":0}},"
+         "{\"name\":\"Node_2\",\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,4,5,6,1],"
+         "\"extras\":{\"hardpoint_name\":\"\",\"hardpoint_index\":2}}]}\n";
   return 0;
 }

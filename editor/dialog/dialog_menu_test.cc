@@ -45,6 +45,10 @@ Entries ListMenu(bool undo, bool redo, bool record) {
           {L"Mirror copy across XZ", record},
           {L"Mirror copy across XY", record},
           {L"-", false},
+          // A file open, which these tests have whenever a record is current.
+          {L"Export to glTF...", record},
+          {L"Import from glTF...", record},
+          {L"-", false},
           {L"Delete\tDel", record},
           {L"-", false},
           {L"Hardpoint view\tF2", true}};
