@@ -63,18 +63,6 @@ void AddFormat(CLI::App& command, FormatOption& request, std::vector<std::string
   command.add_option("--format", request.format, help)->check(OneOf(std::move(formats)));
 }
 
-// How a 3D package's file sits in the mesh's axes.
-void AddPlacementOptions(CLI::App& command, PlacementOptions& placement) {
-  command.add_option("--up", placement.up, "The package's up axis: y (the default, glTF's) or z")
-      ->check(OneOf({"y", "z"}));
-  command.add_option("--mirror", placement.mirror, "Mirror this axis of the package's (x, y or z)")
-      ->check(OneOf({"x", "y", "z"}));
-  command
-      .add_option("--scale", placement.scale,
-                  "The package's unit in mesh units: a number, or m, cm, in (mesh units are metres)")
-      ->option_text("S");
-}
-
 // Runs a command on its parsed request with the checks every command shares.
 template <class Request>
 int RunRequest(Request request, int (*run)(const Request&, Console), Console console) {
@@ -220,10 +208,7 @@ const CommandRow kCommands[] = {
               ->option_text("OUT");
           AddFormat(c, r, {"json", "csv", "gltf"},
                     "json, csv or gltf (default: from OUT, else json)");
-          c.add_option("--model", r.model,
-                       "glTF: put this reference hull (.glb, .gltf, .obj, .stl) in too")
-              ->option_text("MODEL");
-          AddPlacementOptions(c, r.placement);
+          AddModelOptions(c, r, "glTF: put this reference hull (.glb, .gltf, .obj, .stl) in too");
           c.add_flag("--buffer-file", r.bufferFile,
                      "glTF: write the buffer to OUT.bin beside OUT.gltf, not inside it");
           c.footer(
@@ -240,7 +225,7 @@ const CommandRow kCommands[] = {
                        "TABLE.json, TABLE.csv, TABLE.glb or TABLE.gltf ('-': standard input)")
               ->required();
           AddOutputOption(c, r);
-          AddPlacementOptions(c, r.placement);
+          AddPlacementOptions(c, r);
           c.add_flag("--dry-run", r.dryRun, "glTF: print what would change, write nothing");
           c.add_flag("--normalize", r.normalize,
                      "glTF: remove a node's scale (with a warning) instead of refusing it");

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "cli/model_options.h"
-#include "cli/placement_options.h"
 #include "hardpoints/orientation.h"
 
 enum ExitStatus : int {
@@ -107,15 +106,13 @@ struct MirrorRequest : SavedMesh, HardpointPick {
   bool all = false;
   std::optional<std::string> match, replace;
 };
-// --up, --mirror, --scale: the axes of a 3D package's file.
-struct PlacementRequest {
-  PlacementOptions placement;
-};
-struct ExportRequest : MeshArgument, OutputOption, FormatOption, PlacementRequest {
+// glTF: --model, the reference hull to put in too, and the axes of the
+// package's file (--up, --mirror, --scale).
+struct ExportRequest : MeshArgument, OutputOption, FormatOption, ModelOptions {
   bool bufferFile = false;  // glTF: the buffer in OUT.bin beside OUT.gltf
-  std::optional<std::string> model;  // glTF: the reference hull to put in too
 };
-struct ImportRequest : SavedMesh, PlacementRequest {
+// glTF: the axes of the package's file; --model is not taken.
+struct ImportRequest : SavedMesh, ModelOptions {
   std::string table;  // the table file
   // glTF only: show the changes and write nothing; remove a node's scale
   // instead of refusing it; keep the records no node stands for.

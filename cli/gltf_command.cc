@@ -48,7 +48,7 @@ bool IsGltfTable(const std::string& path, std::string_view bytes) {
 }
 
 int ExportGltf(const ExportRequest& request, Console console) {
-  const Result<ModelPlacement> placement = ReadPlacement(request.placement);
+  const Result<ModelPlacement> placement = PlacementFromOptions(request);
   if (!placement) return Usage(console, placement.Error());
   const bool toFile = request.output && *request.output != kStandardStream;
   GltfExportOptions options;
@@ -100,7 +100,7 @@ int ExportGltf(const ExportRequest& request, Console console) {
 
 int ImportGltfTable(const ImportRequest& request, MeshFile& mesh, std::string_view bytes,
                     Console console) {
-  const Result<ModelPlacement> placement = ReadPlacement(request.placement);
+  const Result<ModelPlacement> placement = PlacementFromOptions(request);
   if (!placement) return Usage(console, placement.Error());
   GltfImportOptions options;
   options.parentName = MeshName(request.file);

@@ -36,6 +36,10 @@ std::optional<double> ParseScale(const std::string& text) {
 
 void AddModelOptions(CLI::App& command, ModelOptions& request, const std::string& modelHelp) {
   command.add_option("--model", request.model, modelHelp)->option_text("MODEL");
+  AddPlacementOptions(command, request);
+}
+
+void AddPlacementOptions(CLI::App& command, ModelOptions& request) {
   command.add_option("--up", request.up, "The model's up axis: y (the default) or z")->option_text("y|z");
   command.add_option("--mirror", request.mirror, "Mirror the model's x, y or z axis (the other handedness)")
       ->option_text("x|y|z");

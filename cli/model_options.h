@@ -23,6 +23,9 @@ struct ModelOptions {
 
 // --model with the command's own help for it, and the three axis options.
 void AddModelOptions(CLI::App& command, ModelOptions& request, const std::string& modelHelp);
+// The three axis options alone, for a command that reads a 3D package's file
+// of its own rather than a model (import of glTF).
+void AddPlacementOptions(CLI::App& command, ModelOptions& request);
 
 // The placement the options give; a failure's message names the option
 // (for a usage error).
