@@ -39,18 +39,20 @@ export SOURCE_DATE_EPOCH
 # Debian packages each stage needs: a command installs only what it uses, so
 # a first `run` brings just the editor's build.
 # Building and starting the editor (the whole tree's configuration needs the
-# tool's and the model readers' headers too; python3 draws the theme icons).
+# tool's and the model readers' headers too; Qt's SVG module renders the
+# theme icons).
 RUN_PACKAGES=(
-  cmake ninja-build g++ python3
+  cmake ninja-build g++
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms).
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
   libcli11-dev nlohmann-json3-dev  # the hardpoints tool
   libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
 )
 # The tests on Linux.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
+  python3  # remakes the Windows icon, which a test compares with the checked-in one
   sox netpbm
   # A virtual X server and input: the Linux editor's smoke test.
   xvfb xauth xdotool
@@ -67,7 +69,7 @@ TEST_PACKAGES=(
 WIN_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth)
 # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
 # the Windows zip and installer, and the package's check with lintian.
-DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis
+DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis python3
   osslsigncode gnupg openssl)  # signing, where keys are configured, and its test
 # The screenshots' extra.
 SHOT_PACKAGES=(imagemagick xvfb xauth xdotool)
