@@ -368,6 +368,12 @@ test_dist() {
     listing=$(deb/usr/bin/hardpoints list ship.iff) && grep -q 'Cañón' <<<"$listing" || exit 1
     ! ldd deb/usr/bin/hardpoint-editor | grep 'not found'
   ) || fail "the unpacked programs do not run"
+  # Stack protection, which lintian does not look for: the programs call the
+  # C library's check.
+  for program in hardpoint-editor hardpoints; do
+    readelf -W --dyn-syms "$scratch/deb/usr/bin/$program" | grep -q '__stack_chk_fail' ||
+      fail "$program is built without stack protection"
+  done
   bash -n "$scratch/deb/usr/share/bash-completion/completions/hardpoints" || fail "bash completion"
 
   prepare_wine
@@ -462,6 +468,12 @@ test_reproducible() {
   local version tarball scratch
   version=$(project_version)
   tarball=$ROOT/dist/$DIST_PACKAGE-$version.tar.gz
+  local top
+  if ! top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) || [ "$top" != "$ROOT" ]; then
+    # An unpacked tarball makes none: this check belongs to the commit's tree.
+    echo "== dist: not a git checkout, so no source tarball to build again; not checked here"
+    return 0
+  fi
   [ -f "$tarball" ] || { echo "dist: no source tarball to build again" >&2; return 1; }
   scratch=$(mktemp -d)
   git -C "$scratch" init -q  # a repository around it, whose commit time must not leak in
