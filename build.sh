@@ -371,7 +371,8 @@ test_dist() {
   # Stack protection, which lintian does not look for: the programs call the
   # C library's check.
   for program in hardpoint-editor hardpoints; do
-    readelf -W --dyn-syms "$scratch/deb/usr/bin/$program" | grep -q '__stack_chk_fail' ||
+    # grep -c reads to the end: -q would stop readelf early, which pipefail takes for a failure.
+    readelf -W --dyn-syms "$scratch/deb/usr/bin/$program" | grep -c '__stack_chk_fail' >/dev/null ||
       fail "$program is built without stack protection"
   done
   bash -n "$scratch/deb/usr/share/bash-completion/completions/hardpoints" || fail "bash completion"
