@@ -39,18 +39,20 @@ export SOURCE_DATE_EPOCH
 # Debian packages each stage needs: a command installs only what it uses, so
 # a first `run` brings just the editor's build.
 # Building and starting the editor (the whole tree's configuration needs the
-# tool's and the model readers' headers too; python3 draws the theme icons).
+# tool's and the model readers' headers too; Qt's SVG module renders the
+# theme icons).
 RUN_PACKAGES=(
-  cmake ninja-build g++ python3
+  cmake ninja-build g++
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms).
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
   libcli11-dev nlohmann-json3-dev  # the hardpoints tool
   libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
 )
 # The tests on Linux.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
+  python3  # remakes the Windows icon, which a test compares with the checked-in one
   sox netpbm
   # A virtual X server and input: the Linux editor's smoke test.
   xvfb xauth xdotool
@@ -73,7 +75,7 @@ TEST_PACKAGES=(
 WIN_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth)
 # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
 # the Windows zip and installer, and the package's check with lintian.
-DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis
+DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis python3
   osslsigncode gnupg openssl)  # signing, where keys are configured, and its test
 # The screenshots' extra.
 SHOT_PACKAGES=(imagemagick xvfb xauth xdotool)
@@ -372,6 +374,13 @@ test_dist() {
     listing=$(deb/usr/bin/hardpoints list ship.iff) && grep -q 'Cañón' <<<"$listing" || exit 1
     ! ldd deb/usr/bin/hardpoint-editor | grep 'not found'
   ) || fail "the unpacked programs do not run"
+  # Stack protection, which lintian does not look for: the programs call the
+  # C library's check.
+  for program in hardpoint-editor hardpoints; do
+    # grep -c reads to the end: -q would stop readelf early, which pipefail takes for a failure.
+    readelf -W --dyn-syms "$scratch/deb/usr/bin/$program" | grep -c '__stack_chk_fail' >/dev/null ||
+      fail "$program is built without stack protection"
+  done
   bash -n "$scratch/deb/usr/share/bash-completion/completions/hardpoints" || fail "bash completion"
 
   prepare_wine
@@ -466,6 +475,12 @@ test_reproducible() {
   local version tarball scratch
   version=$(project_version)
   tarball=$ROOT/dist/$DIST_PACKAGE-$version.tar.gz
+  local top
+  if ! top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) || [ "$top" != "$ROOT" ]; then
+    # An unpacked tarball makes none: this check belongs to the commit's tree.
+    echo "== dist: not a git checkout, so no source tarball to build again; not checked here"
+    return 0
+  fi
   [ -f "$tarball" ] || { echo "dist: no source tarball to build again" >&2; return 1; }
   scratch=$(mktemp -d)
   git -C "$scratch" init -q  # a repository around it, whose commit time must not leak in
