@@ -81,7 +81,10 @@ class WinHost : public HostDriver {
   std::u16string ProgramName() override { return Utf16(WinApp::Current()->AppName()); }
 
   void AnswerMessage(Reply reply) override {
-    t.prompts.AnswerMessage(reply == Reply::Yes ? IDYES : reply == Reply::No ? IDNO : IDOK);
+    t.prompts.AnswerMessage(reply == Reply::Yes      ? IDYES
+                            : reply == Reply::No     ? IDNO
+                            : reply == Reply::Cancel ? IDCANCEL
+                                                     : IDOK);
   }
   void AnswerPick(const std::optional<std::filesystem::path>& path) override {
     t.prompts.AnswerPick(path ? std::optional<std::wstring>(path->wstring()) : std::nullopt);
@@ -227,6 +230,8 @@ class WinHost : public HostDriver {
         return MessageButtons::Ok;
       case MB_YESNO:
         return MessageButtons::YesNo;
+      case MB_YESNOCANCEL:
+        return MessageButtons::YesNoCancel;
       default:
         return MessageButtons::Other;
     }

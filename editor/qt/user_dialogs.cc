@@ -40,6 +40,13 @@ QMessageBox::StandardButton QtUserDialogs::Message(QWidget* owner, const Message
       break;
     }
   }
+  // Esc is Cancel where the box has one, else No, else Ok: never Yes.
+  for (auto button : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok}) {
+    if (request.buttons.testFlag(button)) {
+      box.setEscapeButton(button);
+      break;
+    }
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
