@@ -24,6 +24,9 @@ PACKAGES=(
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms).
   qt6-base-dev xdotool
+  # The Linux editor's accessibility test: a session bus (dbus-launch), the
+  # accessibility bus and Debian's Python bindings that read it.
+  dbus-x11 at-spi2-core python3-pyatspi
   # The desktop files' checks: the entry's and the metainfo's validators, and
   # a private mime database to type a mesh and an image with.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
