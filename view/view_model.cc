@@ -952,13 +952,14 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
       Ink ink;
       bool dashed;
       const char* text;
+      bool newLine = false;  // starts a line of its own group
     };
     // A marker's strokes are its own axes: +Z is the way it points (Pitch
     // -90 turns it straight up), +Y its up, +X its right.
     constexpr Entry kLegend[] = {{Ink::Marker, false, "hardpoint"},
                                  {Ink::Current, false, "current"},
                                  {Ink::Current, true, "edit not applied"},
-                                 {Ink::AxisZ, false, "forward"},
+                                 {Ink::AxisZ, false, "forward", true},
                                  {Ink::AxisY, false, "up"},
                                  {Ink::AxisX, false, "right"}};
     constexpr int kEntries = static_cast<int>(std::size(kLegend));
@@ -968,7 +969,7 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     double x = left;
     for (int e = 0; e < kEntries; ++e) {
       const double entryWidth = kSwatch + kAfterSwatch + width(kLegend[e].text);
-      if (x + entryWidth > right && !lines.back().empty()) {
+      if ((x + entryWidth > right || kLegend[e].newLine) && !lines.back().empty()) {
         lines.emplace_back();
         x = left;
       }

@@ -681,6 +681,9 @@ TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
           });
       EXPECT_TRUE(swatch);
     }
+    // The axes' words are a group of their own: forward starts a line, below.
+    EXPECT_EQ(boxes[3].x, boxes[0].x);
+    EXPECT_GT(boxes[3].y, boxes[2].y);
     for (std::size_t i = 0; i < boxes.size(); ++i)
       for (std::size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(

@@ -181,7 +181,12 @@ bool Zun_MainFrame::OnInitDialog() {
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
+  // 120 pixels at 96 dots per inch, and as much more at a higher DPI as the
+  // list itself grows.
+  HDC screen = GetDC(Hwnd());
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(Hwnd(), screen);
+  listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, MulDiv(120, dpi, 96));
   listBatch.Attach(listControl.Hwnd());
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
   for (const int id : kFieldIds) SetWindowSubclass(Item(id), FieldProc, 1, 0);
