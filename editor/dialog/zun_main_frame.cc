@@ -396,7 +396,7 @@ void Zun_MainFrame::SetFieldSelection(int id, int start, int end) {
 
 void Zun_MainFrame::ScrollFieldCaret(int id) { SendMessageW(Item(id), EM_SCROLLCARET, 0, 0); }
 
-void Zun_MainFrame::FocusControl(int id) { SetFocus(Control(id)); }
+void Zun_MainFrame::FocusControl(int id) { FocusControlWindow(Control(id)); }
 
 int Zun_MainFrame::FocusedControl() {
   HWND focused = GetFocus();
