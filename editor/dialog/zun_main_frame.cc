@@ -265,7 +265,25 @@ bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) PostMessageW(Hwnd(), kActivated, 0, 0);
       return false;  // the dialog manager puts the focus back
+    case WM_ENTERMENULOOP:
+      inMenuLoop = true;
+      return false;
+    case WM_EXITMENULOOP:
+      inMenuLoop = false;
+      [[fallthrough]];
+    case WM_CAPTURECHANGED:
+      if (activationWaiting && !inMenuLoop && GetCapture() != Hwnd()) {
+        activationWaiting = false;
+        PostMessageW(Hwnd(), kActivated, 0, 0);
+      }
+      return false;
     case kActivated:
+      // A box shown while the frame tracks the mouse would be deaf to it,
+      // and the move would go on after it: later, once the button is up.
+      if (GetCapture() == Hwnd() || inMenuLoop) {
+        activationWaiting = true;
+        return true;
+      }
       // Not inside another handler, nor while a box or pick holds the
       // window: the editor would ask on top of its question.
       if (!listBatch.InHandler() && IsWindowEnabled(Hwnd())) {
