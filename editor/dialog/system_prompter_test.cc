@@ -81,6 +81,29 @@ TEST_F(SystemPrompterTest, MessageBoxReturnsTheButtonPressed) {
       IDNO);
 }
 
+// Esc on a box is its Cancel where it has one, No on a Yes/No question
+// (which the system's box would ignore), Ok on a notice.
+TEST_F(SystemPrompterTest, EscapeAnswersCancelElseNoElseOk) {
+  const struct {
+    UINT buttons;
+    int escape;
+  } cases[] = {{MB_YESNOCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_OK, IDOK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    static int presses;
+    presses = 0;
+    AnswerWhenShown([](HWND box) {
+      // As a user's key: to the box's focused button, through its modal loop;
+      // a box that ignores it gets it again on the next tick.
+      PostMessageW(GetFocus() ? GetFocus() : box, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageW(GetFocus() ? GetFocus() : box, WM_KEYUP, VK_ESCAPE, 0);
+      return ++presses >= 20;
+    });
+    EXPECT_EQ(prompter.ShowMessageBox(nullptr, L"question", L"caption", c.buttons | MB_ICONQUESTION),
+              c.escape);
+  }
+}
+
 FilePickRequest IffPick(PickMode mode) {
   FilePickRequest request;
   request.mode = mode;
