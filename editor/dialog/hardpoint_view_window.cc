@@ -3,10 +3,13 @@
 #include <windowsx.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "editor/dialog/accessible_window.h"
 #include "editor/dialog/wide_text.h"
 #include "editor/editor.h"
 
@@ -151,6 +154,11 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   PlaceBesideDialog(height * 7 / 4, height);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  // A picture to a screen reader, named by its title, saying what it shows.
+  AccessibleFacts facts;
+  facts.role = ROLE_SYSTEM_GRAPHIC;
+  facts.description = [this] { return Wide(control.Description()); };
+  MakeAccessible(hwnd, std::move(facts));
   RECT client{};
   GetClientRect(hwnd, &client);
   control.Layout(client.right, client.bottom);
@@ -211,7 +219,13 @@ void HardpointViewWindow::PlaceBesideDialog(int width, int height) {
 const HardpointView& HardpointViewWindow::Model() { return control.Model(); }
 
 void HardpointViewWindow::Repaint() {
-  if (Shown()) InvalidateRect(hwnd, nullptr, FALSE);
+  if (!Shown()) return;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  // A new current hardpoint, or anything else the view says, is told.
+  std::u16string said = control.Description();
+  if (said == described) return;
+  described = std::move(said);
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void HardpointViewWindow::Paint() {

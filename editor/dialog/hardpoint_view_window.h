@@ -99,4 +99,5 @@ class HardpointViewWindow {
   std::function<void(int item)> pickHandler;
   std::function<void(const ViewMove& move)> moveHandler;
   HardpointViewControl control;
+  std::u16string described;  // what a screen reader was last told it shows
 };

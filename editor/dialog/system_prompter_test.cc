@@ -90,14 +90,19 @@ TEST_F(SystemPrompterTest, EscapeAnswersCancelElseNoElseOk) {
   } cases[] = {{MB_YESNOCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_OK, IDOK}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.buttons);
-    static int presses;
-    presses = 0;
+    static HWND pressed;
+    pressed = nullptr;
     AnswerWhenShown([](HWND box) {
-      // As a user's key: to the box's focused button, through its modal loop;
-      // a box that ignores it gets it again on the next tick.
+      // As a user's key: to the box's focused button, through its modal loop.
       PostMessageW(GetFocus() ? GetFocus() : box, WM_KEYDOWN, VK_ESCAPE, 0);
       PostMessageW(GetFocus() ? GetFocus() : box, WM_KEYUP, VK_ESCAPE, 0);
-      return ++presses >= 20;
+      pressed = box;
+      // A box that ignores the key is ended a second later with -1.
+      SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        if (IsWindow(pressed)) EndDialog(pressed, -1);
+      });
+      return true;
     });
     EXPECT_EQ(prompter.ShowMessageBox(nullptr, L"question", L"caption", c.buttons | MB_ICONQUESTION),
               c.escape);

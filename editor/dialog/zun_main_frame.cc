@@ -3,14 +3,17 @@
 #include <windowsx.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "editor/commands.h"
 #include "editor/control_ids.h"
+#include "editor/dialog/accessible_window.h"
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
 #include "editor/dialog/wide_text.h"
@@ -178,6 +181,14 @@ bool Zun_MainFrame::OnInitDialog() {
   // item above the focused one: one that asks for the rows' texts takes its
   // place, and follows the rows once per command.
   rows.Attach(OwnerDataList::ReplaceControl(Hwnd(), IDC_HARDPOINT_LIST));
+  // Named by its window text (its label's); its rows as the model holds them.
+  AccessibleFacts facts;
+  facts.role = ROLE_SYSTEM_LIST;
+  facts.itemCount = [this] { return rows.Model().Count(); };
+  facts.itemName = [this](int i) { return Wide(rows.Model().TextAt(i)); };
+  facts.itemSelected = [this](int i) { return (rows.Model().StateAt(i) & ListSelected) != 0; };
+  facts.itemRole = ROLE_SYSTEM_LISTITEM;
+  MakeAccessible(GetDlgItem(Hwnd(), IDC_HARDPOINT_LIST), std::move(facts));
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
