@@ -93,6 +93,7 @@ class HardpointViewWindow {
   void Respond(const ViewResponse& response);
 
   HWND dialog = nullptr;
+  double scale = 1;  // screen pixels to a pixel of the view: the DPI over 96
   HWND hwnd = nullptr;
   HHOOK keyHook = nullptr;
   Editor* editor = nullptr;
