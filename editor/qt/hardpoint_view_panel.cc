@@ -115,6 +115,7 @@ HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& edi
       templateSize(w.size()) {
   control.Follow(&editor);
   setObjectName(QStringLiteral("hardpointView"));
+  // Once per program: Qt keeps the factories for good.
   static const bool factory = (QAccessible::installFactory(ViewAccessible), true);
   (void)factory;
   setAccessibleName(QStringLiteral("Hardpoint View"));
@@ -154,7 +155,7 @@ void HardpointViewPanel::Refresh() {
   // change is the screen reader's cue to read it.
   const QString said = QString::fromStdU16String(control.Description());
   if (said == accessibleDescription()) return;
-  setAccessibleDescription(said);
+  setAccessibleDescription(said);  // which sends the change to the screen reader
 }
 
 const HardpointView& HardpointViewPanel::Model() { return control.Model(); }
