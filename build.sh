@@ -56,6 +56,9 @@ TEST_PACKAGES=(
   sox netpbm
   # A virtual X server and input: the Linux editor's smoke test.
   xvfb xauth xdotool
+  # The Linux editor's accessibility test: a session bus (dbus-launch), the
+  # accessibility bus and Debian's Python bindings that read it.
+  dbus-x11 at-spi2-core python3-pyatspi
   # The desktop files' checks: the entry's and the metainfo's validators, and
   # a private mime database to type a mesh and an image with.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
@@ -585,6 +588,27 @@ cmd_winshot() {
     xdotool key Escape
     kill $pid; wineserver -k' _ examples/ship.iff
   echo "== docs/win-view.png docs/win-menu.png"
+  # The window at 100% and 200% scale (96 and 192 dots per inch), in a
+  # prefix of its own so the tests' prefix keeps its 96.
+  (
+    export WINEPREFIX=$ROOT/build-win/wineprefix-dpi
+    if [ ! -f "$WINEPREFIX/.prepared" ]; then
+      wineboot -i >/dev/null 2>&1
+      wineserver -w
+      touch "$WINEPREFIX/.prepared"
+    fi
+    for scale in 100:96:700x380 200:192:1340x720; do
+      IFS=: read -r percent dpi desktop <<<"$scale"
+      wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+      wineserver -w
+      xvfb-run -a -s "-screen 0 1400x800x24" bash -c '
+        wine explorer /desktop=shot,$2 build-win/bin/HardpointEditor.exe "$1" & pid=$!
+        sleep 7
+        import -window root -crop $2+0+0 +repage "$3"
+        kill $pid; wineserver -k' _ examples/ship.iff "$desktop" "docs/win-dpi-$percent.png"
+    done
+  )
+  echo "== docs/win-dpi-100.png docs/win-dpi-200.png"
 }
 
 cmd_win() {

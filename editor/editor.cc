@@ -479,15 +479,21 @@ void Editor::ApplyStep(const TableStep& step, bool back) {
   EnableSave(!history.AtSaved());
 }
 
-bool Editor::AppliedPendingEdit() {
-  if (!hardpointChanged) return false;
+bool Editor::AppliedPendingEdit() { return PendingEditAnswer(false) == Answer::Yes; }
+
+Answer Editor::PendingEditAnswer(bool cancellable) {
+  if (!hardpointChanged) return Answer::No;
   if (!HasCurrentRecord()) {
     hardpointChanged = false;
-    return false;
+    return Answer::No;
   }
-  if (view.AskYesNo(kChangedQuestion)) {
+  const Answer answer = cancellable ? view.AskYesNoCancel(kChangedQuestion)
+                        : view.AskYesNo(kChangedQuestion) ? Answer::Yes
+                                                          : Answer::No;
+  if (answer == Answer::Cancel) return answer;  // the typing stays, nothing goes on
+  if (answer == Answer::Yes) {
     OnUpdate();
-    return true;
+    return answer;
   }
   // Dropped: the fields show the stored record again.
   hardpointChanged = false;
@@ -496,7 +502,7 @@ bool Editor::AppliedPendingEdit() {
   currentName = table->NameAt(selectedIndex);
   ShowValues();
   view.EnableControl(IDC_UPDATE, false);
-  return false;
+  return answer;
 }
 
 void Editor::OnUndo() {
@@ -504,7 +510,7 @@ void Editor::OnUndo() {
     StepField(field, true);
     return;
   }
-  if (!history.CanUndo() || AppliedPendingEdit()) return;
+  if (!history.CanUndo() || PendingEditAnswer(true) != Answer::No) return;
   ApplyStep(*history.Undo(), true);
 }
 
@@ -513,7 +519,7 @@ void Editor::OnRedo() {
     StepField(field, false);
     return;
   }
-  if (!history.CanRedo() || AppliedPendingEdit()) return;
+  if (!history.CanRedo() || PendingEditAnswer(true) != Answer::No) return;
   ApplyStep(*history.Redo(), false);
 }
 

@@ -71,7 +71,8 @@ class Editor {
   // first, one change at a time, as form fields do; elsewhere, or once it
   // is all taken back, the last command. An edit not yet applied is asked
   // about first, as a list click does: Yes applies it, which is then the
-  // last command, and goes no further; No drops it and goes on.
+  // last command, and goes no further; No drops it and goes on; Cancel
+  // keeps it and does nothing.
   void OnUndo();
   void OnRedo();
   // A copy of the current hardpoint right after it, made current: its every
@@ -137,6 +138,10 @@ class Editor {
   // An edit not yet applied, before a command that goes on from the stored
   // record: true when the user had it applied (Yes).
   bool AppliedPendingEdit();
+  // The same question, with Cancel when cancellable (the undo's and redo's:
+  // Cancel, or Esc, keeps the typing and takes nothing back); No when there
+  // was nothing to ask about.
+  Answer PendingEditAnswer(bool cancellable);
   // Inserts copy (made by the hardpoint edits) as the current record's step.
   void AddCopy(const Result<int>& copy);
   FieldState FieldNow(int id);

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "editor/editor.h"
+#include "hardpoints/forward_axis.h"
+#include "hardpoints/number_text.h"
+#include "hardpoints/utf.h"
 
 // From the editor's state as it is now: one pass over the table, no more
 // than a paint takes, and nothing goes stale between a change and a paint
@@ -22,6 +25,80 @@ const HardpointView& HardpointViewControl::Model() {
 void HardpointViewControl::Paint(ViewCanvas& canvas) {
   Rebuild();
   view.Paint(canvas);
+}
+
+namespace {
+
+std::u16string Number(double value) { return FormatValue(static_cast<float>(value)); }
+std::u16string Count(int n) { return ToUtf16(std::to_string(n)); }
+
+std::u16string Position(const float at[3]) {
+  return u"X " + FormatValue(at[0]) + u", Y " + FormatValue(at[1]) + u", Z " + FormatValue(at[2]);
+}
+
+// The way a transform's +Z axis points, in the mesh's axes: an axis's name
+// where it is one (up and down said in words), else its direction rounded
+// to hundredths.
+std::u16string Pointing(const Matrix4& m) {
+  double forward[3];
+  ForwardOf(m, ForwardAxis::PlusZ, forward);
+  const double length = std::hypot(forward[0], forward[1], forward[2]);
+  if (!(length > 0)) return u"nowhere (its forward axis is zero)";
+  static const char16_t* const kAxes[3][2] = {{u"+X", u"-X"}, {u"+Y (straight up)", u"-Y (straight down)"},
+                                              {u"+Z", u"-Z"}};
+  double unit[3];
+  for (int k = 0; k < 3; ++k) unit[k] = forward[k] / length;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(unit[k]) > 0.9999) return std::u16string(u"along ") + kAxes[k][unit[k] < 0];
+  }
+  std::u16string text = u"towards";
+  const char16_t* const kLetters[3] = {u" X ", u", Y ", u", Z "};
+  for (int k = 0; k < 3; ++k) {
+    double hundredths = std::round(unit[k] * 100) / 100;
+    if (hundredths == 0) hundredths = 0;  // no "-0"
+    text += kLetters[k] + Number(hundredths);
+  }
+  return text;
+}
+
+std::u16string WhereAndWhichWay(const Matrix4& m) {
+  const float at[3] = {m.m[3][0], m.m[3][1], m.m[3][2]};
+  return u"at " + Position(at) + u", pointing " + Pointing(m);
+}
+
+}  // namespace
+
+std::u16string HardpointViewControl::Description() {
+  if (!editor) return u"Nothing to show";
+  Rebuild();
+  const HardpointTable& table = editor->Table();
+  const int count = table.Count();
+  if (count == 0) return u"No hardpoints";
+  std::u16string text;
+  const int current = editor->SelectedIndex();
+  if (current >= 0 && current < count) {
+    const Matrix4& m = table.TransformAt(current);
+    text = u"Current hardpoint " + table.NameAt(current) + u", ";
+    if (view.AxesOf(Pane::Top, current)) {
+      text += WhereAndWhichWay(m);
+    } else {
+      bool finite = true;
+      for (const auto& row : m.m)
+        for (float f : row) finite = finite && std::isfinite(f);
+      text += finite ? u"out of range" : u"not finite";
+    }
+    text += u". ";
+    if (editor->HardpointChanged()) {
+      text += u"Edit not applied: it would be " +
+              WhereAndWhichWay(TransformFromValues(editor->Values())) + u". ";
+    }
+  } else {
+    text = u"No current hardpoint. ";
+  }
+  text += u"Shown: " + Count(view.Shown()) + u" of " + Count(count) +
+          (count == 1 ? u" hardpoint" : u" hardpoints");
+  if (view.LeftOut() > 0) text += u", " + Count(view.LeftOut()) + u" left out: not finite or too large";
+  return text + u".";
 }
 
 ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {

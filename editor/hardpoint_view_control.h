@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "editor/editor.h"
 #include "view/view_model.h"
@@ -47,6 +48,10 @@ class HardpointViewControl {
   // The view of the editor's state now: where the markers are.
   const HardpointView& Model();
   void Paint(ViewCanvas& canvas);
+  // What the view shows, in words, for a screen reader: the current
+  // hardpoint, where it is and which way it points, an edit not yet
+  // applied, and how many hardpoints are shown. Every host says the same.
+  std::u16string Description();
 
   ViewResponse Press(ViewPoint at, ViewModifiers keys = {});  // the main button
   ViewResponse Drag(ViewPoint at, ViewModifiers keys = {});

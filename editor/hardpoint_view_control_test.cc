@@ -4,6 +4,7 @@
 #include "editor/hardpoint_view_control.h"
 
 #include <functional>
+#include <limits>
 
 #include "editor/commands.h"
 #include "editor/view_control_fixture.h"
@@ -203,6 +204,82 @@ TEST_F(HardpointViewControlTest, AfterEveryChangeItShowsWhatAFreshLookShows) {
     EXPECT_EQ(view_testing::Snapshot(control.Model(), indices),
               view_testing::Snapshot(fresh.Model(), indices));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen reader hears of the view, as the user moves through the
+// table and types: the current hardpoint, where it is, which way its +Z
+// axis points (an axis by name, else rounded), and an edit not applied.
+TEST_F(HardpointViewControlTest, TheDescriptionSaysWhatTheViewShows) {
+  const std::u16string kShown = u"Shown: 3 of 3 hardpoints.";
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    std::u16string said;
+  } cases[] = {
+      {"unturned", [&] { view.ClickItem(0); },
+       u"Current hardpoint gun, at X 1, Y 2, Z 3, pointing along +Z. " + kShown},
+      {"yawed half a turn", [&] { view.ClickItem(1); },
+       u"Current hardpoint engine, at X 0, Y 0, Z -8, pointing along -Z. " + kShown},
+      {"pitched down a little", [&] { view.ClickItem(2); },
+       u"Current hardpoint wing, at X 3, Y 0, Z 0, pointing towards X 0, Y -0.17, Z 0.98. " +
+           kShown},
+      {"pitch -90 typed",
+       [&] {
+         view.ClickItem(0);
+         view.Replace(IDC_PITCH, u"-90");
+       },
+       u"Current hardpoint gun, at X 1, Y 2, Z 3, pointing along +Z. Edit not applied: it would "
+       u"be at X 1, Y 2, Z 3, pointing along +Y (straight up). " +
+           kShown},
+      {"applied",
+       [&] { view.Press(IDC_UPDATE); },
+       u"Current hardpoint gun, at X 1, Y 2, Z 3, pointing along +Y (straight up). " + kShown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.step();
+    EXPECT_EQ(ToUtf8(control.Description()), ToUtf8(c.said));
+  }
+}
+
+// What cannot be drawn is said too: an empty table, and a hardpoint left out
+// of the picture, current or not.
+TEST_F(HardpointViewControlTest, TheDescriptionSaysWhatCannotBeDrawn) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const FileFloats unturned = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
+  FileFloats notFinite = unturned, tooFar = unturned;
+  notFinite[3] = kNaN;
+  tooFar[7] = 1e30f;
+  const std::string hard =
+      test_support::Chunk("HARD", test_support::HardpointData(unturned, std::string("ok\0", 3))) +
+      test_support::Chunk("HARD", test_support::HardpointData(notFinite, std::string("nan\0", 4))) +
+      test_support::Chunk("HARD", test_support::HardpointData(tooFar, std::string("far\0", 4)));
+  test_support::WriteFile(dir / "odd.iff",
+                          test_support::Form("DETA", test_support::Form("HARD", hard)));
+  if (editor.HasUnsavedWork()) view.ScriptAnswer(Answer::Yes);
+  Load(PathPick("odd.iff"));
+  const std::u16string kShown = u"Shown: 1 of 3 hardpoints, 2 left out: not finite or too large.";
+  const struct {
+    int item;
+    std::u16string said;
+  } cases[] = {
+      {0, u"Current hardpoint ok, at X 1, Y 2, Z 3, pointing along +Z. " + kShown},
+      {1, u"Current hardpoint nan, not finite. " + kShown},
+      {2, u"Current hardpoint far, out of range. " + kShown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    view.ClickItem(c.item);
+    EXPECT_EQ(ToUtf8(control.Description()), ToUtf8(c.said));
+  }
+  test_support::WriteFile(dir / "empty.iff",
+                          test_support::Form("DETA", test_support::Form("HARD", "")));
+  Load(PathPick("empty.iff"));
+  EXPECT_EQ(ToUtf8(control.Description()), "No hardpoints");
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ void ExpectMessage(HostDriver& host, size_t index, const std::u16string& text, M
   EXPECT_EQ(m.icon, icon);
   EXPECT_EQ(m.buttons, buttons);
   EXPECT_TRUE(m.ownedByWindow);
-  EXPECT_EQ(m.byDefault,
-            byDefault.value_or(buttons == MessageButtons::YesNo ? Reply::Yes : Reply::Ok));
+  const bool question = buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel;
+  EXPECT_EQ(m.byDefault, byDefault.value_or(question ? Reply::Yes : Reply::Ok));
 }
 
 void Load(HostDriver& host, const std::filesystem::path& path) {
@@ -650,7 +650,8 @@ void FieldTypingIsTakenBackFirst(HostDriver& host) {
 
 // From the list, an edit not yet applied is asked about as a click on
 // another row asks: Yes applies it and goes no further, No drops it and
-// takes back the last command.
+// takes back the last command, Cancel (Esc) keeps the typing and takes
+// nothing back.
 void UndoFromTheListAsksAboutAnUnappliedEdit(HostDriver& host, Reply reply) {
   LoadShip(host);
   host.ClickRow(2);
@@ -661,11 +662,18 @@ void UndoFromTheListAsksAboutAnUnappliedEdit(HostDriver& host, Reply reply) {
   host.AnswerMessage(reply);
   PressCtrl(host, IDC_HARDPOINT_LIST, Key::Z);
   ASSERT_EQ(host.Messages().size(), 1u);
-  ExpectMessage(host, 0, kChanged, MessageIcon::Question, MessageButtons::YesNo);
+  ExpectMessage(host, 0, kChanged, MessageIcon::Question, MessageButtons::YesNoCancel);
   const HardpointTable& table = host.Logic().Table();
   if (reply == Reply::Yes) {
     EXPECT_EQ(table.GetValues(0).x, 9.0f);
     EXPECT_EQ(table.GetValues(2).x, 3.0f);
+  } else if (reply == Reply::Cancel) {
+    EXPECT_EQ(table.GetValues(0).x, 1.5f);
+    EXPECT_EQ(table.GetValues(2).x, 3.0f);
+    EXPECT_EQ(host.Text(IDC_X), u"9");
+    EXPECT_TRUE(host.Enabled(IDC_UPDATE));
+    EXPECT_TRUE(host.Logic().HardpointChanged());
+    return;
   } else {
     EXPECT_EQ(table.GetValues(0).x, 1.5f);
     EXPECT_EQ(table.GetValues(2).x, 0.0f);
@@ -920,6 +928,9 @@ std::vector<HostScenario> MakeScenarios() {
     all.push_back({std::string("ContextMenu") + (byKey ? "ByKey" : "ByMouse"),
                    [byKey](HostDriver& host) { ContextMenuNamesKeysAndGreysWhatCannotApply(host, byKey); }});
   }
+  all.push_back({"UndoQuestionCancel", [](HostDriver& host) {
+                   UndoFromTheListAsksAboutAnUnappliedEdit(host, Reply::Cancel);
+                 }});
   // Selecting another hardpoint with an unapplied edit, by mouse and by key.
   const std::pair<const char*, Reply> replies[] = {{"Yes", Reply::Yes}, {"No", Reply::No}};
   for (const auto& [replyName, replyToAsk] : replies) {

@@ -14,10 +14,10 @@
 #include "editor/editor_view.h"
 #include "hardpoints/matrix4.h"
 
-enum class Reply { Ok, Yes, No };
+enum class Reply { Ok, Yes, No, Cancel };
 enum class Key { Up, Down, Home, End, Enter, Escape, Delete, Space, Tab, O, S, Z, Y, D };
 enum class MessageIcon { Warning, Error, Question, Other };
-enum class MessageButtons { Ok, YesNo, Other };
+enum class MessageButtons { Ok, YesNo, YesNoCancel, Other };
 
 // A message box as the user saw it.
 struct HostMessage {

@@ -344,8 +344,9 @@ TEST_F(UndoTest, LongTypingKeepsItsEditPending) {
 }
 
 // From the list, an edit not yet applied is asked about first: Yes applies
-// it and goes no further, No drops it and goes on. The quick copies ask the
-// same, and copy the record as it then is.
+// it and goes no further, No drops it and goes on. Undo and redo also offer
+// Cancel (Esc), which keeps the typing and takes nothing back. The quick
+// copies ask the same without Cancel, and copy the record as it then is.
 TEST_F(UndoTest, AnEditNotYetAppliedIsAskedAboutFirst) {
   struct Case {
     const char* name;
@@ -357,7 +358,9 @@ TEST_F(UndoTest, AnEditNotYetAppliedIsAskedAboutFirst) {
   const Case cases[] = {
       {"undo yes", IDM_UNDO, Answer::Yes, {u"a", u"b", u"c", u"d"}, 9},
       {"undo no", IDM_UNDO, Answer::No, {u"a", u"b", u"c"}, 1},
+      {"undo cancel", IDM_UNDO, Answer::Cancel, {u"a", u"b", u"c", u"d"}, 1},
       {"redo yes", IDM_REDO, Answer::Yes, {u"a", u"b", u"c"}, 9},
+      {"redo cancel", IDM_REDO, Answer::Cancel, {u"a", u"b", u"c"}, 1},
       {"duplicate yes", IDM_DUPLICATE, Answer::Yes, {u"a", u"a_2", u"b", u"c", u"d"}, 9},
       {"duplicate no", IDM_DUPLICATE, Answer::No, {u"a", u"a_2", u"b", u"c", u"d"}, 1},
       {"mirror no", IDM_MIRROR_XY, Answer::No, {u"a", u"a_mirror", u"b", u"c", u"d"}, 1},
@@ -373,13 +376,18 @@ TEST_F(UndoTest, AnEditNotYetAppliedIsAskedAboutFirst) {
     view.Replace(IDC_X, u"9");
     view.ScriptAnswer(c.answer);
     Run(c.command);
-    EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kChanged}}));
+    const bool undoOrRedo = c.command == IDM_UNDO || c.command == IDM_REDO;
+    const MessageKind asked = undoOrRedo ? MessageKind::YesNoCancel : MessageKind::YesNo;
+    EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{asked, kChanged}}));
     EXPECT_EQ(Rows(), c.rows);
     EXPECT_EQ(editor.Table().GetValues(0).x, c.x0);
     if (c.command == IDM_DUPLICATE) {
       EXPECT_EQ(editor.Table().GetValues(1).x, c.x0);
     }
-    EXPECT_FALSE(editor.HardpointChanged());
+    const bool kept = c.answer == Answer::Cancel;
+    EXPECT_EQ(editor.HardpointChanged(), kept);
+    EXPECT_EQ(view.Text(IDC_X), c.answer == Answer::No ? u"1" : u"9");
+    EXPECT_EQ(view.Enabled(IDC_UPDATE), kept);
     view.ClearMessages();
   }
 }

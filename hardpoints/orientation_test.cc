@@ -8,6 +8,8 @@
 #include <iterator>
 #include <numbers>
 
+#include "hardpoints/forward_axis.h"
+
 // Readable case names in test output (found by argument lookup, so global).
 void PrintTo(const EditorValues& v, std::ostream* os) {
   *os << v.x << ", " << v.y << ", " << v.z << ", " << v.yaw << ", " << v.pitch << ", " << v.roll;
@@ -101,6 +103,41 @@ INSTANTIATE_TEST_SUITE_P(
                       EditorValues{0, 0, 0, 30, 90, 20}, EditorValues{0, 0, 0, 30, -90, 20},
                       EditorValues{-100.5f, 2e6f, -0.0f, 359, -45, 721},
                       EditorValues{0.25f, -0.25f, 12, -33.3f, 86.3f, 12.5f}));
+
+// What the README tells users: the angles turn a hardpoint about the mesh's
+// axes, Yaw about Y first, then Pitch about X, then Roll about Z; its +Z axis
+// is the way it points (so Pitch -90 alone is straight up), +Y its up.
+TEST(TransformFromValuesTest, AnglesTurnTheAxesAsTheReadmeSays) {
+  struct Case {
+    const char* name;
+    float yaw, pitch, roll;
+    double forward[3], up[3];
+  } cases[] = {
+      {"straight up", 0, -90, 0, {0, 1, 0}, {0, 0, -1}},
+      {"straight down", 0, 90, 0, {0, -1, 0}, {0, 0, 1}},
+      {"yaw left", 90, 0, 0, {-1, 0, 0}, {0, 1, 0}},
+      {"yaw right", -90, 0, 0, {1, 0, 0}, {0, 1, 0}},
+      {"roll", 0, 0, 90, {0, 0, 1}, {1, 0, 0}},
+      // The order shows: pitch about the mesh's X leaves a forward yawed
+      // onto X where it is, and roll about Z swings an upward forward to +X.
+      {"yaw then pitch", 90, -90, 0, {-1, 0, 0}, {0, 0, -1}},
+      {"pitch then roll", 0, -90, 90, {1, 0, 0}, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorValues v;
+    v.yaw = c.yaw;
+    v.pitch = c.pitch;
+    v.roll = c.roll;
+    const Matrix4 m = TransformFromValues(v);
+    double forward[3];
+    ForwardOf(m, ForwardAxis::PlusZ, forward);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(forward[k], c.forward[k], 1e-6) << "forward " << k;
+      EXPECT_NEAR(m.m[1][k], c.up[k], 1e-6) << "up " << k;
+    }
+  }
+}
 
 TEST(TransformFromValuesTest, ZeroValuesGiveIdentity) {
   ExpectSameBits(TransformFromValues({}), Identity());

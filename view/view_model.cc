@@ -835,6 +835,17 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
       spot.y = std::max(a.y + kTextAscent, std::min(spot.y, a.y + a.height - kTextDescent));
       candidates.push_back(spot);
     }
+    // Then a line or a few further up or down, past a legend's lines.
+    for (int lines = 1; lines <= 4; ++lines) {
+      for (double sign : {-1.0, 1.0}) {
+        for (std::size_t s = 0; s < spots.size(); ++s) {
+          ViewPoint spot = candidates[spots.size() + s];
+          spot.y += sign * kLineStep * lines;
+          if (spot.y - kTextAscent >= a.y && spot.y + kTextDescent <= a.y + a.height)
+            candidates.push_back(spot);
+        }
+      }
+    }
     auto found = std::find_if(candidates.begin(), candidates.end(), [&](ViewPoint spot) {
       return room.ClearOfCaptions(TextArea(spot, width));
     });
@@ -941,17 +952,24 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
       Ink ink;
       bool dashed;
       const char* text;
+      bool newLine = false;  // starts a line of its own group
     };
+    // A marker's strokes are its own axes: +Z is the way it points (Pitch
+    // -90 turns it straight up), +Y its up, +X its right.
     constexpr Entry kLegend[] = {{Ink::Marker, false, "hardpoint"},
                                  {Ink::Current, false, "current"},
-                                 {Ink::Current, true, "edit not applied"}};
+                                 {Ink::Current, true, "edit not applied"},
+                                 {Ink::AxisZ, false, "forward", true},
+                                 {Ink::AxisY, false, "up"},
+                                 {Ink::AxisX, false, "right"}};
+    constexpr int kEntries = static_cast<int>(std::size(kLegend));
     constexpr double kSwatch = 12, kAfterSwatch = 4, kBetween = 12;
     const double left = a.x + 2 * inset + 2, right = a.x + a.width - 6;
     std::vector<std::vector<int>> lines(1);
     double x = left;
-    for (int e = 0; e < 3; ++e) {
+    for (int e = 0; e < kEntries; ++e) {
       const double entryWidth = kSwatch + kAfterSwatch + width(kLegend[e].text);
-      if (x + entryWidth > right && !lines.back().empty()) {
+      if ((x + entryWidth > right || kLegend[e].newLine) && !lines.back().empty()) {
         lines.emplace_back();
         x = left;
       }

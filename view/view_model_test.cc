@@ -408,6 +408,20 @@ ViewPoint Towards(const RecordedLine& l) {
 
 bool SamePoint(ViewPoint a, ViewPoint b) { return a.x == b.x && a.y == b.y; }
 
+// A legend's swatch: a line ending just left of the word box, on its line.
+bool SwatchBeside(const RecordedLine& l, const ViewRect& box) {
+  return l.to.x <= box.x && l.to.x > box.x - 10 && l.from.y > box.y &&
+         l.from.y < box.y + box.height;
+}
+
+// Whether l is the swatch of the legend's word for an axis in its pane.
+bool IsAxisSwatch(const RecordingCanvas& canvas, const RecordedLine& l) {
+  return std::any_of(canvas.captionsAt.begin(), canvas.captionsAt.end(), [&](const RecordedText& c) {
+    return c.pane == l.pane && (c.text == u"forward" || c.text == u"up" || c.text == u"right") &&
+           SwatchBeside(l, HardpointView::TextArea(c.at, c.width));
+  });
+}
+
 // Each pane shows which way its axes run: a short line in the axis's ink from
 // one hub, lettered at its tip; the flat panes leave out the axis that points
 // out of them, the perspective pane turns with the camera.
@@ -443,7 +457,8 @@ TEST(HardpointView, EachPaneHasAnAxisTriadLetteredOnce) {
         SCOPED_TRACE(letters[k]);
         std::vector<RecordedLine> triad;
         for (const RecordedLine& l : canvas.lines)
-          if (l.pane == c.pane && l.ink == inks[k] && !SamePoint(l.from, own.origin))
+          if (l.pane == c.pane && l.ink == inks[k] && !SamePoint(l.from, own.origin) &&
+              !IsAxisSwatch(canvas, l))
             triad.push_back(l);
         const auto lettered = canvas.CaptionsIn(c.pane, letters[k]);
         if (!c.expected[k]) {
@@ -621,7 +636,8 @@ TEST(HardpointView, ScaleBarFollowsTheScale) {
 }
 
 // The legend names each mark beside a swatch of its ink, inside the
-// perspective pane, wrapped when the pane is narrow.
+// perspective pane, wrapped when the pane is narrow: the markers, and the
+// strokes of a marker's own axes by what they mean.
 TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
   HardpointTable table;
   table.AddFromValues(u"a", At(0, 0, 0));
@@ -632,7 +648,10 @@ TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
     bool dashed;
   } entries[] = {{"hardpoint", Ink::Marker, false},
                  {"current", Ink::Current, false},
-                 {"edit not applied", Ink::Current, true}};
+                 {"edit not applied", Ink::Current, true},
+                 {"forward", Ink::AxisZ, false},
+                 {"up", Ink::AxisY, false},
+                 {"right", Ink::AxisX, false}};
   for (double width : {800.0, 540.0, 440.0}) {
     SCOPED_TRACE(width);
     HardpointView view;
@@ -658,11 +677,13 @@ TEST(HardpointView, TheLegendNamesEachMarkBesideItsInk) {
       const bool swatch =
           std::any_of(canvas.lines.begin(), canvas.lines.end(), [&](const RecordedLine& l) {
             return l.pane == Pane::Perspective && l.ink == e.ink && l.dashed == e.dashed &&
-                   l.to.x <= box.x && l.to.x > box.x - 10 && l.from.y > box.y &&
-                   l.from.y < box.y + box.height;
+                   SwatchBeside(l, box);
           });
       EXPECT_TRUE(swatch);
     }
+    // The axes' words are a group of their own: forward starts a line, below.
+    EXPECT_EQ(boxes[3].x, boxes[0].x);
+    EXPECT_GT(boxes[3].y, boxes[2].y);
     for (std::size_t i = 0; i < boxes.size(); ++i)
       for (std::size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(

@@ -73,6 +73,19 @@ void DialogBase::EnableControlWindow(HWND control, bool on) {
   }
 }
 
+void DialogBase::FocusControlWindow(HWND control) {
+  if (!control) return;
+  // The dialog manager selects all of an edit field it focuses.
+  const bool edit = SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL;
+  DWORD start = 0, end = 0;
+  if (edit) {
+    SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+  }
+  SendMessageW(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  if (edit) SendMessageW(control, EM_SETSEL, start, end);
+}
+
 void DialogBase::CenterOnScreen() {
   RECT window{};
   if (!GetWindowRect(hwnd, &window)) return;

@@ -55,6 +55,9 @@ class DialogBase {
   // while it holds the focus passes the focus to the next enabled control in
   // tab order, so the keyboard never goes dead.
   void EnableControlWindow(HWND control, bool on);
+  // Gives control the keyboard through the dialog manager, so the default
+  // button's look follows the focus; an edit field keeps its selection.
+  void FocusControlWindow(HWND control);
   // Moves the window to the middle of its screen's work area.
   void CenterOnScreen();
 

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "editor/dialog/dialog_test_support.h"
@@ -81,7 +82,10 @@ class WinHost : public HostDriver {
   std::u16string ProgramName() override { return Utf16(WinApp::Current()->AppName()); }
 
   void AnswerMessage(Reply reply) override {
-    t.prompts.AnswerMessage(reply == Reply::Yes ? IDYES : reply == Reply::No ? IDNO : IDOK);
+    t.prompts.AnswerMessage(reply == Reply::Yes      ? IDYES
+                            : reply == Reply::No     ? IDNO
+                            : reply == Reply::Cancel ? IDCANCEL
+                                                     : IDOK);
   }
   void AnswerPick(const std::optional<std::filesystem::path>& path) override {
     t.prompts.AnswerPick(path ? std::optional<std::wstring>(path->wstring()) : std::nullopt);
@@ -258,6 +262,8 @@ class WinHost : public HostDriver {
         return MessageButtons::Ok;
       case MB_YESNO:
         return MessageButtons::YesNo;
+      case MB_YESNOCANCEL:
+        return MessageButtons::YesNoCancel;
       default:
         return MessageButtons::Other;
     }
@@ -435,6 +441,39 @@ TEST_F(FlowTest, ComingBackAsksOnlyOnceNothingHoldsTheWindow) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     ExpectMessage(0, L"The file has changed on disk.\nReload it?", MB_YESNO | MB_ICONQUESTION);
   });
+}
+
+// Coming back by a press on the title bar or the close box (which hold the
+// mouse until the button is up), or while a menu is open, asks once that
+// ends, so the box takes the mouse and the window is not left moving.
+TEST_F(FlowTest, ComingBackAsksOnceTheFrameLetsTheMouseGo) {
+  const struct {
+    const char* what;
+    std::function<void(HWND)> hold, release;
+  } cases[] = {
+      {"frame holds the mouse", [](HWND dialog) { SetCapture(dialog); },
+       [](HWND) { ReleaseCapture(); }},
+      {"menu open", [](HWND dialog) { SendMessageW(dialog, WM_ENTERMENULOOP, FALSE, 0); },
+       [](HWND dialog) { SendMessageW(dialog, WM_EXITMENULOOP, FALSE, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WinHost host(*this);
+    Run([&] {
+      LoadThroughButton(mesh);
+      WriteBytes(mesh, MeshBytes({PointAt(c.what, 1, 2, 3)}));  // other bytes each time
+      c.hold(Dialog());
+      host.Reactivate();
+      EXPECT_TRUE(prompts.messages.empty());
+      prompts.AnswerMessage(IDNO);
+      c.release(Dialog());
+      Pump();
+      ASSERT_EQ(prompts.messages.size(), 1u);
+      ExpectMessage(0, L"The file has changed on disk.\nReload it?", MB_YESNO | MB_ICONQUESTION);
+      EXPECT_NE(GetCapture(), Dialog());
+    });
+    prompts.messages.clear();
+  }
 }
 
 // A target that cannot be written: the save fails with the editor's notice,

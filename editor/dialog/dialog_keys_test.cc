@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -86,6 +87,57 @@ TEST_F(KeysTest, TooltipsSayWhatButtonsDoAndTheirShortcuts) {
       EXPECT_EQ(std::wstring(text), tip) << "control " << id;
     }
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The button Enter presses: the focused push button, else the default one.
+int EnterTarget(HWND dialog) {
+  HWND focus = GetFocus();
+  if (focus && GetParent(focus) == dialog &&
+      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    return GetDlgCtrlID(focus);
+  return LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+}
+
+// After a button pressed by mouse, whatever it did with the focus, only the
+// button Enter presses looks like the default one.
+TEST_F(KeysTest, TheDefaultLookStaysWithWhatEnterPresses) {
+  const int kButtons[] = {IDC_QUIT, IDC_LOAD, IDC_SAVE, IDC_SAVE_AS,
+                          IDC_UPDATE, IDC_ADD, IDC_DELETE};
+  const struct {
+    const char* what;
+    std::function<void(KeysTest&)> press;
+  } cases[] = {
+      {"Update", [](KeysTest& t) { t.EditAndUpdate(L"8"); }},
+      {"Add",
+       [](KeysTest& t) {
+         t.SetCaret(IDC_NAME, 0, -1);
+         t.Type(IDC_NAME, L"extra");
+         t.Click(IDC_ADD);
+       }},
+      {"Delete",
+       [](KeysTest& t) {
+         t.prompts.AnswerMessage(IDYES);
+         t.Click(IDC_DELETE);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run([&] {
+      LoadThroughButton(mesh);
+      c.press(*this);
+      Pump();
+      const int enter = EnterTarget(Dialog());
+      for (int id : kButtons) {
+        SCOPED_TRACE(id);
+        const auto style = GetWindowLongPtrW(Control(id), GWL_STYLE) & BS_TYPEMASK;
+        EXPECT_EQ(style == BS_DEFPUSHBUTTON, id == enter);
+      }
+    });
+  }
 }
 
 }  // namespace

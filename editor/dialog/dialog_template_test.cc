@@ -84,26 +84,27 @@ constexpr DWORD kEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABST
 constexpr DWORD kLabel = kChild | SS_LEFT | WS_GROUP;
 constexpr DWORD kButton = kChild | BS_PUSHBUTTON | WS_TABSTOP;
 
+// Each label right before the control it names.
 const TemplateItem kExpected[] = {
     {IDOK, L"Button", L"Quit", 280, 155, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDC_LABEL_LIST, L"Static", L"Hardpoint List", 216, 8, 114, 8, kLabel},
     {IDC_HARDPOINT_LIST, L"SysListView32", L"", 216, 16, 114, 129,
      kChild | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOLABELWRAP |
          LVS_NOCOLUMNHEADER | WS_BORDER | WS_TABSTOP},
-    {IDC_NAME, L"Edit", L"", 30, 16, 169, 14, kEdit},
-    {IDC_X, L"Edit", L"", 30, 46, 49, 14, kEdit},
-    {IDC_Y, L"Edit", L"", 90, 46, 49, 14, kEdit},
-    {IDC_Z, L"Edit", L"", 150, 46, 49, 14, kEdit},
-    {IDC_YAW, L"Edit", L"", 30, 77, 49, 14, kEdit},
-    {IDC_PITCH, L"Edit", L"", 90, 77, 49, 14, kEdit},
-    {IDC_ROLL, L"Edit", L"", 150, 77, 49, 14, kEdit},
     {IDC_LABEL_NAME, L"Static", L"Hardpoint Name", 30, 8, 109, 8, kLabel},
+    {IDC_NAME, L"Edit", L"", 30, 16, 169, 14, kEdit},
     {IDC_LABEL_X, L"Static", L"X", 30, 38, 49, 8, kLabel},
+    {IDC_X, L"Edit", L"", 30, 46, 49, 14, kEdit},
     {IDC_LABEL_Y, L"Static", L"Y", 90, 38, 49, 8, kLabel},
+    {IDC_Y, L"Edit", L"", 90, 46, 49, 14, kEdit},
     {IDC_LABEL_Z, L"Static", L"Z", 150, 38, 49, 8, kLabel},
+    {IDC_Z, L"Edit", L"", 150, 46, 49, 14, kEdit},
     {IDC_LABEL_YAW, L"Static", L"Yaw", 30, 68, 49, 8, kLabel},
+    {IDC_YAW, L"Edit", L"", 30, 77, 49, 14, kEdit},
     {IDC_LABEL_PITCH, L"Static", L"Pitch", 90, 68, 49, 8, kLabel},
+    {IDC_PITCH, L"Edit", L"", 90, 77, 49, 14, kEdit},
     {IDC_LABEL_ROLL, L"Static", L"Roll", 150, 68, 49, 8, kLabel},
-    {IDC_LABEL_LIST, L"Static", L"Hardpoint List", 216, 8, 114, 8, kLabel},
+    {IDC_ROLL, L"Edit", L"", 150, 77, 49, 14, kEdit},
     {IDC_LOAD, L"Button", L"Load", 30, 155, 50, 14, kButton},
     {IDC_SAVE, L"Button", L"Save", 90, 155, 50, 14, kButton},
     {IDC_UPDATE, L"Button", L"Update", 30, 106, 50, 14, kButton},

@@ -3,10 +3,14 @@
 #include <windowsx.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
+#include "editor/dialog/accessible_window.h"
 #include "editor/dialog/wide_text.h"
 #include "editor/editor.h"
 #include "editor/view_placement.h"
@@ -21,7 +25,11 @@ const wchar_t kTitle[] = L"Hardpoint view";
 thread_local HardpointViewWindow* keyFilterOwner = nullptr;
 
 // Where a mouse message happened.
-ViewPoint At(LPARAM lParam) { return {double(GET_X_LPARAM(lParam)), double(GET_Y_LPARAM(lParam))}; }
+// A mouse position in the view's own pixels, of which the screen has scale
+// to each of them.
+ViewPoint At(LPARAM lParam, double scale) {
+  return {double(GET_X_LPARAM(lParam)) / scale, double(GET_Y_LPARAM(lParam)) / scale};
+}
 
 // The keys held with a mouse message: Shift from the message itself; Alt is
 // not in it, so from the key state as of this message.
@@ -140,6 +148,12 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   editor = &e;
   control.Follow(editor);
   RegisterViewClass();
+  // At a higher DPI the view is drawn as at 96 and scaled up whole, so its
+  // text keeps its room among the strokes.
+  if (HDC screen = GetDC(dialog)) {
+    scale = std::max(1.0, GetDeviceCaps(screen, LOGPIXELSX) / 96.0);
+    ReleaseDC(dialog, screen);
+  }
   // Beside the dialog, as tall as it, owned by it so it stays above it.
   RECT frame{};
   GetWindowRect(dialog, &frame);
@@ -154,9 +168,14 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   PlaceBesideDialog();
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  // A picture to a screen reader, named by its title, saying what it shows.
+  AccessibleFacts facts;
+  facts.role = ROLE_SYSTEM_GRAPHIC;
+  facts.description = [this] { return Wide(control.Description()); };
+  MakeAccessible(hwnd, std::move(facts));
   RECT client{};
   GetClientRect(hwnd, &client);
-  control.Layout(client.right, client.bottom);
+  control.Layout(client.right / scale, client.bottom / scale);
 
   SetWindowSubclass(dialog, DialogProc, 1, reinterpret_cast<DWORD_PTR>(this));
   keyFilterOwner = this;
@@ -214,7 +233,13 @@ void HardpointViewWindow::PlaceBesideDialog() {
 const HardpointView& HardpointViewWindow::Model() { return control.Model(); }
 
 void HardpointViewWindow::Repaint() {
-  if (Shown()) InvalidateRect(hwnd, nullptr, FALSE);
+  if (!Shown()) return;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  // A new current hardpoint, or anything else the view says, is told.
+  std::u16string said = control.Description();
+  if (said == described) return;
+  described = std::move(said);
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void HardpointViewWindow::Paint() {
@@ -230,12 +255,22 @@ void HardpointViewWindow::Paint() {
   FillRect(dc, &client, frame);
   DeleteObject(frame);
 
-  HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  LOGFONTW boldFont{};
-  GetObjectW(font, sizeof boldFont, &boldFont);
+  HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  if (!dialogFont) dialogFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // The dialog's font as it is at 96 DPI; the transform scales it back.
+  LOGFONTW plainFont{};
+  GetObjectW(dialogFont, sizeof plainFont, &plainFont);
+  plainFont.lfHeight = LONG(std::lround(plainFont.lfHeight / scale));
+  plainFont.lfWidth = LONG(std::lround(plainFont.lfWidth / scale));
+  LOGFONTW boldFont = plainFont;
   boldFont.lfWeight = FW_BOLD;
+  HFONT font = CreateFontIndirectW(&plainFont);
   HFONT bold = CreateFontIndirectW(&boldFont);
+  if (scale != 1) {
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM scaled{FLOAT(scale), 0, 0, FLOAT(scale), 0, 0};
+    SetWorldTransform(dc, &scaled);
+  }
   HGDIOBJ oldFont = SelectObject(dc, font);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
@@ -247,6 +282,8 @@ void HardpointViewWindow::Paint() {
     SelectObject(dc, oldFont);
   }
   DeleteObject(bold);
+  DeleteObject(font);
+  if (scale != 1) ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);  // the copy is pixel for pixel
   BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   SelectObject(dc, oldBitmap);
   DeleteObject(bitmap);
@@ -304,7 +341,7 @@ LRESULT HardpointViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND:
       return 1;  // Paint covers everything
     case WM_SIZE:
-      control.Layout(LOWORD(lParam), HIWORD(lParam));
+      control.Layout(LOWORD(lParam) / scale, HIWORD(lParam) / scale);
       Repaint();
       return 0;
     case WM_EXITSIZEMOVE: {
@@ -323,10 +360,10 @@ LRESULT HardpointViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_LBUTTONDOWN:
       // Not while the dialog waits for an answer in a message box.
-      if (IsWindowEnabled(dialog)) Respond(control.Press(At(lParam), KeysOf(wParam)));
+      if (IsWindowEnabled(dialog)) Respond(control.Press(At(lParam, scale), KeysOf(wParam)));
       return 0;
     case WM_MOUSEMOVE:
-      Respond(control.Drag(At(lParam), KeysOf(wParam)));
+      Respond(control.Drag(At(lParam, scale), KeysOf(wParam)));
       return 0;
     case WM_LBUTTONUP:
       Respond(control.Release());

@@ -93,6 +93,7 @@ class HardpointViewWindow {
   void Respond(const ViewResponse& response);
 
   HWND dialog = nullptr;
+  double scale = 1;  // screen pixels to a pixel of the view: the DPI over 96
   HWND hwnd = nullptr;
   HHOOK keyHook = nullptr;
   // The size the view is shown at where there is room: its first one, then
@@ -103,4 +104,5 @@ class HardpointViewWindow {
   std::function<void(int item)> pickHandler;
   std::function<void(const ViewMove& move)> moveHandler;
   HardpointViewControl control;
+  std::u16string described;  // what a screen reader was last told it shows
 };

@@ -21,8 +21,16 @@ HWND OwnerDataList::ReplaceControl(HWND dialog, int id) {
   const auto exStyle = DWORD(GetWindowLongPtrW(old, GWL_EXSTYLE));
   const auto listStyle = DWORD(SendMessageW(old, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
   const auto font = SendMessageW(old, WM_GETFONT, 0, 0);
+  // Named by the label before it, as the template's control was: the
+  // window text is what the system's accessibility interface reads.
+  wchar_t name[128] = {};
+  wchar_t labelClass[16] = {};
+  if (HWND label = GetWindow(old, GW_HWNDPREV);
+      label && GetClassNameW(label, labelClass, 16) && lstrcmpiW(labelClass, L"Static") == 0) {
+    GetWindowTextW(label, name, 128);
+  }
   HWND list =
-      CreateWindowExW(exStyle, WC_LISTVIEWW, L"", style, place.left, place.top,
+      CreateWindowExW(exStyle, WC_LISTVIEWW, name, style, place.left, place.top,
                       place.right - place.left, place.bottom - place.top, dialog,
                       reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
   if (!list) return nullptr;

@@ -1,3 +1,6 @@
+#include <windows.h>
+
+#include <commctrl.h>
 #include <shobjidl.h>
 
 #include "editor/dialog/prompter.h"
@@ -25,9 +28,44 @@ class ComRef {
 
 }  // namespace
 
+namespace {
+
+// Esc on a box without Cancel: No where it has No, else Ok. The system's box
+// ignores it on a Yes/No question; the editor's questions read it as No.
+LRESULT CALLBACK EscapeAsNo(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL && !GetDlgItem(box, IDCANCEL)) {
+    EndDialog(box, GetDlgItem(box, IDNO) ? IDNO : IDOK);
+    return 0;
+  }
+  return DefSubclassProc(box, message, wParam, lParam);
+}
+
+HHOOK boxHook = nullptr;
+
+// The box being opened, before it shows: its Esc is looked after.
+LRESULT CALLBACK WatchBoxOpening(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+    if (create->lpcs->lpszClass == MAKEINTATOM(32770) ||
+        (!IS_INTRESOURCE(create->lpcs->lpszClass) &&
+         lstrcmpiW(create->lpcs->lpszClass, L"#32770") == 0)) {
+      SetWindowSubclass(reinterpret_cast<HWND>(wParam), EscapeAsNo, 1, 0);
+    }
+  }
+  return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+}  // namespace
+
 int SystemPrompter::ShowMessageBox(HWND owner, const std::wstring& text,
                                    const std::wstring& caption, UINT flags) {
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  HHOOK outer = boxHook;
+  boxHook = SetWindowsHookExW(WH_CBT, WatchBoxOpening, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  if (boxHook) UnhookWindowsHookEx(boxHook);
+  boxHook = outer;
+  return answer;
 }
 
 namespace {

@@ -103,6 +103,34 @@ TEST_F(SystemPrompterTest, EnterPressesTheDefaultButton) {
   }
 }
 
+// Esc on a box is its Cancel where it has one, No on a Yes/No question
+// (which the system's box would ignore), Ok on a notice.
+TEST_F(SystemPrompterTest, EscapeAnswersCancelElseNoElseOk) {
+  const struct {
+    UINT buttons;
+    int escape;
+  } cases[] = {{MB_YESNOCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_OK, IDOK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    static HWND pressed;
+    pressed = nullptr;
+    AnswerWhenShown([](HWND box) {
+      // As a user's key: to the box's focused button, through its modal loop.
+      PostMessageW(GetFocus() ? GetFocus() : box, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageW(GetFocus() ? GetFocus() : box, WM_KEYUP, VK_ESCAPE, 0);
+      pressed = box;
+      // A box that ignores the key is ended a second later with -1.
+      SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        if (IsWindow(pressed)) EndDialog(pressed, -1);
+      });
+      return true;
+    });
+    EXPECT_EQ(prompter.ShowMessageBox(nullptr, L"question", L"caption", c.buttons | MB_ICONQUESTION),
+              c.escape);
+  }
+}
+
 FilePickRequest IffPick(PickMode mode) {
   FilePickRequest request;
   request.mode = mode;

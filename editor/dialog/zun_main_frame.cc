@@ -3,14 +3,17 @@
 #include <windowsx.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "editor/commands.h"
 #include "editor/control_ids.h"
+#include "editor/dialog/accessible_window.h"
 #include "editor/dialog/file_dialog.h"
 #include "editor/dialog/main_frame_input.h"
 #include "editor/dialog/wide_text.h"
@@ -179,10 +182,23 @@ bool Zun_MainFrame::OnInitDialog() {
   // place, and follows the rows once per command.
   rows.Attach(OwnerDataList::ReplaceControl(Hwnd(), IDC_HARDPOINT_LIST));
   listHint.Attach(Item(IDC_HARDPOINT_LIST));
+  // Named by its window text (its label's); its rows as the model holds them.
+  AccessibleFacts facts;
+  facts.role = ROLE_SYSTEM_LIST;
+  facts.itemCount = [this] { return rows.Model().Count(); };
+  facts.itemName = [this](int i) { return Wide(rows.Model().TextAt(i)); };
+  facts.itemSelected = [this](int i) { return (rows.Model().StateAt(i) & ListSelected) != 0; };
+  facts.itemRole = ROLE_SYSTEM_LISTITEM;
+  MakeAccessible(GetDlgItem(Hwnd(), IDC_HARDPOINT_LIST), std::move(facts));
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, 120);
+  // 120 pixels at 96 dots per inch, and as much more at a higher DPI as the
+  // list itself grows.
+  HDC screen = GetDC(Hwnd());
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(Hwnd(), screen);
+  listControl.InsertColumn(0, L"Hardpoint Name", LVCFMT_LEFT, MulDiv(120, dpi, 96));
   listBatch.Attach(listControl.Hwnd());
   for (size_t i = 0; i < kControlIds.size(); ++i) controls[i] = Item(kControlIds[i]);
   for (const int id : kFieldIds) SetWindowSubclass(Item(id), FieldProc, 1, 0);
@@ -261,7 +277,25 @@ bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) PostMessageW(Hwnd(), kActivated, 0, 0);
       return false;  // the dialog manager puts the focus back
+    case WM_ENTERMENULOOP:
+      inMenuLoop = true;
+      return false;
+    case WM_EXITMENULOOP:
+      inMenuLoop = false;
+      [[fallthrough]];
+    case WM_CAPTURECHANGED:
+      if (activationWaiting && !inMenuLoop && GetCapture() != Hwnd()) {
+        activationWaiting = false;
+        PostMessageW(Hwnd(), kActivated, 0, 0);
+      }
+      return false;
     case kActivated:
+      // A box shown while the frame tracks the mouse would be deaf to it,
+      // and the move would go on after it: later, once the button is up.
+      if (GetCapture() == Hwnd() || inMenuLoop) {
+        activationWaiting = true;
+        return true;
+      }
       // Not inside another handler, nor while a box or pick holds the
       // window: the editor would ask on top of its question.
       if (!listBatch.InHandler() && IsWindowEnabled(Hwnd())) {
@@ -392,7 +426,7 @@ void Zun_MainFrame::SetFieldSelection(int id, int start, int end) {
 
 void Zun_MainFrame::ScrollFieldCaret(int id) { SendMessageW(Item(id), EM_SCROLLCARET, 0, 0); }
 
-void Zun_MainFrame::FocusControl(int id) { SetFocus(Control(id)); }
+void Zun_MainFrame::FocusControl(int id) { FocusControlWindow(Control(id)); }
 
 int Zun_MainFrame::FocusedControl() {
   HWND focused = GetFocus();

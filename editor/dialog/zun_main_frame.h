@@ -119,4 +119,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   PickFolders pickFolders;
   HardpointViewWindow viewWindow;  // the hardpoint view, beside the dialog
   HWND toolTips = nullptr;
+  // The window came back while the mouse was held on its frame (a title bar
+  // or close box tracking the button) or a menu was open: the editor hears
+  // of it once that ends, so its question never sits under the tracking.
+  bool activationWaiting = false;
+  bool inMenuLoop = false;
 };

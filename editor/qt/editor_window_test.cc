@@ -89,6 +89,8 @@ Reply ReplyOf(QMessageBox::StandardButton button) {
 MessageButtons ButtonsOf(QMessageBox::StandardButtons buttons) {
   if (buttons == QMessageBox::Ok) return MessageButtons::Ok;
   if (buttons == (QMessageBox::Yes | QMessageBox::No)) return MessageButtons::YesNo;
+  if (buttons == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel))
+    return MessageButtons::YesNoCancel;
   return MessageButtons::Other;
 }
 
@@ -182,9 +184,10 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   std::u16string ProgramName() override { return MainWindow::AppName().toStdU16String(); }
 
   void AnswerMessage(Reply reply) override {
-    dialogs.answers.push_back(reply == Reply::Yes  ? QMessageBox::Yes
-                              : reply == Reply::No ? QMessageBox::No
-                                                   : QMessageBox::Ok);
+    dialogs.answers.push_back(reply == Reply::Yes      ? QMessageBox::Yes
+                              : reply == Reply::No     ? QMessageBox::No
+                              : reply == Reply::Cancel ? QMessageBox::Cancel
+                                                       : QMessageBox::Ok);
   }
   void AnswerPick(const std::optional<std::filesystem::path>& path) override {
     dialogs.picks.push_back(path ? QtPath(*path) : QString());  // empty: cancelled

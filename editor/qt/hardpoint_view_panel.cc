@@ -1,5 +1,7 @@
 #include "editor/qt/hardpoint_view_panel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +30,13 @@ QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
 ViewModifiers KeysOf(const QInputEvent& event) {
   return {event.modifiers().testFlag(Qt::ShiftModifier),
           event.modifiers().testFlag(Qt::AltModifier)};
+}
+
+// A screen reader takes the panel for a picture: a graphic, named, with
+// what it shows as its description.
+QAccessibleInterface* ViewAccessible(const QString&, QObject* object) {
+  auto* panel = dynamic_cast<HardpointViewPanel*>(object);
+  return panel ? new QAccessibleWidget(panel, QAccessible::Graphic) : nullptr;
 }
 
 }  // namespace
@@ -106,6 +115,10 @@ HardpointViewPanel::HardpointViewPanel(QWidget& w, QWidget& l, const Editor& edi
       templateSize(w.size()) {
   control.Follow(&editor);
   setObjectName(QStringLiteral("hardpointView"));
+  // Once per program: Qt keeps the factories for good.
+  static const bool factory = (QAccessible::installFactory(ViewAccessible), true);
+  (void)factory;
+  setAccessibleName(QStringLiteral("Hardpoint View"));
   setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(false);
   // Wide enough for four legible panes at the template's height.
@@ -136,7 +149,13 @@ void HardpointViewPanel::SetShown(bool on) {
 }
 
 void HardpointViewPanel::Refresh() {
-  if (shown) update();
+  if (!shown) return;
+  update();
+  // Said again only when it changed, as a new current hardpoint does: the
+  // change is the screen reader's cue to read it.
+  const QString said = QString::fromStdU16String(control.Description());
+  if (said == accessibleDescription()) return;
+  setAccessibleDescription(said);  // which sends the change to the screen reader
 }
 
 const HardpointView& HardpointViewPanel::Model() { return control.Model(); }

@@ -3,6 +3,7 @@
 // are answered from a script.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -11,11 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "editor/qt/editor_host.h"
 #include "editor/qt/field_test_support.h"
+#include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
 
@@ -349,6 +352,81 @@ TEST(QtViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
         << halo.height();
     EXPECT_LT(halo.left(), glyphs.left());
     EXPECT_GT(halo.right(), glyphs.right());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen reader is given: each field named by its label, the list by
+// its own with its rows, and the view as a named graphic whose description
+// says what it shows. (Offscreen, Qt sends no accessibility events: that a
+// change is announced is read over AT-SPI by atspi_test.sh.)
+class AccessibilityTest : public HardpointViewPanelTest {
+ protected:
+  QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+};
+
+TEST_F(AccessibilityTest, EveryControlIsNamedWithItsRole) {
+  const struct {
+    int id;
+    const char* name;
+    QAccessible::Role role;
+  } controls[] = {
+      {IDC_QUIT, "Quit", QAccessible::Button},
+      {IDC_HARDPOINT_LIST, "Hardpoint List", QAccessible::List},
+      {IDC_NAME, "Hardpoint Name", QAccessible::EditableText},
+      {IDC_X, "X", QAccessible::EditableText},
+      {IDC_Y, "Y", QAccessible::EditableText},
+      {IDC_Z, "Z", QAccessible::EditableText},
+      {IDC_YAW, "Yaw", QAccessible::EditableText},
+      {IDC_PITCH, "Pitch", QAccessible::EditableText},
+      {IDC_ROLL, "Roll", QAccessible::EditableText},
+      {IDC_LOAD, "Load", QAccessible::Button},
+      {IDC_SAVE, "Save", QAccessible::Button},
+      {IDC_UPDATE, "Update", QAccessible::Button},
+      {IDC_ADD, "Add", QAccessible::Button},
+      {IDC_DELETE, "Delete", QAccessible::Button},
+      {IDC_SAVE_AS, "Save As", QAccessible::Button},
+  };
+  LoadShip();
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    QAccessibleInterface* control = Of(Window().Control(c.id));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->text(QAccessible::Name).toStdString(), c.name);
+    EXPECT_EQ(control->role(), c.role);
+  }
+  // The rows are the list's children, named by the hardpoints.
+  QAccessibleInterface* list = Of(Window().Control(IDC_HARDPOINT_LIST));
+  int rows = 0;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* child = list->child(i);
+    if (!child || child->role() != QAccessible::ListItem) continue;
+    EXPECT_EQ(child->text(QAccessible::Name).toStdU16String(), host->Logic().Table().NameAt(rows));
+    ++rows;
+  }
+  EXPECT_EQ(rows, host->Logic().Table().Count());
+}
+
+TEST_F(AccessibilityTest, TheViewIsAGraphicThatSaysWhatItShows) {
+  LoadShip();
+  ShowView();
+  QAccessibleInterface* view = Of(&Panel());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->role(), QAccessible::Graphic);
+  EXPECT_EQ(view->text(QAccessible::Name), QStringLiteral("Hardpoint View"));
+  const Editor& editor = host->Logic();
+  for (int row : {2, 5}) {
+    SCOPED_TRACE(row);
+    ClickRow(Window().List(), row);
+    ASSERT_EQ(editor.SelectedIndex(), row);
+    const QString said = view->text(QAccessible::Description);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Current hardpoint ") +
+                                QString::fromStdU16String(editor.Table().NameAt(row)) +
+                                QStringLiteral(", at X ")))
+        << said.toStdString();
   }
 }
 

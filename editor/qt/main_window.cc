@@ -56,6 +56,8 @@ void MainWindow::Build() {
   setFixedSize(units.X(layout.width), units.Y(layout.height));
 
   QWidget* previous = nullptr;
+  // The template puts each label right before the control it names.
+  QLabel* naming = nullptr;
   for (const ControlLayout& c : layout.controls) {
     QWidget* widget = nullptr;
     const QString text = c.text ? QString::fromUtf8(c.text) : QString();
@@ -102,6 +104,15 @@ void MainWindow::Build() {
     // controls keep their gaps whatever the rounding.
     widget->setGeometry(units.X(c.x), units.Y(c.y), units.X(c.x + c.width) - units.X(c.x),
                         units.Y(c.y + c.height) - units.Y(c.y));
+    if (c.kind == ControlKind::Label) {
+      naming = static_cast<QLabel*>(widget);
+    } else if (naming) {
+      // The buddy relates them; the name is given as well, since an item
+      // view's accessible name does not look for a buddy.
+      naming->setBuddy(widget);
+      widget->setAccessibleName(naming->text());
+      naming = nullptr;
+    }
     if (c.kind != ControlKind::Label) {
       widget->setFocusPolicy(Qt::StrongFocus);
       if (previous) QWidget::setTabOrder(previous, widget);

@@ -42,6 +42,13 @@ QMessageBox::StandardButton QtUserDialogs::Message(QWidget* owner, const Message
   box.setTextFormat(Qt::PlainText);
   if (const auto button = DefaultButtonOf(request); button != QMessageBox::NoButton)
     box.setDefaultButton(button);
+  // Esc is Cancel where the box has one, else No, else Ok: never Yes.
+  for (auto button : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok}) {
+    if (request.buttons.testFlag(button)) {
+      box.setEscapeButton(button);
+      break;
+    }
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

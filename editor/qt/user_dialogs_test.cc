@@ -186,3 +186,32 @@ TEST(QtUserDialogsTest, EnterPressesTheDefaultButton) {
 }
 
 }  // namespace
+
+// Esc on a real box answers Cancel where there is one, No on a Yes/No
+// question, Ok on a notice.
+TEST(MessageBoxTest, EscapeAnswersCancelElseNoElseOk) {
+  struct Case {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton escape;
+  } cases[] = {
+      {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel},
+      {QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+      {QMessageBox::Ok, QMessageBox::Ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.buttons));
+    QtUserDialogs dialogs;
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      QTest::keyClick(box, Qt::Key_Escape);
+      pressed = true;
+    });
+    const auto answer =
+        dialogs.Message(nullptr, {QStringLiteral("t"), QStringLiteral("question"),
+                                  QMessageBox::Question, c.buttons});
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(answer, c.escape);
+  }
+}
