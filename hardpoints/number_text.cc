@@ -1,6 +1,7 @@
 #include "hardpoints/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -14,34 +15,78 @@
 
 namespace {
 
-// "%0.7g" of a value that is a whole number of 1/1024ths below 10^7 in
-// magnitude with at most seven significant digits: its decimal digits are
-// exact, so there is nothing to round, and they are written from integers.
-// to_chars with a precision goes through a general routine many times
-// slower, and a listing shows six values a hardpoint. Null, with nothing
-// written, for any other value. Writes at most 13 characters.
-char* FormatExactShort(char* out, double value) {
-  const double scaled = value * 1024;  // exact: a power of two
-  if (!(std::fabs(value) < 1e7) || scaled != std::trunc(scaled)) return nullptr;
-  const auto units = static_cast<std::uint64_t>(std::fabs(scaled));
-  const std::uint64_t whole = units >> 10;
-  // units / 1024 = units * 5^10 / 10^10: the fraction's ten decimal places.
-  std::uint64_t fraction = (units & 1023) * 9'765'625;
-  int places = fraction == 0 ? 0 : 10;
-  for (; places > 0 && fraction % 10 == 0; --places) fraction /= 10;
-  char wholeDigits[8], fractionDigits[10];
-  const int wholeLength = int(std::to_chars(wholeDigits, wholeDigits + 8, whole).ptr - wholeDigits);
-  const int fractionLength =
-      int(std::to_chars(fractionDigits, fractionDigits + 10, fraction).ptr - fractionDigits);
-  // Zeros before the fraction's first digit count only after a whole part.
-  const int significant = whole > 0 ? wholeLength + places : fractionLength;
-  if (significant > 7) return nullptr;
-  if (std::signbit(value)) *out++ = '-';
-  out = std::copy(wholeDigits, wholeDigits + wholeLength, out);
-  if (places > 0) {
+constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1'000,
+                                          10'000,    100'000,    1'000'000,   10'000'000,
+                                          100'000'000, 1'000'000'000, 10'000'000'000,
+                                          100'000'000'000};
+
+// "%0.7g" of a float whose seven significant digits, rounded, stand in
+// [0.0001, 10^7): the fixed notation, which nearly every value in a table
+// takes. The general routine of to_chars with a precision costs many times
+// more, and a listing shows six values a hardpoint. Null, with nothing
+// written, for any other value (zero, subnormals, infinities, NaN and the
+// exponent notation). Writes at most 14 characters.
+//
+// A normal float is m * 2^e with a 24-bit m. For `places` decimal places
+// its digits are m * 10^places / 2^-e, rounded half to even as printf
+// rounds the exact value: below 10^7 that is at most 2^24 * 10^11 < 2^61
+// over a shift of at most 2^41, exact in 64 bits.
+char* FormatFixed(char* out, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const int biased = int(bits >> 23 & 0xFF);
+  if (biased == 0 || biased == 0xFF) return nullptr;
+  const int shift = 150 - biased;  // value = m / 2^shift
+  // 2^24 > 10^7; 2^-15 < 0.0001 rounds away.
+  if (shift < 0 || shift > 40) return nullptr;
+  const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+  const auto digitsAt = [m, shift](int places) {
+    const std::uint64_t scaled = m * kPowersOfTen[places];
+    std::uint64_t q = scaled >> shift;
+    if (shift > 0) {
+      const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
+      const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+      if (rest > half || (rest == half && (q & 1))) ++q;
+    }
+    return q;
+  };
+  // log10(2) is a little over 1233/4096: a guess at the decimal exponent
+  // that is at most two too small, corrected below (also for a rounding that
+  // carries into the next power of ten, as printf decides after rounding).
+  int places = 6 - (((23 - shift) * 1233) >> 12);
+  std::uint64_t digits = 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    if (places < 0 || places > 11) return nullptr;
+    digits = digitsAt(places);
+    if (digits >= 10'000'000) {
+      --places;
+    } else if (digits < 1'000'000) {
+      ++places;
+    } else {
+      break;
+    }
+  }
+  // Seven digits; places beyond 10 mean an exponent below -4.
+  if (digits < 1'000'000 || digits >= 10'000'000 || places > 10) return nullptr;
+  char text[7];
+  for (int k = 6; k >= 0; --k) {
+    text[k] = char('0' + digits % 10);
+    digits /= 10;
+  }
+  int kept = 7;  // without the trailing zeros of the fraction
+  while (kept > 7 - places && text[kept - 1] == '0') --kept;
+  if (bits >> 31) *out++ = '-';
+  const int whole = 7 - places;  // digits before the point; 0 or fewer below 1
+  if (whole > 0) {
+    out = std::copy(text, text + whole, out);
+    if (kept > whole) {
+      *out++ = '.';
+      out = std::copy(text + whole, text + kept, out);
+    }
+  } else {
+    *out++ = '0';
     *out++ = '.';
-    out = std::fill_n(out, places - fractionLength, '0');
-    out = std::copy(fractionDigits, fractionDigits + fractionLength, out);
+    out = std::fill_n(out, -whole, '0');
+    out = std::copy(text, text + kept, out);
   }
   return out;
 }
@@ -50,7 +95,7 @@ char* FormatExactShort(char* out, double value) {
 
 char* FormatValueTo(char* first, char* last, float value) {
   if (last - first >= 16) {
-    if (char* end = FormatExactShort(first, static_cast<double>(value))) return end;
+    if (char* end = FormatFixed(first, value)) return end;
   }
   return std::to_chars(first, last, static_cast<double>(value), std::chars_format::general, 7).ptr;
 }
