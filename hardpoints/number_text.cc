@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -20,12 +21,17 @@ constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1'
                                           100'000'000, 1'000'000'000, 10'000'000'000,
                                           100'000'000'000};
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // "%0.7g" of a float whose seven significant digits, rounded, stand in
 // [0.0001, 10^7): the fixed notation, which nearly every value in a table
 // takes. The general routine of to_chars with a precision costs many times
 // more, and a listing shows six values a hardpoint. Null, with nothing
 // written, for any other value (zero, subnormals, infinities, NaN and the
-// exponent notation). Writes at most 14 characters.
+// exponent notation). Writes at most 16 bytes, of which at most 14 count.
 //
 // A normal float is m * 2^e with a 24-bit m. For `places` decimal places
 // its digits are m * 10^places / 2^-e, rounded half to even as printf
@@ -67,26 +73,31 @@ char* FormatFixed(char* out, float value) {
   }
   // Seven digits; places beyond 10 mean an exponent below -4.
   if (digits < 1'000'000 || digits >= 10'000'000 || places > 10) return nullptr;
-  char text[7];
-  for (int k = 6; k >= 0; --k) {
-    text[k] = char('0' + digits % 10);
-    digits /= 10;
-  }
+  // The digits, and room behind them: the copies below move whole words
+  // and advance by what counts, inside the 16 bytes the caller gives.
+  char text[16] = {};
+  const auto a = std::uint32_t(digits / 10'000), b = std::uint32_t(digits % 10'000);
+  text[0] = char('0' + a / 100);
+  std::memcpy(text + 1, kDigitPairs + 2 * (a % 100), 2);
+  std::memcpy(text + 3, kDigitPairs + 2 * (b / 100), 2);
+  std::memcpy(text + 5, kDigitPairs + 2 * (b % 100), 2);
   int kept = 7;  // without the trailing zeros of the fraction
   while (kept > 7 - places && text[kept - 1] == '0') --kept;
   if (bits >> 31) *out++ = '-';
-  const int whole = 7 - places;  // digits before the point; 0 or fewer below 1
+  const int whole = 7 - places;  // digits before the point; -3 to 0 below 1
   if (whole > 0) {
-    out = std::copy(text, text + whole, out);
+    std::memcpy(out, text, 8);
+    out += whole;
     if (kept > whole) {
-      *out++ = '.';
-      out = std::copy(text + whole, text + kept, out);
+      *out = '.';
+      std::memcpy(out + 1, text + whole, 8);
+      out += 1 + kept - whole;
     }
   } else {
-    *out++ = '0';
-    *out++ = '.';
-    out = std::fill_n(out, -whole, '0');
-    out = std::copy(text, text + kept, out);
+    std::memcpy(out, "0.000", 5);
+    out += 2 - whole;
+    std::memcpy(out, text, 8);
+    out += kept;
   }
   return out;
 }
