@@ -157,6 +157,18 @@ TEST(JsonTest, RefusesMalformedTables) {
        "\"00000000\",\"00000000\",\"00000000\",\"00000000\",\"00000000\",\"00000000\","
        "\"00000000\"]}]}",
        "hardpoint 1 \"floats\" must be 8 hex digits"},
+      // A key given twice, among the first few of a row and past them.
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0], \"k1\": 1, \"k2\": 2, "
+       "\"k1\": 3}]}",
+       "hardpoint 0 has the key 'k1' twice"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0]}, {\"name\": \"b\", "
+       "\"values\": [0,0,0,0,0,0], \"k1\": 1, \"k2\": 2, \"k3\": 3, \"k4\": 4, \"k5\": 5, "
+       "\"k6\": 6, \"k7\": 7, \"k8\": 8, \"k9\": 9, \"k8\": 10}]}",
+       "hardpoint 1 has the key 'k8' twice"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0], \"k1\": 1, \"k2\": 2, "
+       "\"k3\": 3, \"k4\": 4, \"k5\": 5, \"k6\": 6, \"k7\": 7, \"k8\": 8, \"k9\": 9, "
+       "\"k9\": 10}]}",
+       "hardpoint 0 has the key 'k9' twice"},
   };
   for (const BadText& c : cases) {
     ParsedTable parsed = ParseJsonTable(c.text);
