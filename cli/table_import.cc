@@ -104,7 +104,11 @@ Status CheckValuesAgree(const FileFloats& floats, const Json& values) {
     } else if (item.is_number()) {
       given = static_cast<float>(item.get<double>());
     }
-    const ShownValue shown(stored.At(int(k)));
+    // The same float shows the same text, whatever it is.
+    const float value = stored.At(int(k));
+    if (given && std::bit_cast<std::uint32_t>(*given) == std::bit_cast<std::uint32_t>(value))
+      continue;
+    const ShownValue shown(value);
     if (!given || ShownValue(*given).View() != shown.View())
       return Failure{"has \"floats\" and \"values\" that disagree (" +
                      std::string(kValueFields[k].option) + ": " + std::string(shown.View()) +
