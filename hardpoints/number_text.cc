@@ -26,11 +26,11 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// "%0.7g" of a float whose seven significant digits, rounded, stand in
-// [0.0001, 10^7): the fixed notation, which nearly every value in a table
-// takes. The general routine of to_chars with a precision costs many times
+// "%0.7g" of zero or of a float whose seven significant digits, rounded,
+// stand in [0.0001, 10^7): the fixed notation, which nearly every value in a
+// table takes. The general routine of to_chars with a precision costs many times
 // more, and a listing shows six values a hardpoint. Null, with nothing
-// written, for any other value (zero, subnormals, infinities, NaN and the
+// written, for any other value (subnormals, infinities, NaN and the
 // exponent notation). Writes at most 16 bytes, of which at most 14 count.
 //
 // A normal float is m * 2^e with a 24-bit m. For `places` decimal places
@@ -39,6 +39,11 @@ constexpr char kDigitPairs[] =
 // over a shift of at most 2^41, exact in 64 bits.
 char* FormatFixed(char* out, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
+  if ((bits & 0x7FFFFFFF) == 0) {  // "0" and "-0", which unturned hardpoints have three of
+    if (bits >> 31) *out++ = '-';
+    *out++ = '0';
+    return out;
+  }
   const int biased = int(bits >> 23 & 0xFF);
   if (biased == 0 || biased == 0xFF) return nullptr;
   const int shift = 150 - biased;  // value = m / 2^shift
