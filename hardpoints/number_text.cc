@@ -78,30 +78,37 @@ char* FormatFixed(char* out, float value) {
   }
   // Seven digits; places beyond 10 mean an exponent below -4.
   if (digits < 1'000'000 || digits >= 10'000'000 || places > 10) return nullptr;
-  // The digits, and room behind them: the copies below move whole words
-  // and advance by what counts, inside the 16 bytes the caller gives.
-  char text[16] = {};
+  // The seven digits as the bytes of one word, first digit lowest, made in a
+  // register: stored a byte at a time and read back whole, they would wait
+  // on the stores.
+  static_assert(std::endian::native == std::endian::little);
   const auto a = std::uint32_t(digits / 10'000), b = std::uint32_t(digits % 10'000);
-  text[0] = char('0' + a / 100);
-  std::memcpy(text + 1, kDigitPairs + 2 * (a % 100), 2);
-  std::memcpy(text + 3, kDigitPairs + 2 * (b / 100), 2);
-  std::memcpy(text + 5, kDigitPairs + 2 * (b % 100), 2);
-  int kept = 7;  // without the trailing zeros of the fraction
-  while (kept > 7 - places && text[kept - 1] == '0') --kept;
-  if (bits >> 31) *out++ = '-';
+  const auto pair = [](std::uint32_t n) {
+    std::uint16_t two;
+    std::memcpy(&two, kDigitPairs + 2 * n, 2);
+    return std::uint64_t(two);
+  };
+  const std::uint64_t text = std::uint64_t('0' + a / 100) | pair(a % 100) << 8 |
+                             pair(b / 100) << 24 | pair(b % 100) << 40;
   const int whole = 7 - places;  // digits before the point; -3 to 0 below 1
+  // Without the trailing zeros of the fraction: the last digit that is not
+  // '0', or the whole part.
+  const std::uint64_t notZero = (text ^ 0x0030303030303030) & 0x00FFFFFFFFFFFFFF;
+  const int kept = std::max(whole, (63 - std::countl_zero(notZero)) / 8 + 1);
+  if (bits >> 31) *out++ = '-';
   if (whole > 0) {
-    std::memcpy(out, text, 8);
+    std::memcpy(out, &text, 8);
     out += whole;
     if (kept > whole) {
       *out = '.';
-      std::memcpy(out + 1, text + whole, 8);
+      const std::uint64_t fraction = text >> (8 * whole);
+      std::memcpy(out + 1, &fraction, 8);
       out += 1 + kept - whole;
     }
   } else {
     std::memcpy(out, "0.000", 5);
     out += 2 - whole;
-    std::memcpy(out, text, 8);
+    std::memcpy(out, &text, 8);
     out += kept;
   }
   return out;
