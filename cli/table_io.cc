@@ -402,10 +402,14 @@ class TableCells {
     w.Put('\n');
   }
 
-  // `count` bytes of room at the end of what is filled: the text grows by
-  // doubling, its size the room and `used` what is filled.
+  // `count` bytes of room at the end of what is filled: the text's size is
+  // the room and `used` what is filled. The room doubles within what was
+  // reserved and past it grows as the string does, so no byte beyond the
+  // reserve is touched before it is needed.
   char* Room(std::size_t count) {
-    if (text.size() - used < count) text.resize(std::max(2 * text.size(), used + count));
+    if (text.size() - used < count) {
+      text.resize(std::max(used + count, std::min(2 * text.size(), text.capacity())));
+    }
     return text.data() + used;
   }
 
