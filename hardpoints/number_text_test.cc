@@ -67,10 +67,9 @@ TEST(FormatValue, MatchesPrintfG7) {
   }
 }
 
-// Values with short exact decimals are written without the general
-// routine; every one must still read as printf writes it, at the edges of
-// that shortcut (seven significant digits, the 1/1024 step, 10^7) and away
-// from them.
+// Values with short exact decimals and long ones, written without the
+// general routine; every one must still read as printf writes it, at seven
+// significant digits, on the 1/1024 steps, at 10^7 and away from them.
 TEST(FormatValue, MatchesPrintfForShortAndLongDecimals) {
   std::vector<float> values = {1234567.5f, 123456.5f,     9999999.0f,     9999998.5f,
                                1048576.5f, 0.0009765625f, 0.00048828125f, 999.9990234375f,
