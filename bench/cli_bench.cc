@@ -3,9 +3,24 @@
 // view and the three listings. Each command reads its mesh from disk; what
 // it writes goes to a file (rewrite, mirror, view) or is counted and dropped
 // (listings), so the figures are the command's own work.
+//
+// BM_Against runs whole processes on the largest mesh, each against its
+// yardstick in turn: `hardpoints rewrite -o` against `dd bs=4M conv=fsync`
+// of the same file, and each listing against `cat` of the text it writes,
+// their output to /dev/null. Each iteration is one pair; the counters are
+// the medians and their ratio.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -171,6 +186,97 @@ void BM_ImportJson(benchmark::State& state) { Import(state, "json", ".json"); }
 void BM_ImportGltf(benchmark::State& state) { Import(state, "gltf", ".glb"); }
 BENCHMARK(BM_ImportJson)->Apply(Sizes);
 BENCHMARK(BM_ImportGltf)->Apply(Sizes);
+
+extern "C" char** environ;
+
+// The hardpoints program beside this one.
+std::string ToolPath() {
+  std::error_code error;
+  return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "hardpoints")
+      .string();
+}
+
+// Seconds that argv took as a process, its output to /dev/null; negative
+// when it could not start or did not exit with 0.
+double TimeProcess(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child) return -1;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+enum Pair { kRewriteAgainstDd, kTableAgainstCat, kCsvAgainstCat, kJsonAgainstCat };
+
+void BM_Against(benchmark::State& state) {
+  const bench::ScratchMesh& mesh = MeshOf(int(state.range(1)));
+  const std::string tool = ToolPath();
+  std::vector<std::string> command, yardstick;
+  if (state.range(0) == kRewriteAgainstDd) {
+    command = {tool, "rewrite", mesh.path, "-o", mesh.path + ".rewritten"};
+    yardstick = {"/bin/dd", "if=" + mesh.path, "of=" + mesh.path + ".dd", "bs=4M",
+                 "conv=fsync", "status=none"};
+    state.SetLabel("rewrite -o against dd bs=4M conv=fsync");
+  } else {
+    const char* format = state.range(0) == kTableAgainstCat ? "table"
+                         : state.range(0) == kCsvAgainstCat ? "csv"
+                                                            : "json";
+    command = {tool, "list", "--format", format, mesh.path};
+    // The text the listing writes, for cat to copy.
+    const std::string text = mesh.path + "." + format;
+    {
+      std::ofstream out(text, std::ios::binary);
+      std::istringstream in;
+      std::ostringstream err;
+      ListRequest request;
+      request.files = {mesh.path};
+      request.format = format;
+      if (ListCommand(request, Console{in, out, err}) != kExitSuccess || !out.flush()) {
+        state.SkipWithError("the listing failed");
+        return;
+      }
+    }
+    yardstick = {"/bin/cat", text};
+    state.SetLabel(std::string("list --format ") + format + " against cat of its text");
+  }
+  std::vector<double> commandTimes, yardstickTimes;
+  for (auto _ : state) {
+    const double took = TimeProcess(command), yardstickTook = TimeProcess(yardstick);
+    if (took < 0 || yardstickTook < 0) {
+      state.SkipWithError(("could not run " + command[0] + " or " + yardstick[0]).c_str());
+      return;
+    }
+    commandTimes.push_back(took);
+    yardstickTimes.push_back(yardstickTook);
+    state.SetIterationTime(took);
+  }
+  const double commandMedian = Median(commandTimes), yardstickMedian = Median(yardstickTimes);
+  state.counters["command_ms"] = commandMedian * 1e3;
+  state.counters["yardstick_ms"] = yardstickMedian * 1e3;
+  state.counters["times"] = yardstickMedian > 0 ? commandMedian / yardstickMedian : 0;
+}
+BENCHMARK(BM_Against)
+    ->ArgsProduct({{kRewriteAgainstDd, kTableAgainstCat, kCsvAgainstCat, kJsonAgainstCat},
+                   {bench::kLargestMesh}})
+    ->ArgNames({"pair", "hardpoints"})
+    ->UseManualTime()
+    ->Iterations(11)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
 #include "iff/file_io.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST_F(ToolTest, RewriteEqualsTheDocumentsSave) {
       EXPECT_EQ(run.status, 1) << file;
       continue;
     }
-    ASSERT_TRUE(document.Save(Path("expected.iff")));
+    ASSERT_OK(document.Save(Path("expected.iff")));
     EXPECT_EQ(run.status, 0) << file << ": " << run.err;
     EXPECT_EQ(ReadFile(Path("out.iff")), ReadFile(Path("expected.iff"))) << file;
     EXPECT_EQ(ReadFile(file), before);
@@ -511,7 +512,7 @@ TEST_F(ToolTest, ConcurrentEditsOfOneFileAreAllKept) {
 TEST_F(ToolTest, AnEditWaitsAFewSecondsForALockThenGivesUp) {
   std::string file = MakeSample();
   FileLock held;
-  ASSERT_TRUE(held.Acquire(file, std::chrono::milliseconds(0)));
+  ASSERT_OK(held.Acquire(file, std::chrono::milliseconds(0)));
   ToolRun run = RunTool({"remove", file, "gun_1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "hardpoints: " + file + ": locked by another process\n");

@@ -4,6 +4,7 @@
 #include "cli/tool_fixture.h"
 #include "hardpoints/hardpoint_edits.h"
 #include "hardpoints/mirror.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -104,13 +105,13 @@ TEST_F(ToolTest, MirrorAllOverThousandsOfNames) {
   ASSERT_EQ(run.status, 0) << run.err;
   HardpointTable expected;
   HardpointDocument document(expected, [](const std::u16string&) {});
-  ASSERT_TRUE(document.Load(file));
+  ASSERT_OK(document.Load(file));
   for (int i = 0; i < kCount; ++i) {
     const std::string name = "P" + std::to_string(i) + "_R";
     expected.AddFromFile(std::u16string(name.begin(), name.end()),
                          MirrorFloats(expected.FileFloatsAt(i), MirrorPlane::YZ));
   }
-  ASSERT_TRUE(document.Save(Path("expected.iff")));
+  ASSERT_OK(document.Save(Path("expected.iff")));
   EXPECT_EQ(ReadFile(Path("out.iff")), ReadFile(Path("expected.iff")));
 
   struct Clash {

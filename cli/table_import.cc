@@ -1,11 +1,14 @@
 // Reading a hardpoint table back from JSON or CSV text. The text comes from
 // the user: every shape error is reported, nothing throws.
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/message_text.h"
@@ -70,8 +73,14 @@ std::string ValueItem(std::size_t k) {
 }
 
 // The value a display shows, for comparing what a row says twice: the
-// editor's text of it, before any rounding of tiny magnitudes to 0.
-std::string ShownValue(float value) { return ToUtf8(FormatValue(value)); }
+// editor's text of it, before any rounding of tiny magnitudes to 0. Made in
+// place, as every row of an import compares six.
+struct ShownValue {
+  explicit ShownValue(float value) : end(FormatValueTo(text, text + sizeof text, value)) {}
+  std::string_view View() const { return {text, std::size_t(end - text)}; }
+  char text[48];
+  char* end;
+};
 
 // A row with both "floats" and "values" (as export writes it) is taken bit
 // for bit from its floats, which is right only when the values say the same;
@@ -95,10 +104,15 @@ Status CheckValuesAgree(const FileFloats& floats, const Json& values) {
     } else if (item.is_number()) {
       given = static_cast<float>(item.get<double>());
     }
-    const std::string shown = ShownValue(stored.At(int(k)));
-    if (!given || ShownValue(*given) != shown)
+    // The same float shows the same text, whatever it is.
+    const float value = stored.At(int(k));
+    if (given && std::bit_cast<std::uint32_t>(*given) == std::bit_cast<std::uint32_t>(value))
+      continue;
+    const ShownValue shown(value);
+    if (!given || ShownValue(*given).View() != shown.View())
       return Failure{"has \"floats\" and \"values\" that disagree (" +
-                     std::string(kValueFields[k].option) + ": " + shown + " from the floats, " +
+                     std::string(kValueFields[k].option) + ": " + std::string(shown.View()) +
+                     " from the floats, " +
                      Excerpt(item.dump()) + " in the values); give only one of them"};
   }
   return Done{};
@@ -312,6 +326,31 @@ class JsonErrorPlace : public nlohmann::json_sax<Json> {
   std::string message;
 };
 
+// The keys of one JSON object so far. A row has a few short keys, searched
+// in a list that keeps its room from row to row; past those, a set, so an
+// object of a million keys still takes no more than a sort's time.
+class KeySet {
+ public:
+  // False when key is in the set already.
+  bool Insert(const std::string& key) {
+    if (std::find(first.begin(), first.end(), key) != first.end()) return false;
+    if (first.size() < kListed) {
+      first.push_back(key);
+      return true;
+    }
+    return rest.insert(key).second;
+  }
+  void Clear() {
+    first.clear();
+    rest.clear();
+  }
+
+ private:
+  static constexpr std::size_t kListed = 8;
+  std::vector<std::string> first;
+  std::set<std::string> rest;
+};
+
 }  // namespace
 
 ParsedTable ParseJsonTable(std::string_view text) {
@@ -322,23 +361,24 @@ ParsedTable ParseJsonTable(std::string_view text) {
   bool inList = false;  // inside the top-level "hardpoints" array
   // Keys so far in the top object and in the row being read: a key given
   // twice would leave one of its values silently unused.
-  std::set<std::string> topKeys, rowKeys;
+  KeySet topKeys, rowKeys;
   const auto twice = [&](std::string error) {
     if (rowError.empty()) rowError = std::move(error);
   };
   const auto take = [&](int depth, Json::parse_event_t event, Json& value) {
     if (depth == 1 && event == Json::parse_event_t::key) {
       const std::string& key = value.get_ref<const std::string&>();
-      if (!topKeys.insert(key).second) twice("the key " + Quoted(key) + " is given twice");
+      if (!topKeys.Insert(key)) twice("the key " + Quoted(key) + " is given twice");
       inList = key == "hardpoints";
       return true;
     }
-    if (inList && depth == 2 && event == Json::parse_event_t::object_start) rowKeys.clear();
+    if (inList && depth == 2 && event == Json::parse_event_t::object_start) rowKeys.Clear();
     if (inList && depth == 3 && event == Json::parse_event_t::key) {
       const std::string& key = value.get_ref<const std::string&>();
-      if (!rowKeys.insert(key).second)
+      if (!rowKeys.Insert(key)) {
         twice("hardpoint " + std::to_string(rows.size()) + " has the key " + Quoted(key) +
               " twice");
+      }
       return true;
     }
     if (!inList || depth != 2) return true;

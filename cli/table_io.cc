@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -106,36 +108,57 @@ std::string EscapeControls(std::string_view utf8) {
 namespace {
 
 // Collects text in a block and hands it to the stream a block at a time.
+// Rows are written into the block in place (Room, then Wrote), with no
+// bounds check a byte.
 class BlockWriter {
  public:
-  explicit BlockWriter(std::ostream& stream) : out(stream) { block.reserve(kBlock + 256); }
+  explicit BlockWriter(std::ostream& stream) : out(stream), block(new char[kBlock]) {}
   ~BlockWriter() { Flush(); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
   void Put(std::string_view text) {
-    block += text;
-    if (block.size() >= kBlock) Flush();
+    if (used + text.size() > kBlock) {
+      Flush();
+      if (text.size() > kBlock) {
+        out.write(text.data(), std::streamsize(text.size()));
+        return;
+      }
+    }
+    std::memcpy(block.get() + used, text.data(), text.size());
+    used += text.size();
   }
-  void Put(char c) { block += c; }
-  void PutSpaces(std::size_t count) { block.append(count, ' '); }
-  // Room for `count` bytes written in place through the pointer returned.
+  void Put(char c) {
+    if (used == kBlock) Flush();
+    block[used++] = c;
+  }
+  void PutSpaces(std::size_t count) {
+    while (count > 0) {
+      if (used == kBlock) Flush();
+      const std::size_t run = std::min(count, kBlock - used);
+      std::memset(block.get() + used, ' ', run);
+      used += run;
+      count -= run;
+    }
+  }
+  // Room for `count` bytes (at most kRoom) written in place through the
+  // pointer returned; Wrote says where what was written ends.
+  static constexpr std::size_t kRoom = 4096;
   char* Room(std::size_t count) {
-    const std::size_t at = block.size();
-    block.resize(at + count);
-    return block.data() + at;
+    if (used + count > kBlock) Flush();
+    return block.get() + used;
   }
-  // Gives back what Room took and was not written.
-  void Unused(std::size_t count) { block.resize(block.size() - count); }
+  void Wrote(const char* end) { used = std::size_t(end - block.get()); }
   void Flush() {
-    out.write(block.data(), std::streamsize(block.size()));
-    block.clear();
+    if (used > 0) out.write(block.get(), std::streamsize(used));
+    used = 0;
   }
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
   std::ostream& out;
-  std::string block;
+  std::unique_ptr<char[]> block;
+  std::size_t used = 0;
 };
 
 // Appends to a std::string as BlockWriter appends to its block.
@@ -240,12 +263,12 @@ namespace {
 // ahead of each one.
 void PutValues(BlockWriter& w, const HardpointTable& table, int i, char before) {
   const EditorValues values = table.GetValues(i);
+  char* put = w.Room(EditorValues::kCount * (1 + kValueTextRoom));
   for (int k = 0; k < EditorValues::kCount; ++k) {
-    char* room = w.Room(1 + kValueTextRoom);
-    room[0] = before;
-    char* end = FormatValueTo(room + 1, room + 1 + kValueTextRoom, values.At(k));
-    w.Unused(std::size_t(room + 1 + kValueTextRoom - end));
+    *put++ = before;
+    put = FormatValueTo(put, put + kValueTextRoom, values.At(k));
   }
+  w.Wrote(put);
 }
 
 }  // namespace
@@ -288,7 +311,7 @@ class TableCells {
     rows.reserve(std::size_t(table.Count()) + 1);
     // About what a row of short names and values takes; only a hint.
     try {
-      text.reserve((std::size_t(table.Count()) + 1) * 48);
+      text.reserve((std::size_t(table.Count()) + 1) * 80);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -297,46 +320,59 @@ class TableCells {
     Add(heading, 1, "Name");
     for (std::size_t k = 0; k < std::size(kValueFields); ++k)
       Add(heading, 2 + k, kValueFields[k].heading);
-    char number[kValueTextRoom];
     for (int i = 0; i < table.Count(); ++i) {
       Row& row = rows.emplace_back();
-      Add(row, 0, std::string_view(number, std::to_chars(number, number + sizeof number, i).ptr));
       const std::string name = EscapeControls(ToUtf8(table.NameAt(i)));
-      text += name;
+      // Index, name and values written in place: the index and each value
+      // take at most kValueTextRoom.
+      char* const start = Room(name.size() + (1 + EditorValues::kCount) * kValueTextRoom);
+      char* put = std::to_chars(start, start + kValueTextRoom, i).ptr;
+      row.lengths[0] = std::uint8_t(put - start);
+      widths[0] = std::max<std::size_t>(widths[0], row.lengths[0]);
+      put = std::copy(name.begin(), name.end(), put);
       row.nameBytes = name.size();
       row.nameWidth = TextWidth(name);
       widths[1] = std::max(widths[1], row.nameWidth);
       const EditorValues values = table.GetValues(i);
       for (int k = 0; k < EditorValues::kCount; ++k) {
-        char* end = FormatValueTo(number, number + sizeof number, values.At(k));
-        Add(row, 2 + std::size_t(k), std::string_view(number, std::size_t(end - number)));
+        char* const end = FormatValueTo(put, put + kValueTextRoom, values.At(k));
+        const auto length = std::uint8_t(end - put);
+        row.lengths[2 + k] = length;
+        widths[2 + std::size_t(k)] = std::max<std::size_t>(widths[2 + std::size_t(k)], length);
+        put = end;
       }
+      used = std::size_t(put - text.data());
     }
+    text.resize(used);
   }
 
   // Padded as the columns' widths ask: the name on its right, every other
   // column on its left, two spaces between columns.
   void Write(BlockWriter& w) const {
     std::size_t start = 0;
+    std::size_t lineBytes = 2 * (kColumns - 1) + 1;  // the gaps and the line end
+    for (const std::size_t width : widths) lineBytes += width;
     for (const Row& row : rows) {
+      // The whole line in place when it fits, as it does but for huge names.
+      const std::size_t bytes = lineBytes + row.nameBytes - std::min(row.nameBytes, row.nameWidth);
+      if (bytes > BlockWriter::kRoom) {
+        WriteCells(w, row, start);
+        continue;
+      }
+      char* put = w.Room(bytes);
       for (std::size_t c = 0; c < kColumns; ++c) {
-        const std::size_t bytes = c == 1 ? row.nameBytes : row.lengths[c];
-        const std::size_t width = c == 1 ? row.nameWidth : bytes;
-        const std::string_view content = std::string_view(text).substr(start, bytes);
-        start += bytes;
-        const std::size_t fill = widths[c] - std::min(widths[c], width);
-        if (c > 0) w.Put("  ");
-        if (c == 1) {
-          w.Put(content);
-          w.PutSpaces(fill);
-        } else {
-          w.PutSpaces(fill);
-          w.Put(content);
-        }
+        const std::size_t length = c == 1 ? row.nameBytes : row.lengths[c];
+        const std::size_t fill = widths[c] - std::min(widths[c], c == 1 ? row.nameWidth : length);
+        if (c > 0) put = std::fill_n(put, 2, ' ');
+        if (c != 1) put = std::fill_n(put, fill, ' ');
+        put = std::copy_n(text.data() + start, length, put);
+        start += length;
+        if (c == 1) put = std::fill_n(put, fill, ' ');
       }
       // The last column is a number or its heading, padded on its left: a
       // line never ends in a space.
-      w.Put('\n');
+      *put++ = '\n';
+      w.Wrote(put);
     }
   }
 
@@ -346,9 +382,41 @@ class TableCells {
     std::uint8_t lengths[kColumns] = {};  // the other cells: short ASCII text
   };
 
+  // A line cell by cell, for a name too long for the writer's room.
+  void WriteCells(BlockWriter& w, const Row& row, std::size_t& start) const {
+    for (std::size_t c = 0; c < kColumns; ++c) {
+      const std::size_t bytes = c == 1 ? row.nameBytes : row.lengths[c];
+      const std::size_t width = c == 1 ? row.nameWidth : bytes;
+      const std::string_view content = std::string_view(text).substr(start, bytes);
+      start += bytes;
+      const std::size_t fill = widths[c] - std::min(widths[c], width);
+      if (c > 0) w.Put("  ");
+      if (c == 1) {
+        w.Put(content);
+        w.PutSpaces(fill);
+      } else {
+        w.PutSpaces(fill);
+        w.Put(content);
+      }
+    }
+    w.Put('\n');
+  }
+
+  // `count` bytes of room at the end of what is filled: the text's size is
+  // the room and `used` what is filled. The room doubles within what was
+  // reserved and past it grows as the string does, so no byte beyond the
+  // reserve is touched before it is needed.
+  char* Room(std::size_t count) {
+    if (text.size() - used < count) {
+      text.resize(std::max(used + count, std::min(2 * text.size(), text.capacity())));
+    }
+    return text.data() + used;
+  }
+
   // A cell other than the name: ASCII, a byte a column.
   void Add(Row& row, std::size_t column, std::string_view content) {
-    text += content;
+    std::copy(content.begin(), content.end(), Room(content.size()));
+    used += content.size();
     if (column == 1) {
       row.nameBytes = row.nameWidth = content.size();
     } else {
@@ -359,6 +427,7 @@ class TableCells {
 
   // Megabytes for a large table, filled once.
   LargeText text;
+  std::size_t used = 0;
   LargeVector<Row> rows;
   std::array<std::size_t, kColumns> widths{};
 };

@@ -157,6 +157,18 @@ TEST(JsonTest, RefusesMalformedTables) {
        "\"00000000\",\"00000000\",\"00000000\",\"00000000\",\"00000000\",\"00000000\","
        "\"00000000\"]}]}",
        "hardpoint 1 \"floats\" must be 8 hex digits"},
+      // A key given twice, among the first few of a row and past them.
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0], \"k1\": 1, \"k2\": 2, "
+       "\"k1\": 3}]}",
+       "hardpoint 0 has the key 'k1' twice"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0]}, {\"name\": \"b\", "
+       "\"values\": [0,0,0,0,0,0], \"k1\": 1, \"k2\": 2, \"k3\": 3, \"k4\": 4, \"k5\": 5, "
+       "\"k6\": 6, \"k7\": 7, \"k8\": 8, \"k9\": 9, \"k8\": 10}]}",
+       "hardpoint 1 has the key 'k8' twice"},
+      {"{\"hardpoints\": [{\"name\": \"a\", \"values\": [0,0,0,0,0,0], \"k1\": 1, \"k2\": 2, "
+       "\"k3\": 3, \"k4\": 4, \"k5\": 5, \"k6\": 6, \"k7\": 7, \"k8\": 8, \"k9\": 9, "
+       "\"k9\": 10}]}",
+       "hardpoint 0 has the key 'k9' twice"},
   };
   for (const BadText& c : cases) {
     ParsedTable parsed = ParseJsonTable(c.text);
@@ -291,6 +303,36 @@ TEST(ListingTest, CsvIsExactWithAndWithoutItsFileColumn) {
   std::ostringstream rest;
   WriteCsv(rest, table, "dir/x,y.iff", false);
   EXPECT_EQ(rest.str(), withFile.substr(withFile.find('\n') + 1));
+}
+
+// Lines are written whole into the listing's blocks, and a name longer than
+// a block's room a cell at a time: thousands of rows cross many blocks, and
+// one name of 5,000 characters stands among them.
+TEST(TableTextTest, LongListingsAndLongNamesKeepEveryByte) {
+  constexpr int kRows = 3000;
+  const std::string longName(5000, 'n');
+  HardpointTable table;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = i == kRows / 2 ? longName : "r" + std::to_string(i);
+    table.AddFromValues(std::u16string(name.begin(), name.end()),
+                        EditorValues{float(i), float(-i), 0.5f, 0, 0, 0});
+  }
+  const auto right = [](const std::string& text, std::size_t width) {
+    return std::string(width - text.size(), ' ') + text;
+  };
+  const auto left = [](const std::string& text, std::size_t width) {
+    return text + std::string(width - text.size(), ' ');
+  };
+  // Widths: "Index"; the long name; "2999"; "-2999"; "0.5"; "Yaw", "Pitch", "Roll".
+  std::string expected = "Index  " + left("Name", longName.size()) +
+                         "     X      Y    Z  Yaw  Pitch  Roll\n";
+  for (int i = 0; i < kRows; ++i) {
+    const std::string name = i == kRows / 2 ? longName : "r" + std::to_string(i);
+    expected += right(std::to_string(i), 5) + "  " + left(name, longName.size()) + "  " +
+                right(std::to_string(i), 4) + "  " + right(i == 0 ? "0" : "-" + std::to_string(i), 5) +
+                "  0.5    0      0     0\n";
+  }
+  EXPECT_EQ(FormatTableText(table), expected);
 }
 
 TEST(TableTextTest, ColumnsLineUpForNonAsciiNames) {

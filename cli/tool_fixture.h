@@ -12,6 +12,7 @@
 #include "cli/mesh_bytes.h"
 #include "cli/run_tool.h"
 #include "hardpoints/hardpoint_document.h"
+#include "testing/status_printer.h"
 
 namespace fs = std::filesystem;
 using mesh_bytes::At;
@@ -48,6 +49,6 @@ class ToolTest : public ::testing::Test {
 inline HardpointTable LoadTable(const std::string& path) {
   HardpointTable table;
   HardpointDocument document(table, [](const std::u16string&) {});
-  EXPECT_TRUE(document.Load(path)) << path;
+  EXPECT_OK(document.Load(path)) << path;
   return table;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/editor_fixture.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(EditorFixture, WritableFileInReadOnlyFolderIsSaved) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   HardpointTable table;
   HardpointDocument document(table, nullptr);
-  ASSERT_TRUE(document.Load(three.fullPath));
+  ASSERT_OK(document.Load(three.fullPath));
   EXPECT_EQ(table.NameAt(0), u"renamed");
 }
 

@@ -5,6 +5,7 @@
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/test_mesh.h"
 #include "hardpoints/utf.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(LoadTest, MissingFileShowsFailedToOpen) {
 }
 
 TEST_F(LoadTest, FailedOpenEmptiesAReaderThatHeldAFile) {
-  ASSERT_TRUE(Load(Form("DETA", Form("HARD", kGood))));
+  ASSERT_OK(Load(Form("DETA", Form("HARD", kGood))));
   EXPECT_FALSE(document.Load(dir / "missing.iff"));
   EXPECT_EQ(document.Reader().Capacity(), 0);
 }
@@ -105,7 +106,7 @@ TEST_F(LoadTest, ReadsNamesAndFloatsAsTheChunkLayoutSays) {
                            Chunk("xyzw", HardpointData(OddFloats(4), "\xC3\xA9\xFF\0")) +
                            HardpointChunk(OddFloats(5), "Gun")) +
           Form("HARD", HardpointChunk(OddFloats(6), "ignored")));
-  ASSERT_TRUE(Load(file));
+  ASSERT_OK(Load(file));
   EXPECT_TRUE(messages.empty());
   ASSERT_EQ(table.Count(), 6);
   const std::u16string names[] = {u"", u"Gun", u"Ab", u"\u00E9\uFFFD", u"Gun"};
@@ -120,13 +121,13 @@ TEST_F(LoadTest, FirstDetaAndFirstHardFormCount) {
                            Form("DETA", Form("HARD", HardpointChunk(OddFloats(1), "first")) +
                                             Form("HARD", HardpointChunk(OddFloats(2), "second"))) +
                            Form("DETA", Form("HARD", HardpointChunk(OddFloats(3), "third")));
-  ASSERT_TRUE(Load(file));
+  ASSERT_OK(Load(file));
   ASSERT_EQ(table.Count(), 2);
   EXPECT_EQ(table.NameAt(1), u"first");
 }
 
 TEST_F(LoadTest, EmptyHardpointFormLoads) {
-  EXPECT_TRUE(Load(Form("DETA", Form("HARD", ""))));
+  EXPECT_OK(Load(Form("DETA", Form("HARD", ""))));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(table.Count(), 1);
   EXPECT_EQ(document.Reader().Capacity(), 24);
@@ -135,7 +136,7 @@ TEST_F(LoadTest, EmptyHardpointFormLoads) {
 TEST_F(LoadTest, OddLengthChunkWithoutItsFinalPadByteLoads) {
   // 51 data bytes: the file ends where the pad byte would be.
   const std::string chunk = Chunk("HARD", HardpointData(OddFloats(1), "abc"), false);
-  ASSERT_TRUE(Load(Form("DETA", Form("HARD", chunk))));
+  ASSERT_OK(Load(Form("DETA", Form("HARD", chunk))));
   ASSERT_EQ(table.Count(), 2);
   EXPECT_EQ(table.NameAt(1), u"abc");
 }

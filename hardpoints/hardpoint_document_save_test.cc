@@ -10,6 +10,7 @@
 #include "hardpoints/test_mesh.h"
 #include "hardpoints/utf.h"
 #include "iff/in_place_write.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class SaveTest : public ::testing::Test {
  protected:
   void LoadBytes(const std::string& bytes) {
     WriteFile(dir / "in.iff", bytes);
-    ASSERT_TRUE(document.Load(dir / "in.iff"));
+    ASSERT_OK(document.Load(dir / "in.iff"));
   }
   std::string Saved() {
     const Status saved = document.Save(dir / "out.iff");
@@ -183,14 +184,14 @@ TEST_F(SaveTest, EmptyPathWritesToTheDocumentPath) {
   LoadBytes(Form("DETA", Form("HARD", H1)));
   EXPECT_EQ(document.Writer(), nullptr);
   table.Clear();
-  ASSERT_TRUE(document.Save(""));
+  ASSERT_OK(document.Save(""));
   EXPECT_NE(document.Writer(), nullptr);
   EXPECT_EQ(ReadFile(dir / "in.iff"), Form("DETA", Form("HARD", "")));
   // Save As moves the path; a later plain Save follows it.
-  ASSERT_TRUE(document.Save(dir / "other.iff"));
+  ASSERT_OK(document.Save(dir / "other.iff"));
   EXPECT_EQ(document.Path(), dir / "other.iff");
   table.AddFromFile(u"Gun", OddFloats(1));
-  ASSERT_TRUE(document.Save(""));
+  ASSERT_OK(document.Save(""));
   EXPECT_EQ(ReadFile(dir / "other.iff"), Form("DETA", Form("HARD", H1)));
   EXPECT_EQ(ReadFile(dir / "in.iff"), Form("DETA", Form("HARD", "")));
 }
@@ -204,12 +205,12 @@ TEST_F(SaveTest, UnwritableTargetKeepsThePath) {
   ASSERT_NE(document.Writer(), nullptr);
   EXPECT_GT(document.Writer()->LevelAt(0).size, 0);
   // The document's own path can still be saved.
-  EXPECT_TRUE(document.Save(""));
+  EXPECT_OK(document.Save(""));
 }
 
 TEST_F(SaveTest, AfterAFailedOpenASaveWritesAnEmptyFile) {
   EXPECT_FALSE(document.Load(dir / "missing.iff"));
-  ASSERT_TRUE(document.Save(dir / "out.iff"));
+  ASSERT_OK(document.Save(dir / "out.iff"));
   EXPECT_EQ(ReadFile(dir / "out.iff"), "");
 }
 
@@ -240,7 +241,7 @@ TEST_F(SaveTest, CapacityBoundary) {
   ExpectSaveRefused(Cause::TooLarge);
   // Removing hardpoints brings it back under the limit.
   table.Clear();
-  EXPECT_TRUE(document.Save(dir / "out.iff"));
+  EXPECT_OK(document.Save(dir / "out.iff"));
 }
 
 TEST_F(SaveTest, AddedHardpointsCanOverflowTheWriter) {

@@ -9,6 +9,7 @@
 
 #include "hardpoints/test_mesh.h"
 #include "hardpoints/utf.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST(HardpointEditsTest, UpdateRebuildsFromTheValuesGivenAndTheRestAsStored) {
       update.values[std::size_t(k)] = value;
       expected.At(k) = value;
     }
-    ASSERT_TRUE(UpdateHardpoint(table, 0, update));
+    ASSERT_OK(UpdateHardpoint(table, 0, update));
     EXPECT_EQ(BitsOf(table.FileFloatsAt(0)),
               BitsOf(FileFloatsFromTransform(TransformFromValues(expected))))
         << "case " << (&c - cases);

@@ -14,6 +14,7 @@
 #include "hardpoints/utf.h"
 #include "testing/iff_bytes.h"
 #include "testing/scratch_dir.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(HostileMeshTest, SaveOfATreeTooDeepToCopyIsRefused) {
   HardpointTable table;
   std::vector<std::u16string> messages;
   HardpointDocument document(table, [&](const std::u16string& m) { messages.push_back(m); });
-  ASSERT_TRUE(document.Load(ToUtf16(Write(mesh))));
+  ASSERT_OK(document.Load(ToUtf16(Write(mesh))));
   EXPECT_EQ(table.Count(), 1);
 
   const std::string target = (dir / "copy.iff").string();
@@ -148,13 +149,13 @@ TEST_F(HostileMeshTest, LoadableOnesSaveAndLoadBack) {
   for (const Bytes& mesh : meshes) {
     HardpointTable table;
     HardpointDocument document(table, [](const std::u16string&) {});
-    ASSERT_TRUE(document.Load(ToUtf16(Write(mesh))));
+    ASSERT_OK(document.Load(ToUtf16(Write(mesh))));
     const std::string target = (dir / "copy.iff").string();
-    ASSERT_TRUE(document.Save(target));
+    ASSERT_OK(document.Save(target));
 
     HardpointTable again;
     HardpointDocument reloaded(again, [](const std::u16string&) {});
-    ASSERT_TRUE(reloaded.Load(ToUtf16(target)));
+    ASSERT_OK(reloaded.Load(ToUtf16(target)));
     ASSERT_EQ(again.Count(), table.Count());
     for (int i = 0; i < table.Count(); ++i) EXPECT_EQ(again.NameAt(i), table.NameAt(i));
   }

@@ -1,10 +1,12 @@
 #include "hardpoints/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -14,34 +16,100 @@
 
 namespace {
 
-// "%0.7g" of a value that is a whole number of 1/1024ths below 10^7 in
-// magnitude with at most seven significant digits: its decimal digits are
-// exact, so there is nothing to round, and they are written from integers.
-// to_chars with a precision goes through a general routine many times
-// slower, and a listing shows six values a hardpoint. Null, with nothing
-// written, for any other value. Writes at most 13 characters.
-char* FormatExactShort(char* out, double value) {
-  const double scaled = value * 1024;  // exact: a power of two
-  if (!(std::fabs(value) < 1e7) || scaled != std::trunc(scaled)) return nullptr;
-  const auto units = static_cast<std::uint64_t>(std::fabs(scaled));
-  const std::uint64_t whole = units >> 10;
-  // units / 1024 = units * 5^10 / 10^10: the fraction's ten decimal places.
-  std::uint64_t fraction = (units & 1023) * 9'765'625;
-  int places = fraction == 0 ? 0 : 10;
-  for (; places > 0 && fraction % 10 == 0; --places) fraction /= 10;
-  char wholeDigits[8], fractionDigits[10];
-  const int wholeLength = int(std::to_chars(wholeDigits, wholeDigits + 8, whole).ptr - wholeDigits);
-  const int fractionLength =
-      int(std::to_chars(fractionDigits, fractionDigits + 10, fraction).ptr - fractionDigits);
-  // Zeros before the fraction's first digit count only after a whole part.
-  const int significant = whole > 0 ? wholeLength + places : fractionLength;
-  if (significant > 7) return nullptr;
-  if (std::signbit(value)) *out++ = '-';
-  out = std::copy(wholeDigits, wholeDigits + wholeLength, out);
-  if (places > 0) {
-    *out++ = '.';
-    out = std::fill_n(out, places - fractionLength, '0');
-    out = std::copy(fractionDigits, fractionDigits + fractionLength, out);
+constexpr std::uint64_t kPowersOfTen[] = {1,         10,         100,         1'000,
+                                          10'000,    100'000,    1'000'000,   10'000'000,
+                                          100'000'000, 1'000'000'000, 10'000'000'000,
+                                          100'000'000'000};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "%0.7g" of zero or of a float whose seven significant digits, rounded,
+// stand in [0.0001, 10^7): the fixed notation, which nearly every value in a
+// table takes. The general routine of to_chars with a precision costs many times
+// more, and a listing shows six values a hardpoint. Null, with nothing
+// written, for any other value (subnormals, infinities, NaN and the
+// exponent notation). Writes at most 16 bytes, of which at most 14 count.
+//
+// A normal float is m * 2^e with a 24-bit m. For `places` decimal places
+// its digits are m * 10^places / 2^-e, rounded half to even as printf
+// rounds the exact value: below 10^7 that is at most 2^24 * 10^11 < 2^61
+// over a shift of at most 2^41, exact in 64 bits.
+char* FormatFixed(char* out, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if ((bits & 0x7FFFFFFF) == 0) {  // "0" and "-0", which unturned hardpoints have three of
+    if (bits >> 31) *out++ = '-';
+    *out++ = '0';
+    return out;
+  }
+  const int biased = int(bits >> 23 & 0xFF);
+  if (biased == 0 || biased == 0xFF) return nullptr;
+  const int shift = 150 - biased;  // value = m / 2^shift
+  // 2^24 > 10^7; 2^-15 < 0.0001 rounds away.
+  if (shift < 0 || shift > 40) return nullptr;
+  const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+  const auto digitsAt = [m, shift](int places) {
+    const std::uint64_t scaled = m * kPowersOfTen[places];
+    std::uint64_t q = scaled >> shift;
+    if (shift > 0) {
+      const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
+      const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+      if (rest > half || (rest == half && (q & 1))) ++q;
+    }
+    return q;
+  };
+  // log10(2) is a little over 1233/4096: a guess at the decimal exponent
+  // that is at most two too small, corrected below (also for a rounding that
+  // carries into the next power of ten, as printf decides after rounding).
+  int places = 6 - (((23 - shift) * 1233) >> 12);
+  std::uint64_t digits = 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    if (places < 0 || places > 11) return nullptr;
+    digits = digitsAt(places);
+    if (digits >= 10'000'000) {
+      --places;
+    } else if (digits < 1'000'000) {
+      ++places;
+    } else {
+      break;
+    }
+  }
+  // Seven digits; places beyond 10 mean an exponent below -4.
+  if (digits < 1'000'000 || digits >= 10'000'000 || places > 10) return nullptr;
+  // The seven digits as the bytes of one word, first digit lowest, made in a
+  // register: stored a byte at a time and read back whole, they would wait
+  // on the stores.
+  static_assert(std::endian::native == std::endian::little);
+  const auto a = std::uint32_t(digits / 10'000), b = std::uint32_t(digits % 10'000);
+  const auto pair = [](std::uint32_t n) {
+    std::uint16_t two;
+    std::memcpy(&two, kDigitPairs + 2 * n, 2);
+    return std::uint64_t(two);
+  };
+  const std::uint64_t text = std::uint64_t('0' + a / 100) | pair(a % 100) << 8 |
+                             pair(b / 100) << 24 | pair(b % 100) << 40;
+  const int whole = 7 - places;  // digits before the point; -3 to 0 below 1
+  // Without the trailing zeros of the fraction: the last digit that is not
+  // '0', or the whole part.
+  const std::uint64_t notZero = (text ^ 0x0030303030303030) & 0x00FFFFFFFFFFFFFF;
+  const int kept = std::max(whole, (63 - std::countl_zero(notZero)) / 8 + 1);
+  if (bits >> 31) *out++ = '-';
+  if (whole > 0) {
+    std::memcpy(out, &text, 8);
+    out += whole;
+    if (kept > whole) {
+      *out = '.';
+      const std::uint64_t fraction = text >> (8 * whole);
+      std::memcpy(out + 1, &fraction, 8);
+      out += 1 + kept - whole;
+    }
+  } else {
+    std::memcpy(out, "0.000", 5);
+    out += 2 - whole;
+    std::memcpy(out, &text, 8);
+    out += kept;
   }
   return out;
 }
@@ -50,7 +118,7 @@ char* FormatExactShort(char* out, double value) {
 
 char* FormatValueTo(char* first, char* last, float value) {
   if (last - first >= 16) {
-    if (char* end = FormatExactShort(first, static_cast<double>(value))) return end;
+    if (char* end = FormatFixed(first, value)) return end;
   }
   return std::to_chars(first, last, static_cast<double>(value), std::chars_format::general, 7).ptr;
 }

@@ -1,11 +1,13 @@
 #include "hardpoints/number_text.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,9 @@ TEST(FormatValue, MatchesPrintfG7) {
   }
 }
 
-// Values with short exact decimals are written without the general
-// routine; every one must still read as printf writes it, at the edges of
-// that shortcut (seven significant digits, the 1/1024 step, 10^7) and away
-// from them.
+// Values with short exact decimals and long ones, written without the
+// general routine; every one must still read as printf writes it, at seven
+// significant digits, on the 1/1024 steps, at 10^7 and away from them.
 TEST(FormatValue, MatchesPrintfForShortAndLongDecimals) {
   std::vector<float> values = {1234567.5f, 123456.5f,     9999999.0f,     9999998.5f,
                                1048576.5f, 0.0009765625f, 0.00048828125f, 999.9990234375f,
@@ -91,6 +92,74 @@ TEST(FormatValue, MatchesPrintfForShortAndLongDecimals) {
       const std::string text(buffer, FormatValueTo(buffer, buffer + sizeof buffer, signedValue));
       if (std::isnan(signedValue)) continue;  // printf's NaN text varies by library
       ASSERT_EQ(text, Printf(signedValue)) << std::bit_cast<std::uint32_t>(signedValue);
+    }
+  }
+}
+
+// The general routine the display form is defined by: to_chars of the
+// widened float with seven significant digits, as printf's "%0.7g" writes it.
+std::string GeneralRoutine(float value) {
+  char buffer[64];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer,
+                                           static_cast<double>(value),
+                                           std::chars_format::general, 7)
+                                 .ptr);
+}
+
+// Values are written by integer arithmetic wherever the fixed notation
+// applies; the digits must be the general routine's for every kind of float:
+// where the notation changes (0.0001, 10^7), where rounding carries into the
+// next digit or the next power of ten, exact ties, subnormals, both zeros,
+// the extremes, and random bit patterns.
+TEST(FormatValue, AgreesWithTheGeneralRoutineEverywhere) {
+  std::vector<float> values = {0.0f,
+                               1e-5f,
+                               1e-4f,
+                               9.9999995e-5f,
+                               9.999999e-5f,
+                               0.001f,
+                               9999999.0f,
+                               9999999.5f,
+                               1e7f,
+                               1234567.5f,  // ties, to the even digit
+                               1234568.5f,
+                               0.5f,
+                               8388607.5f,
+                               8388608.0f,
+                               16777215.0f,
+                               std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::infinity()};
+  // Every float within 3,000 steps of each power of ten from 10^-6 to 10^8
+  // and of each point where seven nines round up to it.
+  for (int exponent = -6; exponent <= 8; ++exponent) {
+    for (const double edge : {std::pow(10.0, exponent), 9.9999995 * std::pow(10.0, exponent - 1)}) {
+      const auto middle = std::bit_cast<std::int32_t>(static_cast<float>(edge));
+      for (std::int32_t step = -3000; step <= 3000; ++step)
+        values.push_back(std::bit_cast<float>(middle + step));
+    }
+  }
+  // Seven-digit halves, exact in a float up to 2^23, and their neighbours.
+  for (std::uint32_t k = 1'000'000; k < 8'388'608; k += 977) {
+    const float tie = float(k) + 0.5f;
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, 0.0f));
+    values.push_back(std::nextafter(tie, 1e9f));
+  }
+  // A stride through every positive float, subnormals to infinity.
+  for (std::uint32_t bits = 0; bits < 0x7F800000u; bits += 8191)
+    values.push_back(std::bit_cast<float>(bits));
+  std::mt19937 random(7);
+  for (int k = 0; k < 300'000; ++k) values.push_back(std::bit_cast<float>(std::uint32_t(random())));
+  for (const float v : values) {
+    for (const float signedValue : {v, -v}) {
+      char buffer[40];
+      const std::string text(buffer, FormatValueTo(buffer, buffer + sizeof buffer, signedValue));
+      ASSERT_EQ(text, GeneralRoutine(signedValue)) << std::bit_cast<std::uint32_t>(signedValue);
+      if (!std::isnan(signedValue)) {
+        ASSERT_EQ(text, Printf(signedValue));
+      }
     }
   }
 }

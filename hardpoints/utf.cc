@@ -1,5 +1,6 @@
 #include "hardpoints/utf.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -69,6 +70,11 @@ bool RuleFor(std::uint8_t lead, LeadRule& rule) {
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
+  // Names are short and mostly ASCII: one copy, without a buffer of the
+  // longest case filled first.
+  if (std::all_of(text.begin(), text.end(), [](char16_t u) { return u < 0x80; })) {
+    return std::string(text.begin(), text.end());
+  }
   // At most three bytes a unit: a pair of units takes four.
   std::string out(3 * text.size(), '\0');
   char* put = out.data();
@@ -110,6 +116,9 @@ std::size_t Utf8Sequence(std::string_view bytes, char32_t* character) {
 // well-formed sequence, or else a single byte) becomes one U+FFFD, and decoding
 // resumes at the first byte that did not fit.
 std::u16string ToUtf16(std::string_view bytes) {
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+    return std::u16string(bytes.begin(), bytes.end());
+  }
   // Never more units than bytes: a pair of units takes four bytes, and each
   // U+FFFD at least one.
   std::u16string out(bytes.size(), u'\0');

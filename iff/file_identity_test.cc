@@ -25,6 +25,7 @@
 #include "iff/test_as_user.h"
 #include "iff/temporary_name.h"
 #include "iff/test_fixtures.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -346,7 +347,7 @@ TEST(FileReplacement, LongNamesAndForeignTemporariesAreFine) {
   // Files named like a killed save's temporary belong to whoever made them.
   const std::string foreign = dir.File(".iff-save-1-0.tmp");
   ASSERT_TRUE(WriteFileBytes(foreign, kOld));
-  EXPECT_TRUE(WriteWholeFile(longName, kNew.data(), kNew.size()));
+  EXPECT_OK(WriteWholeFile(longName, kNew.data(), kNew.size()));
   EXPECT_EQ(ReadFileBytes(longName), kNew);
   EXPECT_EQ(ReadFileBytes(foreign), kOld);
   EXPECT_EQ(dir.Names().size(), 2u);
@@ -358,11 +359,11 @@ TEST(FileReplacement, PreparedFilesChangeNothingUntilCommitted) {
   ASSERT_TRUE(WriteFileBytes(a, kOld));
   {
     FileReplacement first, second;
-    ASSERT_TRUE(first.Prepare(a, kNew.data(), kNew.size()));
-    ASSERT_TRUE(second.Prepare(b, kNew.data(), kNew.size()));
+    ASSERT_OK(first.Prepare(a, kNew.data(), kNew.size()));
+    ASSERT_OK(second.Prepare(b, kNew.data(), kNew.size()));
     EXPECT_EQ(ReadFileBytes(a), kOld);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.iff"}) << "prepared files have no name";
-    ASSERT_TRUE(first.Commit());
+    ASSERT_OK(first.Commit());
     EXPECT_EQ(ReadFileBytes(a), kNew);
     // second is abandoned uncommitted.
   }
@@ -531,12 +532,12 @@ TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
   const pid_t writer = HoldLock(leftover);
   ASSERT_GT(writer, 0);
 
-  ASSERT_TRUE(WriteWholeFile(target, kNew.data(), kNew.size()));
+  ASSERT_OK(WriteWholeFile(target, kNew.data(), kNew.size()));
   EXPECT_TRUE(fs::exists(leftover)) << "a save still being written is left alone";
 
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
-  ASSERT_TRUE(WriteWholeFile(target, kOld.data(), kOld.size()));
+  ASSERT_OK(WriteWholeFile(target, kOld.data(), kOld.size()));
   EXPECT_FALSE(fs::exists(leftover)) << "the killed save's temporary is removed";
   EXPECT_TRUE(fs::exists(othersLeftover));
   for (const std::string& path : foreign) EXPECT_TRUE(fs::exists(path)) << path;
@@ -618,13 +619,13 @@ TEST(FileReplacement, CommittedFileStaysLockedUntilReleased) {
   const std::string path = dir.File("a.iff");
   ASSERT_TRUE(WriteFileBytes(path, kOld));
   auto replacement = std::make_unique<FileReplacement>();
-  ASSERT_TRUE(replacement->Prepare(path, kNew.data(), kNew.size()));
-  ASSERT_TRUE(replacement->Commit());
+  ASSERT_OK(replacement->Prepare(path, kNew.data(), kNew.size()));
+  ASSERT_OK(replacement->Commit());
   FileLock other;
   EXPECT_EQ(other.Acquire(path, std::chrono::milliseconds(50)).SystemError(),
             FileErrc::LockedByAnotherProcess);
   replacement.reset();
-  EXPECT_TRUE(other.Acquire(path, std::chrono::milliseconds(50)));
+  EXPECT_OK(other.Acquire(path, std::chrono::milliseconds(50)));
 }
 
 TEST(FileLock, OrderIsByDeviceAndInodeWithMissingFilesLast) {
@@ -667,7 +668,7 @@ TEST(FileLock, WaitsGivesUpAndFollowsAReplacedFile) {
   const std::string path = dir.File("a.iff");
   ASSERT_TRUE(WriteFileBytes(path, kOld));
   auto holder = std::make_unique<FileLock>();
-  ASSERT_TRUE(holder->Acquire(path, std::chrono::milliseconds(0)));
+  ASSERT_OK(holder->Acquire(path, std::chrono::milliseconds(0)));
   FileLock refused;
   EXPECT_EQ(refused.Acquire(path, std::chrono::milliseconds(50)).SystemError(),
             FileErrc::LockedByAnotherProcess);
@@ -680,7 +681,7 @@ TEST(FileLock, WaitsGivesUpAndFollowsAReplacedFile) {
   std::error_code waited;
   std::thread wait([&] { waited = waiter.Acquire(path, std::chrono::seconds(10)).SystemError(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(WriteWholeFile(path, kNew.data(), kNew.size()));
+  ASSERT_OK(WriteWholeFile(path, kNew.data(), kNew.size()));
   holder.reset();
   wait.join();
   EXPECT_FALSE(waited);
@@ -690,7 +691,7 @@ TEST(FileLock, WaitsGivesUpAndFollowsAReplacedFile) {
 
   // A file that cannot be opened is not locked, and not an error.
   FileLock none;
-  EXPECT_TRUE(none.Acquire(dir.File("missing.iff"), std::chrono::milliseconds(0)));
+  EXPECT_OK(none.Acquire(dir.File("missing.iff"), std::chrono::milliseconds(0)));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "iff/file_io.h"
 #include "iff/test_as_user.h"
 #include "iff/test_fixtures.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(IffFile, PermissionBitsOfTheTargetAreKept) {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     IffImage writer(100);
     writer.PushForm(MakeIffTag("NEW "));
-    ASSERT_TRUE(writer.WriteToFile(path));
+    ASSERT_OK(writer.WriteToFile(path));
     EXPECT_EQ(ModeOf(path), mode);
     EXPECT_EQ(ReadFileBytes(path), Form("NEW ", {}));
   }
@@ -207,7 +208,7 @@ TEST_P(ForeignFileTest, ReadsWalksAndWritesBackByteForByte) {
   ASSERT_GT(original.size(), 12u);
 
   IffImage image;
-  ASSERT_TRUE(image.LoadFromFile(dir.File("out.iff")));
+  ASSERT_OK(image.LoadFromFile(dir.File("out.iff")));
   ASSERT_TRUE(image.FindForm(c.type));
   std::vector<IffTag> ids;
   while (!image.AtLevelEnd()) {
@@ -217,7 +218,7 @@ TEST_P(ForeignFileTest, ReadsWalksAndWritesBackByteForByte) {
   EXPECT_FALSE(image.Damaged());
   for (const IffTag id : c.chunks) EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());
 
-  ASSERT_TRUE(image.WriteToFile(dir.File("copy.iff")));
+  ASSERT_OK(image.WriteToFile(dir.File("copy.iff")));
   EXPECT_EQ(ReadFileBytes(dir.File("copy.iff")), original);
 
   // Copied element by element, the tree survives; odd data gains its pad.

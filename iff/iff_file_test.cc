@@ -8,6 +8,7 @@
 
 #include "iff/file_io.h"
 #include "iff/test_fixtures.h"
+#include "testing/status_printer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(IffFile, LoadOfAMissingPathLeavesTheImageEmpty) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image;
-  ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
+  ASSERT_OK(image.LoadFromFile(dir.File("a.iff")));
   ASSERT_TRUE(image.FindForm(MakeIffTag("DETA")));
   EXPECT_FALSE(image.LoadFromFile(dir.File("missing.iff")));
   ExpectEmpty(image);
@@ -44,7 +45,7 @@ TEST(IffFile, LoadedImageIsAtTheRootWithTheFilesSize) {
   ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image(5000);
   image.PushForm(MakeIffTag("OLD "));
-  ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
+  ASSERT_OK(image.LoadFromFile(dir.File("a.iff")));
   EXPECT_EQ(image.Capacity(), std::int32_t(SampleFile().size()));
   EXPECT_EQ(image.LevelAt(0).size, std::int32_t(SampleFile().size()));
   EXPECT_EQ(image.LevelAt(0).cursor, 0);
@@ -58,7 +59,7 @@ TEST(IffFile, ReleaseEmptiesTheImage) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image;
-  ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
+  ASSERT_OK(image.LoadFromFile(dir.File("a.iff")));
   image.FindForm(MakeIffTag("DETA"));
   image.OpenChunk();
   image.Release();
@@ -70,11 +71,11 @@ TEST(IffFile, EmptyWriterWritesAnEmptyFileOverAnOldOne) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage writer(100);
-  ASSERT_TRUE(writer.WriteToFile(dir.File("a.iff")));
+  ASSERT_OK(writer.WriteToFile(dir.File("a.iff")));
   EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), Bytes{});
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.iff"});
   IffImage empty;
-  ASSERT_TRUE(empty.WriteToFile(dir.File("b.iff")));
+  ASSERT_OK(empty.WriteToFile(dir.File("b.iff")));
   EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), Bytes{});
 }
 
@@ -82,12 +83,12 @@ TEST(IffFile, LoadedImageIsWrittenBackWhateverItsCursors) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), SampleFile()));
   IffImage image;
-  ASSERT_TRUE(image.LoadFromFile(dir.File("a.iff")));
+  ASSERT_OK(image.LoadFromFile(dir.File("a.iff")));
   ASSERT_TRUE(image.FindForm(MakeIffTag("DETA")));
   ASSERT_TRUE(image.FindForm(MakeIffTag("HARD")));
   ASSERT_TRUE(image.OpenChunk());
   image.ReadWord();
-  ASSERT_TRUE(image.WriteToFile(dir.File("b.iff")));
+  ASSERT_OK(image.WriteToFile(dir.File("b.iff")));
   EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), SampleFile());
   EXPECT_EQ(image.Depth(), 2);
   EXPECT_EQ(image.ChunkReadPos(), 4);
@@ -100,7 +101,7 @@ TEST(IffFile, WriterWithOpenFormsWritesAConsistentFile) {
   writer.BeginChunk(MakeIffTag("NAME"));
   writer.AppendData("abc", 3);
   writer.PushForm(MakeIffTag("HARD"));
-  ASSERT_TRUE(writer.WriteToFile(dir.File("a.iff")));
+  ASSERT_OK(writer.WriteToFile(dir.File("a.iff")));
   EXPECT_EQ(ReadFileBytes(dir.File("a.iff")),
             Form("DETA", {WrittenChunk("NAME", Text("abc")), Form("HARD", {})}));
 }
@@ -125,9 +126,9 @@ TEST(IffFile, PathsAreNative) {
       std::filesystem::path(dir.Path()) / std::filesystem::path(u8"sch\u00FCtze \u2708.iff");
   IffImage writer(100);
   writer.PushForm(MakeIffTag("DETA"));
-  ASSERT_TRUE(writer.WriteToFile(path));
+  ASSERT_OK(writer.WriteToFile(path));
   IffImage image;
-  ASSERT_TRUE(image.LoadFromFile(path));
+  ASSERT_OK(image.LoadFromFile(path));
   EXPECT_EQ(image.Capacity(), 12);
 }
 
@@ -160,7 +161,7 @@ TEST(IffFile, HardLinkedFileIsWrittenForBothNames) {
   if (error) GTEST_SKIP() << "no hard links here: " << error.message();
   // Both names must still show the same file after each save.
   for (const Bytes& content : {Bytes(5000, 0x41), Bytes(7, 0x42)}) {
-    EXPECT_TRUE(WriteWholeFile(a, content.data(), content.size()));
+    EXPECT_OK(WriteWholeFile(a, content.data(), content.size()));
     EXPECT_EQ(ReadFileBytes(a), content);
     EXPECT_EQ(ReadFileBytes(b), content);
   }
@@ -187,15 +188,15 @@ TEST(FileReplacement, StreamedContentLandsWholeOrNotAtAll) {
       Bytes expected;
       {
         FileReplacement replacement;
-        ASSERT_TRUE(replacement.PrepareStream(dir.File("a.iff")));
+        ASSERT_OK(replacement.PrepareStream(dir.File("a.iff")));
         for (int piece = 0; piece < 50; ++piece) {
           const Bytes bytes(std::size_t(piece * 37 + 1), std::uint8_t(piece));
-          ASSERT_TRUE(replacement.Append(bytes.data(), bytes.size()));
+          ASSERT_OK(replacement.Append(bytes.data(), bytes.size()));
           expected.insert(expected.end(), bytes.begin(), bytes.end());
         }
         EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), old) << "nothing changes before Commit";
         if (commit) {
-          ASSERT_TRUE(replacement.Commit());
+          ASSERT_OK(replacement.Commit());
         }
       }
       EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), commit ? expected : old);
