@@ -251,6 +251,7 @@ class WinHost : public HostDriver {
     const bool second = (flags & MB_DEFMASK) == MB_DEFBUTTON2;
     switch (flags & MB_TYPEMASK) {
       case MB_YESNO:
+      case MB_YESNOCANCEL:
         return second ? Reply::No : Reply::Yes;
       default:
         return Reply::Ok;
