@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -270,13 +271,25 @@ Status CheckLeadingWords(const std::vector<std::string>& arguments) {
 }
 
 // Words nothing took: an option no command has, or an argument too many.
-Status CheckNothingLeft(CLI::App& app) {
+// A command keeps the "--" that ended its options among them (CLI11 keeps it
+// for programs that pass their extra words on); that one was taken. A word
+// after the first "--" is an argument, however it looks.
+Status CheckNothingLeft(CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto mark = std::find(arguments.begin(), arguments.end(), "--");
   for (CLI::App* level :
        {&app, app.get_subcommands().empty() ? nullptr : app.get_subcommands()[0]}) {
-    if (!level || level->remaining().empty()) continue;
-    const std::string word = level->remaining().front();
+    if (!level) continue;
+    std::vector<std::string> left = level->remaining();
+    if (level != &app) {
+      if (const auto taken = std::find(left.begin(), left.end(), "--"); taken != left.end())
+        left.erase(taken);
+    }
+    if (left.empty()) continue;
+    const std::string word = left.front();
     const std::string where = level == &app ? "" : " for '" + level->get_name() + "'";
-    if (word.size() > 1 && word[0] == '-') return Failure{"unknown option " + Quoted(word) + where};
+    const bool option = word.size() > 1 && word[0] == '-' && word != "--" &&
+                        std::find(arguments.begin(), mark, word) != mark;
+    if (option) return Failure{"unknown option " + Quoted(word) + where};
     return Failure{"unexpected argument " + Quoted(word) + where};
   }
   return Done{};
@@ -325,7 +338,7 @@ ParsedCommand CommandLine::Parse(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     return UsageError(error.what());
   }
-  if (Status left = CheckNothingLeft(app); !left) return UsageError(left.Error());
+  if (Status left = CheckNothingLeft(app, arguments); !left) return UsageError(left.Error());
   if (app.get_subcommands().empty())
     return UsageError("give a command; 'hardpoints help' lists them");
   if (help->parsed()) return ShowHelp();

@@ -38,6 +38,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
                    static_cast<rlim_t>(environment.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (!environment.directory.empty() && chdir(environment.directory.c_str()) != 0) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }

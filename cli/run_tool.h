@@ -19,6 +19,9 @@ struct ToolEnvironment {
   // The executable to run instead of the built one: a copy another user can
   // reach, where the build tree lies in a folder only its owner may enter.
   std::string program;
+  // The child's working folder, when not empty: relative paths such as
+  // "-a.iff" name files in it.
+  std::string directory;
 };
 
 inline ToolEnvironment InLocale(std::string locale) {
