@@ -26,11 +26,21 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  int givenOut = environment.outputDescriptor;
+  if (!environment.outputPath.empty()) givenOut = open(environment.outputPath.c_str(), O_WRONLY);
   pid_t child = fork();
   if (child == 0) {
-    dup2(inFd, 0);
-    dup2(outFd, 1);
+    if (environment.inputClosed)
+      close(0);
+    else
+      dup2(environment.inputDescriptor >= 0 ? environment.inputDescriptor : inFd, 0);
+    dup2(givenOut >= 0 ? givenOut : outFd, 1);
     dup2(errFd, 2);
+    if (environment.addressSpaceLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(environment.addressSpaceLimit),
+                   static_cast<rlim_t>(environment.addressSpaceLimit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (!environment.locale.empty()) setenv("LC_ALL", environment.locale.c_str(), 1);
     if (environment.fileSizeLimit >= 0) {
       // The tool must ignore SIGXFSZ itself, so it is left as it is here.
@@ -44,6 +54,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   }
   int status = 0;
   waitpid(child, &status, 0);
+  if (!environment.outputPath.empty() && givenOut >= 0) close(givenOut);
   close(inFd);
   close(outFd);
   close(errFd);
@@ -52,4 +63,18 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   run.out = test_support::ReadFile(outPath);
   run.err = test_support::ReadFile(errPath);
   return run;
+}
+
+bool AddressSpaceLimitsWork() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
 }

@@ -156,7 +156,14 @@ HardpointDocument::~HardpointDocument() = default;
 
 Status HardpointDocument::Load(const std::filesystem::path& path) {
   filePath = path;
-  if (Status read = reader->LoadFromFile(filePath); !read) return Shown(read);
+  // A file with no FORM "DETA" at the top is refused from its headers, not
+  // after it was read whole, however large it is.
+  const FirstBytesCheck holdsMesh = [](const FileHead& file) -> Status {
+    const Result<bool> may = RootMayHoldForm(kDetaTag, file);
+    if (!may) return may.AsStatus();
+    return *may ? Status() : Status(Cause::NotAMesh);
+  };
+  if (Status read = reader->LoadFromFile(filePath, holdsMesh); !read) return Shown(read);
   return Shown(ReadTable());
 }
 

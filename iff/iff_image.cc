@@ -27,9 +27,9 @@ void IffImage::Release() {
   damaged = false;
 }
 
-Status IffImage::LoadFromFile(const std::filesystem::path& path) {
+Status IffImage::LoadFromFile(const std::filesystem::path& path, const FirstBytesCheck& check) {
   Release();
-  Result<FileBytes> read = ReadWholeFile(path);
+  Result<FileBytes> read = ReadWholeFile(path, check);
   if (!read) return read.AsStatus();
   return LoadFromMemory(std::move(read->bytes), read->size);
 }

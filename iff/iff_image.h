@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include "base/status.h"
+#include "iff/file_io.h"
 
 // A four-character code, first character in the most significant byte.
 using IffTag = std::uint32_t;
@@ -42,6 +43,39 @@ inline constexpr std::int32_t kIffFormHeaderSize = 12;
 constexpr std::int64_t IffChunkSize(std::int64_t count) {
   return kIffHeaderSize + count + (count & 1);
 }
+
+// FindForm(type) at the root, walked over a file's first bytes as they
+// arrive, so that a reader can tell from them that the file holds no such
+// form before it reads the rest: each top-level element is stepped over by
+// its header alone, by the rules navigation follows (an element that does
+// not fit ends the root).
+class IffRootScan {
+ public:
+  enum class State { Searching, Found, Absent };
+  // end: the root's size, or for a stream of unknown length the most it may
+  // hold.
+  IffRootScan(IffTag type, std::int64_t end) : wanted(type), rootEnd(end) {}
+  // The offset of the header the walk reads next.
+  std::int64_t Next() const { return next; }
+  // Walks on with bytes, the file's bytes from Next() on (as many as are
+  // there; a header needs 12, or those up to end), as far as they go.
+  State Advance(std::span<const std::uint8_t> bytes);
+  // Steps over the empty chunks with an ID of four zero bytes that zeros from
+  // Next() up to zerosEnd hold, without their bytes.
+  void SkipZeros(std::int64_t zerosEnd);
+  State Now() const { return state; }
+
+ private:
+  IffTag wanted;
+  std::int64_t rootEnd;
+  std::int64_t next = 0;
+  State state = State::Searching;
+};
+
+// Walks the root of a file for a FORM of type, reading only the headers of
+// the elements before it: whether the file can hold one. The failure is the
+// file's read's.
+Result<bool> RootMayHoldForm(IffTag type, const FileHead& file);
 
 struct IffLevel {
   std::int32_t start = 0;   // absolute offset of the level's FORM header; 0 for the root
@@ -65,8 +99,9 @@ class IffImage {
 
   // Whole-file transfer. Paths are native (file_io.h).
   // Fails, leaving the image empty, unless the whole of a regular file
-  // smaller than 2 GiB was read; the failure is ReadWholeFile's.
-  Status LoadFromFile(const std::filesystem::path& path);
+  // smaller than 2 GiB was read; the failure is ReadWholeFile's (check's, when
+  // it refuses the file's first bytes).
+  Status LoadFromFile(const std::filesystem::path& path, const FirstBytesCheck& check = {});
   // The same for bytes already read (a pipe): the image takes them over.
   // Fails with Cause::CannotRead, leaving the image empty, for a null buffer
   // or a negative size.
