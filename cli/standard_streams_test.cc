@@ -60,3 +60,192 @@ TEST_F(ToolTest, AFileThatIsNotAMeshIsRefusedFromItsFirstBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pipe whose ends close with it; the write end is the caller's to close
+// earlier.
+struct Pipe {
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    CloseWrite();
+    close(read);
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  std::string ReadAll() {
+    CloseWrite();
+    std::string text;
+    char block[4096];
+    for (ssize_t n; (n = ::read(read, block, sizeof block)) > 0;)
+      text.append(block, std::size_t(n));
+    return text;
+  }
+  int read = -1, write = -1;
+};
+
+// Standard input that fails, is closed or never ends: a message with the
+// cause, never a table taken from what happened to arrive.
+TEST_F(ToolTest, StandardInputFailuresNameTheirCause) {
+  const std::string ship = MakeSample();
+  const std::string mesh = Mesh(SamplePoints());
+  fs::create_directory(Path("folder"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;  // a path to read as standard input; empty: closed
+    std::string err;
+  };
+  const Case cases[] = {
+      {"closed, for a mesh", {"list", "-"}, "", "hardpoints: -: standard input is closed\n"},
+      {"closed, for a table",
+       {"import", ship, "-"},
+       "",
+       "hardpoints: -: standard input is closed\n"},
+      {"a read error, for a mesh",
+       {"list", "-"},
+       Path("folder"),
+       "hardpoints: -: Failed to open file: Is a directory\n"},
+      {"a read error, for a table",
+       {"import", ship, "-"},
+       Path("folder"),
+       "hardpoints: -: Failed to open file: Is a directory\n"},
+      // Endless input stops at what the command can use.
+      {"endless zeros for a mesh",
+       {"rewrite", "-"},
+       "/dev/zero",
+       "hardpoints: -: File is not a DETA mesh\n"},
+      {"endless zeros for a table",
+       {"import", ship, "-"},
+       "/dev/zero",
+       "hardpoints: -: Table is too large (the limit is 268,435,456 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolEnvironment environment;
+    int input = -1;
+    if (c.input.empty()) {
+      environment.inputClosed = true;
+    } else {
+      input = open(c.input.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(input, 0);
+      environment.inputDescriptor = input;
+    }
+    const ToolRun run = RunTool(c.args, environment);
+    if (input >= 0) close(input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(ship), mesh);
+  }
+}
+
+// A non-blocking standard input whose writer is slow is waited for: the
+// whole mesh or table arrives, not the part that was there first.
+TEST_F(ToolTest, NonBlockingStandardInputIsWaitedFor) {
+  const std::string ship = MakeSample();
+  const std::string table =
+      "name,x,y,z,yaw,pitch,roll\r\nfirst,1,0,0,0,0,0\r\nlast,2,0,0,0,0,0\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;                    // standard output
+    std::vector<std::u16string> names;  // ship.iff's afterwards
+  };
+  const Case cases[] = {
+      {{"list", "-"},
+       Mesh(SamplePoints()),
+       RunTool({"list", ship}).out,
+       {u"gun_1", u"engine", u"odd"}},
+      {{"import", ship, "-"}, table, "", {u"first", u"last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Pipe in;
+    ASSERT_EQ(fcntl(in.read, F_SETFL, fcntl(in.read, F_GETFL) | O_NONBLOCK), 0);
+    std::thread writer([&] {
+      const std::size_t half = c.input.size() / 2;
+      EXPECT_EQ(write(in.write, c.input.data(), half), ssize_t(half));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(write(in.write, c.input.data() + half, c.input.size() - half),
+                ssize_t(c.input.size() - half));
+      in.CloseWrite();
+    });
+    ToolEnvironment environment;
+    environment.inputDescriptor = in.read;
+    const ToolRun run = RunTool(c.args, environment);
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    const HardpointTable loaded = LoadTable(ship);
+    std::vector<std::u16string> names;
+    for (int i = 0; i < loaded.Count(); ++i) names.push_back(loaded.NameAt(i));
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+// A standard output that cannot take the output: one line with the cause,
+// and diff's "trouble" rather than "different".
+TEST_F(ToolTest, AFailedStandardOutputIsToldOnceWithItsCause) {
+  const std::string a = MakeSample("a.iff");
+  const std::string b = Make("b.iff", Mesh({{"other", At(0, 0, 0)}}));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"list", a}, 1},
+      {{"list", a, "--format", "json"}, 1},
+      {{"diff", a, b}, 2},
+      {{"diff", a, a, "--format", "json"}, 2},
+      {{"rewrite", a, "-o", "-"}, 1},
+      {{"export", a}, 1},
+      {{"view", a}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ToolEnvironment full;
+    full.outputPath = "/dev/full";
+    const ToolRun run = RunTool(c.args, full);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "hardpoints: cannot write to standard output: No space left on device\n");
+  }
+}
+
+// -o naming a pipe or a device writes into it, as a shell's > does: the
+// file behind /dev/stdout cannot be replaced, and need not be.
+TEST_F(ToolTest, OutputToAPipeIsWrittenIntoIt) {
+  const std::string ship = MakeSample();
+  std::vector<Point> renamed = SamplePoints();
+  renamed[0].name = "gun_2";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"rewrite", ship, "-o", "/dev/stdout"}, Mesh(SamplePoints())},
+      {{"set", ship, "gun_1", "--rename", "gun_2", "-o", "/dev/stdout"}, Mesh(renamed)},
+      {{"export", ship, "-o", "/dev/stdout", "--format", "csv"},
+       RunTool({"export", ship, "--format", "csv"}).out},
+      {{"view", ship, "-o", "/dev/stdout"}, RunTool({"view", ship}).out},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Pipe out;
+    ToolEnvironment piped;
+    piped.outputDescriptor = out.write;
+    const ToolRun run = RunTool(c.args, piped);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(out.ReadAll(), c.out);
+    EXPECT_EQ(ReadFile(ship), Mesh(SamplePoints()));  // -o leaves FILE as it was
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -172,6 +173,51 @@ Status HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, 
   filePath = path;
   if (Status read = reader->LoadFromMemory(std::move(bytes), size); !read) return Shown(read);
   return Shown(ReadTable());
+}
+
+Status HardpointDocument::LoadFromStream(const StreamRead& read,
+                                         const std::filesystem::path& path) {
+  const auto refused = [&](Status why) {
+    filePath = path;
+    reader->Release();
+    return Shown(why);
+  };
+  constexpr std::int32_t kBlock = 1 << 16;
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::int64_t room = 0, size = 0;
+  // What stands before the FORM "DETA" is held only to be carried over by a
+  // save, which holds no more than the writer does: a stream with no such
+  // form in that many bytes is no mesh the tool can use (an endless one is
+  // refused there, not 2 GiB later).
+  IffRootScan scan(kDetaTag, kMostBytes, kWriterCapacity);
+  while (true) {
+    if (room - size < kBlock && room < kMostBytes + 1) {
+      // Doubling keeps the copying linear; one byte past the most tells that
+      // there was more.
+      const std::int64_t grown = std::min(std::max(room * 2, std::int64_t(kBlock)), kMostBytes + 1);
+      std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[std::size_t(grown)]);
+      if (!bigger)
+        return refused(
+            Status(Cause::CannotRead, std::make_error_code(std::errc::not_enough_memory)));
+      if (size > 0) std::memcpy(bigger.get(), bytes.get(), std::size_t(size));
+      bytes = std::move(bigger);
+      room = grown;
+    }
+    const auto count = std::int32_t(std::min<std::int64_t>(kBlock, room - size));
+    const Result<std::int32_t> got = read(bytes.get() + size, count);
+    if (!got) return refused(got.AsStatus());
+    if (*got == 0) break;
+    size += *got;
+    if (size > kMostBytes)
+      return refused(Status(Cause::CannotRead, std::make_error_code(std::errc::file_too_large)));
+    if (scan.Now() == IffRootScan::State::Searching && scan.Next() <= size) {
+      const auto next = std::size_t(scan.Next());
+      if (scan.Advance({bytes.get() + next, std::size_t(size) - next}) ==
+          IffRootScan::State::Absent)
+        return refused(Cause::NotAMesh);
+    }
+  }
+  return LoadFromMemory(std::move(bytes), std::int32_t(size), path);
 }
 
 Status HardpointDocument::Shown(Status loaded) const {

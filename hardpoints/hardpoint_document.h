@@ -33,6 +33,15 @@ class HardpointDocument {
   // then says. Null bytes fail as a file that cannot be read.
   Status LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size,
                         const std::filesystem::path& path);
+  // The same for a file read as a stream (standard input): read(into, count)
+  // gives up to count bytes, 0 at the end. Reading stops as soon as the
+  // first bytes show that no FORM "DETA" starts in the first kWriterCapacity
+  // bytes (NotAMesh), and at kMostBytes (Cause::CannotRead with
+  // errc::file_too_large); a failed read or allocation is Cause::CannotRead
+  // with its cause.
+  static constexpr std::int64_t kMostBytes = 2'147'483'647;
+  using StreamRead = std::function<Result<std::int32_t>(std::uint8_t* into, std::int32_t count)>;
+  Status LoadFromStream(const StreamRead& read, const std::filesystem::path& path);
   // Writes to path, or to Path() when path is empty; shows no message. Fails
   // as PrepareCopy does, or with the write's Cause::CannotWrite.
   Status Save(const std::filesystem::path& path);

@@ -53,8 +53,10 @@ class IffRootScan {
  public:
   enum class State { Searching, Found, Absent };
   // end: the root's size, or for a stream of unknown length the most it may
-  // hold.
-  IffRootScan(IffTag type, std::int64_t end) : wanted(type), rootEnd(end) {}
+  // hold. The form must start before startLimit, for a stream whose bytes
+  // before it would all be held.
+  IffRootScan(IffTag type, std::int64_t end, std::int64_t startLimit = -1)
+      : wanted(type), rootEnd(end), startBefore(startLimit < 0 ? end : startLimit) {}
   // The offset of the header the walk reads next.
   std::int64_t Next() const { return next; }
   // Walks on with bytes, the file's bytes from Next() on (as many as are
@@ -68,6 +70,7 @@ class IffRootScan {
  private:
   IffTag wanted;
   std::int64_t rootEnd;
+  std::int64_t startBefore;
   std::int64_t next = 0;
   State state = State::Searching;
 };

@@ -180,7 +180,7 @@ IffRootScan::State IffRootScan::Advance(std::span<const std::uint8_t> bytes) {
   const std::int64_t from = next;
   while (state == State::Searching) {
     const std::int64_t at = next - from;  // where the header lies in bytes
-    if (next >= rootEnd) {
+    if (next >= rootEnd || next >= startBefore) {
       state = State::Absent;  // the root ends without it
       break;
     }
