@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "cli/command_support.h"
 #include "cli/message_text.h"
@@ -76,7 +78,15 @@ int RunRequest(Request request, int (*run)(const Request&, Console), Console con
     // A mesh read from standard input goes back to standard output.
     if (request.file == kStandardStream && !request.output) request.output = kStandardStream;
   }
-  return run(request, console);
+  // The core says so where memory runs out (a load, a copy); what is left
+  // (a listing's text, a JSON tree) ends the command with a message, never an
+  // abort.
+  try {
+    return run(request, console);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return FileError(console, {}, "not enough memory to finish the command");
 }
 
 // One row a command: its name, what it does, and how it is attached to the

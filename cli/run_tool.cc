@@ -64,17 +64,3 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   run.err = test_support::ReadFile(errPath);
   return run;
 }
-
-bool AddressSpaceLimitsWork() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#else
-  return true;
-#endif
-#else
-  return true;
-#endif
-}

@@ -34,10 +34,6 @@ struct ToolEnvironment {
   std::string outputPath;
 };
 
-// Whether the tool can run under an address space limit: AddressSanitizer
-// reserves more than any limit a test would set, so its builds cannot.
-bool AddressSpaceLimitsWork();
-
 inline ToolEnvironment InLocale(std::string locale) {
   ToolEnvironment environment;
   environment.locale = std::move(locale);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/tool_fixture.h"
+#include "testing/memory_limit.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr long kSmallAddressSpace = 256l << 20;
 // A file that is not a mesh is refused from its headers: under a memory
 // limit far below its size, a whole read would fail for want of memory.
 TEST_F(ToolTest, AFileThatIsNotAMeshIsRefusedFromItsFirstBytes) {
-  if (!AddressSpaceLimitsWork()) GTEST_SKIP() << "no address space limit under the sanitizer";
+  if (!test_support::MemoryLimitsWork())
+    GTEST_SKIP() << "no address space limit under the sanitizer";
   const std::uintmax_t size = 1900ull << 20;
   struct Case {
     const char* what;
@@ -245,6 +247,58 @@ TEST_F(ToolTest, OutputToAPipeIsWrittenIntoIt) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(out.ReadAll(), c.out);
     EXPECT_EQ(ReadFile(ship), Mesh(SamplePoints()));  // -o leaves FILE as it was
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Point> ManyPoints(int count) {
+  std::vector<Point> points;
+  for (int i = 0; i < count; ++i) points.push_back({"p" + std::to_string(i), At(float(i), 1, 2)});
+  return points;
+}
+
+// Under a memory limit, whichever allocation fails, the tool ends with a
+// message that says so: never an abort, never "too large to save".
+TEST_F(ToolTest, WithoutTheMemoryACommandFailsAndSaysSo) {
+  if (!test_support::MemoryLimitsWork())
+    GTEST_SKIP() << "no address space limit under the sanitizer";
+  const std::string large = Make("large.iff", Mesh(ManyPoints(400'000)));  // 24 MB
+  const std::string fits = Make("fits.iff", Mesh(ManyPoints(150'000)));    // 9 MB
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // the one a message names
+  };
+  const Case cases[] = {
+      {{"list", large}, large},
+      {{"list", large, "--format", "json"}, large},
+      {{"rewrite", fits, "-o", Path("out.iff")}, fits},
+      {{"export", large, "-o", Path("out.json")}, large},
+  };
+  for (const Case& c : cases) {
+    int failures = 0;
+    for (const long megabytes : {20l, 30l, 40l, 50l, 70l, 90l, 110l, 160l}) {
+      SCOPED_TRACE(c.args[0] + " under " + std::to_string(megabytes) + " MB");
+      ToolEnvironment limited;
+      limited.addressSpaceLimit = megabytes << 20;
+      const ToolRun run = RunTool(c.args, limited);
+      ASSERT_NE(run.status, -1) << "killed: " << run.err;
+      if (run.status == 0) continue;
+      ++failures;
+      EXPECT_EQ(run.status, 1);
+      const std::string prefix = "hardpoints: " + c.file + ": ";
+      EXPECT_TRUE(run.err == prefix + "Failed to open file: Cannot allocate memory\n" ||
+                  run.err == prefix + "Not enough memory to save the file\n" ||
+                  run.err == "hardpoints: not enough memory to finish the command\n")
+          << run.err;
+    }
+    EXPECT_GT(failures, 0) << c.args[0] << ": no limit was low enough to matter";
+  }
+  // A copy written under some limit is whole.
+  if (fs::exists(Path("out.iff"))) {
+    EXPECT_EQ(LoadTable(Path("out.iff")).Count(), 150'000);
   }
 }
 

@@ -8,7 +8,9 @@
 #include <limits>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "hardpoints/document_messages.h"
@@ -228,25 +230,44 @@ Status HardpointDocument::Shown(Status loaded) const {
 Status HardpointDocument::ReadTable() {
   if (!reader->FindForm(kDetaTag)) return Cause::NotAMesh;
   if (!reader->FindForm(kHardTag)) return Cause::NoHardForm;
-  // Read apart, so that a file that fails leaves the table as it was.
-  HardpointTable loaded;
-  if (!ReadHardpoints(*reader, loaded)) return Cause::InvalidHardpoint;
-  table.Append(std::move(loaded));
+  // The records and names take memory a file can ask for in any amount;
+  // without it the load fails as a file that cannot be read whole does.
+  try {
+    // Read apart, so that a file that fails leaves the table as it was.
+    HardpointTable loaded;
+    if (!ReadHardpoints(*reader, loaded)) return Cause::InvalidHardpoint;
+    table.Append(std::move(loaded));
+  } catch (const std::bad_alloc&) {
+    return Status(Cause::CannotRead, std::make_error_code(std::errc::not_enough_memory));
+  } catch (const std::length_error&) {
+    return Status(Cause::CannotRead, std::make_error_code(std::errc::not_enough_memory));
+  }
   return Done{};
 }
 
 Status HardpointDocument::PrepareCopy() {
   writer.reset();  // one writer buffer at a time
-  writer = std::make_unique<IffImage>(kWriterCapacity);
-  // A save is mostly the size of the file it came from; failing to reserve
-  // only leaves the writer to grow as it goes.
-  writer->Reserve(reader->Held());
-  reader->Rewind();
-  Copier copier(*writer);
-  if (!WalkLevel(*reader, table, copier)) {
+  bool whole = false;
+  try {
+    writer = std::make_unique<IffImage>(kWriterCapacity);
+    // A save is mostly the size of the file it came from; failing to reserve
+    // only leaves the writer to grow as it goes.
+    writer->Reserve(reader->Held());
+    reader->Rewind();
+    Copier copier(*writer);
+    whole = WalkLevel(*reader, table, copier);
+  } catch (const std::bad_alloc&) {
+    // The writer's own buffer fails without throwing (below); this is a
+    // name's bytes or the writer itself.
+    writer.reset();
+    return Cause::OutOfMemory;
+  }
+  if (!whole) {
     // Nothing reaches the disk unless the copy is whole. A refusal by the
     // reader means its file could not be walked, whatever the writer did.
-    return writer->Overflowed() && !reader->Damaged() ? Cause::TooLarge : Cause::Damaged;
+    if (!writer->Overflowed() || reader->Damaged()) return Cause::Damaged;
+    return writer->OverflowCause() == std::errc::not_enough_memory ? Cause::OutOfMemory
+                                                                   : Cause::TooLarge;
   }
   return Done{};
 }
@@ -262,8 +283,12 @@ Status HardpointDocument::Save(const std::filesystem::path& path) {
 std::int64_t HardpointDocument::CopySize() {
   reader->Rewind();
   Measurer measurer;
-  // Measures what it can walk, also of a file the copy refused.
-  WalkLevel(*reader, table, measurer);
+  // Measures what it can walk, also of a file the copy refused; without the
+  // memory for a name's bytes, what it measured by then.
+  try {
+    WalkLevel(*reader, table, measurer);
+  } catch (const std::bad_alloc&) {
+  }
   return measurer.Size();
 }
 

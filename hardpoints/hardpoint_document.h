@@ -26,8 +26,9 @@ class HardpointDocument {
   HardpointDocument& operator=(const HardpointDocument&) = delete;
 
   // Appends the file's hardpoints to the table. On failure appends nothing
-  // and shows its own message: Cause::CannotRead (with the system's error),
-  // NotAMesh, NoHardForm or InvalidHardpoint.
+  // and shows its own message: Cause::CannotRead (with the system's error;
+  // errc::not_enough_memory when the file or its table does not fit in
+  // memory), NotAMesh, NoHardForm or InvalidHardpoint. Nothing throws.
   Status Load(const std::filesystem::path& path);
   // The same for a file's bytes read elsewhere (a pipe); path is what Path()
   // then says. Null bytes fail as a file that cannot be read.
@@ -48,7 +49,8 @@ class HardpointDocument {
 
   // Builds the whole copy in Writer() without writing it, for callers that
   // write several files at once. Cause::TooLarge when it would not fit the
-  // writer; Cause::Damaged when the loaded file has an element that does not
+  // writer; Cause::OutOfMemory when the writer could not grow for want of
+  // memory; Cause::Damaged when the loaded file has an element that does not
   // fit where it lies (or FORMs nested too deep), so that a copy would lose
   // data.
   Status PrepareCopy();

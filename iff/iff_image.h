@@ -111,8 +111,9 @@ class IffImage {
   Status LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size);
   // Replaces the file's content with the image's bytes as WriteWholeFile
   // (file_io.h) does: the file keeps its identity, and on any failure its old
-  // content. Fails for an image that Overflowed() with Cause::TooLarge and
-  // errc::value_too_large, else with the write's own failure.
+  // content. Fails for an image that Overflowed() with Cause::OutOfMemory
+  // when its buffer could not grow, else with Cause::TooLarge and its
+  // OverflowCause(); else with the write's own failure.
   Status WriteToFile(const std::filesystem::path& path) const;
 
   // Reading navigation. Loads and saves walk with FindForm, EnterForm,
@@ -175,6 +176,10 @@ class IffImage {
   // True once a write was refused; the image then no longer holds a faithful
   // copy and must not be written out as one.
   bool Overflowed() const;
+  // Why the first refused write was refused: errc::value_too_large past the
+  // capacity, errc::not_enough_memory when the buffer could not grow,
+  // errc::invalid_argument for a write the layout forbids. Empty until then.
+  std::error_code OverflowCause() const;
 
   // Read access to the image's fields.
   // Held() bytes, zero where nothing was written; a loaded image holds its
@@ -202,11 +207,14 @@ class IffImage {
   bool ElementAtCursor(Element& element) const;
   // Moves the cursor past the element ElementAtCursor gave.
   void StepPast(const Element& element);
+  // Marks the image overflowed, keeping the first refusal's cause.
+  void Refuse(std::errc cause);
   // Grows the root and every open FORM by delta and rewrites their lengths.
   void GrowOpenLevels(std::int32_t delta);
   // Whether count bytes written at offset stay within the capacity, and the
-  // buffer then holds them; false when they do not fit or it cannot grow.
-  bool MakeRoom(std::int64_t offset, std::int64_t count);
+  // buffer then holds them: no error, else why not (value_too_large past the
+  // capacity, not_enough_memory when the buffer cannot grow).
+  std::errc MakeRoom(std::int64_t offset, std::int64_t count);
   bool Grow(std::int64_t bytes);
 
   // A loaded file's bytes or a writer's zeroed room, each released its own way.
@@ -220,5 +228,6 @@ class IffImage {
   std::int32_t chunkReadPos = 0;
   std::int32_t chunkHeaderPos = 0;
   bool overflowed = false;
+  std::errc overflowCause{};
   mutable bool damaged = false;  // set by const AtLevelEnd too
 };
