@@ -342,7 +342,7 @@ TEST(IffRootScanTest, AgreesWithFindFormAtTheRoot) {
                       std::int32_t count) -> Result<std::int32_t> {
       ++reads;
       const auto n = std::min<std::int64_t>(count, head.size - offset);
-      std::memcpy(into, file.data() + offset, std::size_t(n));
+      if (n > 0) std::memcpy(into, file.data() + offset, std::size_t(n));
       return std::int32_t(n);
     };
     const Result<bool> may = RootMayHoldForm(kDeta, head);
