@@ -37,6 +37,9 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
   // A table over the limit, without the disk space: a sparse file.
   const std::string big = Make("big.csv", "");
   fs::resize_file(big, 300u << 20);
+  // A mesh file larger than any mesh can be, without the disk space.
+  const std::string huge = Make("huge.iff", Mesh(SamplePoints()));
+  fs::resize_file(huge, std::uintmax_t(1) << 31);
   const auto json = [&](const std::string& name, const std::string& rows) {
     return Make(name, "{\"hardpoints\": [" + rows + "]}");
   };
@@ -103,6 +106,11 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        {"import", ship, big},
        "hardpoints: " + big +
            ": Table is too large (314,572,800 bytes; the limit is 268,435,456)\n",
+       1},
+      {"mesh over the limit",
+       {"list", huge},
+       "hardpoints: " + huge +
+           ": Failed to open file: File too large (the limit is 2,147,483,647 bytes)\n",
        1},
       // Standard input is read once.
       {"list - -",
