@@ -79,10 +79,9 @@ Status MeshFile::PrepareSave(const std::string& target) {
   toStream = target == kStandardStream;
   if (toStream) return Done{};
   if (IsStreamFile(target)) {
-    const Result<int> opened = DescriptorOutput::OpenForWriting(target);
+    Result<std::unique_ptr<DescriptorOutput>> opened = DescriptorOutput::Open(target);
     if (!opened) return opened.AsStatus();
-    streamFile = std::make_unique<DescriptorOutput>(*opened);
-    streamFile->Own();
+    streamFile = std::move(*opened);
     return Done{};
   }
   const IffImage& copy = *document.Writer();

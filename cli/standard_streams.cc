@@ -96,14 +96,16 @@ DescriptorOutput::~DescriptorOutput() {
 #endif
 }
 
-Result<int> DescriptorOutput::OpenForWriting(const std::string& path) {
+Result<std::unique_ptr<DescriptorOutput>> DescriptorOutput::Open(const std::string& path) {
 #ifdef _WIN32
   const int fd = ::_wopen(ArgumentPath(path).c_str(), _O_WRONLY | _O_BINARY);
 #else
   const int fd = ::open(ArgumentPath(path).c_str(), O_WRONLY | O_CLOEXEC);
 #endif
-  if (fd < 0) return Result<int>(Cause::CannotWrite, LastError());
-  return fd;
+  if (fd < 0) return Status(Cause::CannotWrite, LastError());
+  auto output = std::make_unique<DescriptorOutput>(fd);
+  output->owned = true;
+  return output;
 }
 
 bool DescriptorOutput::Put(const char* data, std::size_t count) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -35,13 +36,12 @@ class DescriptorOutput : public std::streambuf {
  public:
   explicit DescriptorOutput(int descriptor, bool closed = false);
   ~DescriptorOutput() override;
-  // Opens a file that is written as a stream (a pipe, a terminal, a device):
+  // Opens a file that is written as a stream (IsStreamFile: a pipe, a
+  // terminal, a device), its descriptor closed with the object:
   // Cause::CannotWrite with the system's error when it cannot be opened.
-  static Result<int> OpenForWriting(const std::string& path);
+  static Result<std::unique_ptr<DescriptorOutput>> Open(const std::string& path);
   // The first failure's cause; empty while every write arrived.
   std::error_code Error() const { return error; }
-  // The descriptor is closed with this object.
-  void Own() { owned = true; }
 
  protected:
   int_type overflow(int_type c) override;

@@ -73,10 +73,9 @@ TextFileOutput::TextFileOutput() : buffer(replacement), stream(&buffer) {}
 Status TextFileOutput::Open(const std::string& path) {
   if (IsStreamFile(path)) {
     // A pipe or a device (-o /dev/stdout) is written, not replaced.
-    const Result<int> opened = DescriptorOutput::OpenForWriting(path);
+    Result<std::unique_ptr<DescriptorOutput>> opened = DescriptorOutput::Open(path);
     if (!opened) return opened.AsStatus();
-    direct = std::make_unique<DescriptorOutput>(*opened);
-    direct->Own();
+    direct = std::move(*opened);
     stream.rdbuf(direct.get());
     return Done{};
   }
