@@ -58,7 +58,9 @@ DescriptorInput::DescriptorInput(int descriptor, bool closed)
 }
 
 Status DescriptorInput::Failure() const {
-  if (wasClosed) return ::Failure{"standard input is closed", Cause::CannotRead};
+  // Windows gives a program started without it a descriptor that fails so.
+  if (wasClosed || error == std::errc::bad_file_descriptor)
+    return ::Failure{"standard input is closed", Cause::CannotRead};
   if (error) return Status(Cause::CannotRead, error);
   return Done{};
 }
