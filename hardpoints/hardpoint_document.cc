@@ -208,6 +208,7 @@ Status HardpointDocument::LoadFromStream(const StreamRead& read,
     const auto count = std::int32_t(std::min<std::int64_t>(kBlock, room - size));
     const Result<std::int32_t> got = read(bytes.get() + size, count);
     if (!got) return refused(got.AsStatus());
+    if (*got < 0 || *got > count) return refused(Cause::CannotRead);  // a reader past its room
     if (*got == 0) break;
     size += *got;
     if (size > kMostBytes)
