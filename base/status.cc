@@ -21,6 +21,7 @@ constexpr CauseEntry kCauses[] = {
     {Cause::InvalidHardpoint, "File contains an invalid hardpoint", false},
     {Cause::TooLarge, "File is too large to save", false},
     {Cause::Damaged, "File is damaged and cannot be saved", false},
+    {Cause::OutOfMemory, "Not enough memory to save the file", false},
     {Cause::BadName, "Hardpoint name has characters a name may not have", false},
     {Cause::NameTaken, "Hardpoint name is taken", false},
     {Cause::InvalidArgument, "Invalid argument", false},

@@ -21,6 +21,7 @@ enum class Cause {
   InvalidHardpoint,  // a hardpoint chunk that does not hold one
   TooLarge,          // a copy that would not fit the writer; nothing was written
   Damaged,           // an element that does not fit where it lies: a copy would lose data
+  OutOfMemory,       // a copy for which the memory was not there; nothing was written
   BadName,           // a hardpoint name with characters names may not have
   NameTaken,         // another hardpoint has the name
   InvalidArgument,   // a request that makes no sense as given

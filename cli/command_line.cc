@@ -1,7 +1,10 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "cli/command_support.h"
 #include "cli/message_text.h"
@@ -76,7 +79,15 @@ int RunRequest(Request request, int (*run)(const Request&, Console), Console con
     // A mesh read from standard input goes back to standard output.
     if (request.file == kStandardStream && !request.output) request.output = kStandardStream;
   }
-  return run(request, console);
+  // The core says so where memory runs out (a load, a copy); what is left
+  // (a listing's text, a JSON tree) ends the command with a message, never an
+  // abort.
+  try {
+    return run(request, console);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return FileError(console, {}, "not enough memory to finish the command");
 }
 
 // One row a command: its name, what it does, and how it is attached to the
@@ -299,13 +310,25 @@ Status CheckLeadingWords(const std::vector<std::string>& arguments) {
 }
 
 // Words nothing took: an option no command has, or an argument too many.
-Status CheckNothingLeft(CLI::App& app) {
+// A command keeps the "--" that ended its options among them (CLI11 keeps it
+// for programs that pass their extra words on); that one was taken. A word
+// after the first "--" is an argument, however it looks.
+Status CheckNothingLeft(CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto mark = std::find(arguments.begin(), arguments.end(), "--");
   for (CLI::App* level :
        {&app, app.get_subcommands().empty() ? nullptr : app.get_subcommands()[0]}) {
-    if (!level || level->remaining().empty()) continue;
-    const std::string word = level->remaining().front();
+    if (!level) continue;
+    std::vector<std::string> left = level->remaining();
+    if (level != &app) {
+      if (const auto taken = std::find(left.begin(), left.end(), "--"); taken != left.end())
+        left.erase(taken);
+    }
+    if (left.empty()) continue;
+    const std::string word = left.front();
     const std::string where = level == &app ? "" : " for '" + level->get_name() + "'";
-    if (word.size() > 1 && word[0] == '-') return Failure{"unknown option " + Quoted(word) + where};
+    const bool option = word.size() > 1 && word[0] == '-' && word != "--" &&
+                        std::find(arguments.begin(), mark, word) != mark;
+    if (option) return Failure{"unknown option " + Quoted(word) + where};
     return Failure{"unexpected argument " + Quoted(word) + where};
   }
   return Done{};
@@ -354,7 +377,7 @@ ParsedCommand CommandLine::Parse(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     return UsageError(error.what());
   }
-  if (Status left = CheckNothingLeft(app); !left) return UsageError(left.Error());
+  if (Status left = CheckNothingLeft(app, arguments); !left) return UsageError(left.Error());
   if (app.get_subcommands().empty())
     return UsageError("give a command; 'hardpoints help' lists them");
   if (help->parsed()) return ShowHelp();

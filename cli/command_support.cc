@@ -138,6 +138,8 @@ int SaveMesh(MeshFile& mesh, const SavedMesh& request, Console console) {
   const std::string& target = request.output ? *request.output : request.file;
   const Status saved = mesh.Save(target, console.out);
   if (saved) return kExitSuccess;
+  // Standard output's failure is told once, with its cause, as the tool ends.
+  if (target == kStandardStream && console.out.bad()) return kExitFileError;
   // A copy that cannot be made (a damaged mesh, one too large) is FILE's
   // fault, not the target's.
   const bool meshRefused = !AnotherPathMayHelp(saved);

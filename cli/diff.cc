@@ -136,5 +136,7 @@ int DiffCommand(const DiffRequest& request, Console console) {
   } else if (d.Any()) {
     PrintText(request, d, console);
   }
+  // A report that did not arrive is trouble, not a difference.
+  if (!console.out.flush()) return 2;
   return d.Any() ? 1 : 0;
 }

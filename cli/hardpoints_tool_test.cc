@@ -766,3 +766,59 @@ TEST_F(ToolTest, UsageErrorsNameTheProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+// "--" ends the options of every command: a FILE or NAME that starts with
+// '-' follows it, as the help's example shows.
+TEST_F(ToolTest, DoubleDashEndsTheOptionsOfEveryCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::u16string> namesAfter;  // what -a.iff then holds
+    std::string out = {};                    // a part of standard output
+  };
+  const std::vector<std::u16string> before = {u"-odd", u"gun_1"};
+  const Case cases[] = {
+      {{"list", "--", "-a.iff"}, before, "-odd"},
+      {{"check", "--", "-a.iff"}, before},
+      {{"diff", "--", "-a.iff", "-b.iff"}, before},
+      {{"set", "--x", "4", "--", "-a.iff", "-odd"}, before},
+      {{"set", "--rename", "odd", "--", "-a.iff", "-odd"}, {u"odd", u"gun_1"}},
+      {{"add", "--", "-a.iff", "-new"}, {u"-odd", u"gun_1", u"-new"}},
+      {{"remove", "--", "-a.iff", "-odd"}, {u"gun_1"}},
+      {{"mirror", "--as", "odd_m", "--", "-a.iff", "-odd"}, {u"-odd", u"gun_1", u"odd_m"}},
+      {{"export", "--format", "csv", "--", "-a.iff"}, before, "-odd,"},
+      {{"import", "--", "-a.iff", "-t.csv"}, {u"-row"}},
+      {{"copy", "--", "-t.iff", "-a.iff"}, {u"-row"}},
+      {{"rewrite", "--", "-a.iff"}, before},
+      {{"view", "--", "-a.iff"}, before, "<svg"},
+  };
+  const std::string mesh = Mesh({{"-odd", At(1, 2, 3)}, {"gun_1", At(0, 0, 0)}});
+  ToolEnvironment here;
+  here.directory = dir;
+  for (const Case& c : cases) {
+    Make("-a.iff", mesh);
+    Make("-b.iff", mesh);
+    Make("-t.iff", Mesh({{"-row", At(0, 0, 0)}}));
+    Make("-t.csv", "name,x,y,z,yaw,pitch,roll\r\n-row,0,0,0,0,0,0\r\n");
+    const ToolRun run = RunTool(c.args, here);
+    const std::string what = c.args[0];
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << what << ": " << run.out;
+    const HardpointTable table = LoadTable(Path("-a.iff"));
+    std::vector<std::u16string> names;
+    for (int i = 0; i < table.Count(); ++i) names.push_back(table.NameAt(i));
+    EXPECT_EQ(names, c.namesAfter) << what;
+  }
+  // After "--" every word is an argument, "--" too: one too many here.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"remove", "--", "-a.iff", "-odd", "--"}, {"rewrite", "--", "-a.iff", "--"}}) {
+    Make("-a.iff", mesh);
+    const ToolRun run = RunTool(args, here);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_NE(run.err.find("unexpected argument '--'"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(Path("-a.iff")), mesh);
+  }
+}
+
+}  // namespace

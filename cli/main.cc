@@ -5,12 +5,18 @@
 
 #include "cli/command_line.h"
 #include "cli/command_support.h"
+#include "cli/standard_streams.h"
 #include "cli/wildcards.h"
 
-#ifdef _WIN32
 #include <fcntl.h>
+
+#include <cerrno>
+
+#ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -44,20 +50,45 @@ void PrepareStreams() {
 #endif
 }
 
+// Whether the program was started without the descriptor. Such a one is
+// then taken by /dev/null, so that no file the tool opens becomes its
+// standard input or output by chance; the streams know it was closed.
+bool StartedClosed([[maybe_unused]] int fd) {
+#ifdef _WIN32
+  return false;
+#else
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  // The lowest free descriptor: this one, as those below are open.
+  const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (placeholder >= 0 && placeholder != fd) close(placeholder);
+  return true;
+#endif
+}
+
 // The command's exit status, unless what it printed did not all arrive: a
-// listing cut short (a full disk, a closed pipe) is not a success.
-int Report(int status) {
-  if (std::cout.flush()) return status;
-  Say(std::cerr, {}, "cannot write to standard output");
-  return kExitFileError;
+// listing cut short (a full disk, a closed pipe) is not a success. Said
+// once, with the system's words for the cause.
+int Report(int status, std::ostream& out, const DescriptorOutput& output) {
+  out.flush();
+  if (!output.Error()) return status;
+  Say(std::cerr, {}, "cannot write to standard output: " + output.Error().message());
+  return status == kExitSuccess ? kExitFileError : status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool inputClosed = StartedClosed(0);
+  const bool outputClosed = StartedClosed(1);
+  StartedClosed(2);
   CommandLine commandLine;
   const ParsedCommand parsed = commandLine.Parse(Arguments(argc, argv));
   if (!parsed.run) return parsed.exitStatus;
   PrepareStreams();
-  return Report(parsed.run(Console{std::cin, std::cout, std::cerr}));
+  DescriptorInput input(0, inputClosed);
+  std::istream in(&input);
+  DescriptorOutput output(1, outputClosed);
+  std::ostream out(&output);
+  const int status = parsed.run(Console{in, out, std::cerr});
+  return Report(status, out, output);
 }

@@ -7,6 +7,8 @@
 
 #include "cli/argument_path.h"
 #include "cli/commands.h"
+#include "cli/message_text.h"
+#include "cli/standard_streams.h"
 #include "cli/text_file.h"
 
 namespace {
@@ -27,17 +29,27 @@ std::string WithThousands(std::int64_t value) {
 MeshFile::MeshFile() : document(table, nullptr) {}
 
 Status MeshFile::Load(const std::string& path, std::istream& in) {
-  if (path != kStandardStream) return document.Load(ArgumentPath(path));
-  // No mesh is 2 GiB or more, as with files.
-  Result<std::string> bytes = ReadStream(in, std::size_t(std::numeric_limits<std::int32_t>::max()));
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::int32_t size = 0;
-  if (bytes) {
-    size = std::int32_t(bytes->size());
-    buffer.reset(new (std::nothrow) std::uint8_t[bytes->empty() ? 1 : bytes->size()]);
-    if (buffer) std::memcpy(buffer.get(), bytes->data(), bytes->size());
+  Status loaded;
+  if (path != kStandardStream) {
+    loaded = document.Load(ArgumentPath(path));
+  } else {
+    loaded = document.LoadFromStream(
+        [&in](std::uint8_t* into, std::int32_t count) -> Result<std::int32_t> {
+          in.read(reinterpret_cast<char*>(into), count);
+          const auto got = std::int32_t(in.gcount());
+          if (got == 0) {
+            if (Status failed = StreamFailure(in); !failed) return failed;
+          }
+          return got;
+        },
+        path);
   }
-  return document.LoadFromMemory(std::move(buffer), size, path);
+  // What is too large says by how much it may be.
+  if (loaded.SystemError() == std::errc::file_too_large)
+    return Failure{
+        loaded.Error() + " (the limit is " + Thousands(HardpointDocument::kMostBytes) + " bytes)",
+        loaded.Why()};
+  return loaded;
 }
 
 Status MeshFile::LoadForEdit(const std::string& path, std::istream& in) {
@@ -66,17 +78,29 @@ Status MeshFile::PrepareSave(const std::string& target) {
   if (Status can = CanSave(); !can) return can;
   toStream = target == kStandardStream;
   if (toStream) return Done{};
+  if (IsStreamFile(target)) {
+    Result<std::unique_ptr<DescriptorOutput>> opened = DescriptorOutput::Open(target);
+    if (!opened) return opened.AsStatus();
+    streamFile = std::move(*opened);
+    return Done{};
+  }
   const IffImage& copy = *document.Writer();
   return replacement.Prepare(ArgumentPath(target), copy.Buffer(),
                              std::size_t(copy.LevelAt(0).size));
 }
 
 Status MeshFile::CommitSave(std::ostream& out) {
+  const IffImage& copy = *document.Writer();
+  const auto* bytes = reinterpret_cast<const char*>(copy.Buffer());
   if (toStream) {
-    const IffImage& copy = *document.Writer();
-    out.write(reinterpret_cast<const char*>(copy.Buffer()), copy.LevelAt(0).size);
+    out.write(bytes, copy.LevelAt(0).size);
     if (out.flush()) return Done{};
     return Failure{"cannot write to standard output", Cause::CannotWrite};
+  }
+  if (streamFile) {
+    streamFile->sputn(bytes, copy.LevelAt(0).size);
+    streamFile->pubsync();
+    return WriteStatus(streamFile->Error());
   }
   return replacement.Commit();
 }

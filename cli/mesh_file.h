@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/status.h"
+#include "cli/standard_streams.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
 #include "iff/file_io.h"
@@ -28,7 +30,7 @@ class MeshFile {
   // seconds for a lock another process holds.
   Status LoadForEdit(const std::string& path, std::istream& in);
   // Save in two steps: the complete new file made ready, then put in place
-  // ("-": written to out).
+  // ("-": written to out; a pipe or a device is written as a stream).
   Status PrepareSave(const std::string& target);
   Status CommitSave(std::ostream& out);
   Status Save(const std::string& target, std::ostream& out) {
@@ -50,6 +52,7 @@ class MeshFile {
   FileLock lock;
   FileReplacement replacement;
   bool toStream = false;
+  std::unique_ptr<DescriptorOutput> streamFile;  // a target written as a stream
 };
 
 // Indices of the records whose name equals name exactly (case-sensitive).

@@ -28,6 +28,8 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
   const std::string csvNul =
       Make("nul.csv", header + "a," + std::string("a\0b", 3) + ",2,3,4,5,6\r\n");
   const std::string csvRange = Make("range.csv", header + "a,1,2,3,4,5,1e999\r\n");
+  const std::string csvNotUtf8 =
+      Make("latin1.csv", header + "ok,0,0,0,0,0,0\r\n" + "ca\xf1on,0,0,0,0,0,0\r\n");
   // A chunk whose length runs past its form: the mesh loads, but a save
   // would lose data.
   const std::string damaged =
@@ -35,6 +37,9 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
   // A table over the limit, without the disk space: a sparse file.
   const std::string big = Make("big.csv", "");
   fs::resize_file(big, 300u << 20);
+  // A mesh file larger than any mesh can be, without the disk space.
+  const std::string huge = Make("huge.iff", Mesh(SamplePoints()));
+  fs::resize_file(huge, std::uintmax_t(1) << 31);
   const auto json = [&](const std::string& name, const std::string& rows) {
     return Make(name, "{\"hardpoints\": [" + rows + "]}");
   };
@@ -68,6 +73,14 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        "hardpoints: " + Path("sh\\x9bip\\xc0\\xaf\\xe2\\x82.iff \xc3\xa9") +
            ": Failed to open file: No such file or directory\n",
        1},
+      {"name that reorders the text after it",
+       {"remove", ship, "evil\u202egnp.exe"},
+       "hardpoints: " + ship + ": no hardpoint is named 'evil\\u202egnp.exe'\n",
+       2},
+      {"name with a line separator",
+       {"remove", ship, "two\u2028lines"},
+       "hardpoints: " + ship + ": no hardpoint is named 'two\\u2028lines'\n",
+       2},
       // Quoted input is an excerpt with its position.
       {"huge CSV field",
        {"import", ship, csvHuge},
@@ -93,6 +106,11 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        {"import", ship, big},
        "hardpoints: " + big +
            ": Table is too large (314,572,800 bytes; the limit is 268,435,456)\n",
+       1},
+      {"mesh over the limit",
+       {"list", huge},
+       "hardpoints: " + huge +
+           ": Failed to open file: File too large (the limit is 2,147,483,647 bytes)\n",
        1},
       // Standard input is read once.
       {"list - -",
@@ -141,6 +159,11 @@ TEST_F(ToolTest, MessagesAreExactAndSafeForATerminal) {
        {"set", ship, "gun_1", "--y", "1e999"},
        "hardpoints: --y must be between -3.4e38 and 3.4e38, not '1e999'\n",
        2},
+      {"CSV name that is not UTF-8",
+       {"import", ship, csvNotUtf8},
+       "hardpoints: " + csvNotUtf8 +
+           ": line 3, column 3, byte offset 45: not valid UTF-8 (the byte 0xf1)\n",
+       1},
       {"CSV value beyond a float",
        {"import", ship, csvRange},
        "hardpoints: " + csvRange +

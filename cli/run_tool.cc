@@ -26,11 +26,21 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
   for (std::string& arg : copies) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  int givenOut = environment.outputDescriptor;
+  if (!environment.outputPath.empty()) givenOut = open(environment.outputPath.c_str(), O_WRONLY);
   pid_t child = fork();
   if (child == 0) {
-    dup2(inFd, 0);
-    dup2(outFd, 1);
+    if (environment.inputClosed)
+      close(0);
+    else
+      dup2(environment.inputDescriptor >= 0 ? environment.inputDescriptor : inFd, 0);
+    dup2(givenOut >= 0 ? givenOut : outFd, 1);
     dup2(errFd, 2);
+    if (environment.addressSpaceLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(environment.addressSpaceLimit),
+                   static_cast<rlim_t>(environment.addressSpaceLimit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (!environment.locale.empty()) setenv("LC_ALL", environment.locale.c_str(), 1);
     if (environment.fileSizeLimit >= 0) {
       // The tool must ignore SIGXFSZ itself, so it is left as it is here.
@@ -38,11 +48,13 @@ ToolRun RunTool(const std::vector<std::string>& args, const ToolEnvironment& env
                    static_cast<rlim_t>(environment.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (!environment.directory.empty() && chdir(environment.directory.c_str()) != 0) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(child, &status, 0);
+  if (!environment.outputPath.empty() && givenOut >= 0) close(givenOut);
   close(inFd);
   close(outFd);
   close(errFd);

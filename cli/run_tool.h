@@ -19,6 +19,19 @@ struct ToolEnvironment {
   // The executable to run instead of the built one: a copy another user can
   // reach, where the build tree lies in a folder only its owner may enter.
   std::string program;
+  // The child's working folder, when not empty: relative paths such as
+  // "-a.iff" name files in it.
+  std::string directory;
+  // RLIMIT_AS in bytes, when not negative: memory the child cannot have.
+  long addressSpaceLimit = -1;
+  // Standard input: this descriptor instead of input when not negative (the
+  // caller keeps it), or none at all when closed.
+  int inputDescriptor = -1;
+  bool inputClosed = false;
+  // Standard output: this descriptor (the caller keeps it) or the file at
+  // this path ("/dev/full") instead of what out captures.
+  int outputDescriptor = -1;
+  std::string outputPath;
 };
 
 inline ToolEnvironment InLocale(std::string locale) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/hex_digit.h"
 #include "cli/message_text.h"
 #include "cli/number_arg.h"
 #include "cli/table_io.h"
@@ -42,6 +43,21 @@ std::optional<float> NonFiniteValue(std::string_view text) {
 std::optional<float> TableValue(std::string_view text) {
   if (std::optional<float> value = NonFiniteValue(text)) return value;
   return ParseNumberArgument(text);
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8;
+// text.size() when there is none.
+std::size_t FirstNotUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (const std::size_t length = Utf8Sequence(text.substr(i))) {
+      i += length;
+    } else {
+      return i;
+    }
+  }
+  return text.size();
 }
 
 // A NUL would end the name in the file and leave the rest hidden there.
@@ -410,6 +426,12 @@ ParsedTable ParseJsonTable(std::string_view text) {
 }
 
 ParsedTable ParseCsvTable(std::string_view text) {
+  // As JSON is: a name is never turned into other characters than were given.
+  if (const std::size_t bad = FirstNotUtf8(text); bad < text.size()) {
+    const char byte[] = {HexDigit(std::uint8_t(text[bad]) >> 4), HexDigit(std::uint8_t(text[bad]))};
+    return Failure{PositionIn(text, bad) + ": not valid UTF-8 (the byte 0x" + std::string(byte, 2) +
+                   ")"};
+  }
   const Result<std::vector<CsvRecord>> split = SplitCsv(text);
   if (!split) return Failure{split.Error()};
   const std::vector<CsvRecord>& records = *split;

@@ -72,6 +72,18 @@ std::string JsonText(std::string_view text) {
   return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// Characters that show other text than what is there: the bidirectional
+// embeddings, overrides and isolates reorder what follows them ("evil\u202e
+// gnp.exe" shows as "evilexe.png"), and the line and paragraph separators
+// break the line.
+bool ReordersOrBreaksLines(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
 std::string EscapeControls(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -89,9 +101,14 @@ std::string EscapeControls(std::string_view utf8) {
       out += char(c);
     } else if (char32_t character = 0;
                const std::size_t length = Utf8Sequence(utf8.substr(i), &character)) {
-      if (character <= 0x9F) {
+      if (character <= 0x9F || ReordersOrBreaksLines(character)) {
         // U+0080..U+009F: the C1 controls, CSI (U+009B) among them.
-        out += {'\\', 'u', '0', '0', HexDigit(character >> 4), HexDigit(character)};
+        out += {'\\',
+                'u',
+                HexDigit(character >> 12),
+                HexDigit(character >> 8),
+                HexDigit(character >> 4),
+                HexDigit(character)};
       } else {
         out.append(utf8.substr(i, length));
       }

@@ -18,7 +18,9 @@ std::string FormatTableText(const HardpointTable& table);
 // The same, written to out.
 void WriteTableText(std::ostream& out, const HardpointTable& table);
 // Text for a terminal: control characters (C0, DEL and C1) become escapes
-// (\n, \t, \x1b, \u009b), and so does each byte that is not part of
+// (\n, \t, \x1b, \u009b), as do the bidirectional controls U+202A..U+202E
+// and U+2066..U+2069 and the separators U+2028 and U+2029 (\u202e), and so
+// does each byte that is not part of
 // well-formed UTF-8 (\xff), so a name or path from a hostile source cannot
 // move the cursor or change the terminal. A backslash stays as it is.
 std::string EscapeControls(std::string_view utf8);

@@ -354,4 +354,26 @@ TEST(TableTextTest, ColumnsLineUpForNonAsciiNames) {
   EXPECT_EQ(widths[0], widths[1]);
 }
 
+// What reaches a terminal: every character that would move the cursor,
+// change the terminal, reorder the text or break its line is an escape; the
+// characters around those ranges stay as they are.
+TEST(EscapeTest, ControlsReorderingAndSeparatorsBecomeEscapes) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"evil\u202egnp.exe", "evil\\u202egnp.exe"},  // right-to-left override
+      {"\u202a\u202b\u202c\u202d", "\\u202a\\u202b\\u202c\\u202d"},
+      {"\u2066x\u2067y\u2068z\u2069", "\\u2066x\\u2067y\\u2068z\\u2069"},
+      {"line\u2028para\u2029", "line\\u2028para\\u2029"},
+      {"\u2027\u2029\u202f\u2065\u206a", "\u2027\\u2029\u202f\u2065\u206a"},
+      {"\u200f mark", "\u200f mark"},  // a mark reorders nothing after it
+      {"c1 \u009b, C0 \x1b, DEL \x7f", "c1 \\u009b, C0 \\x1b, DEL \\x7f"},
+      {"\xe2\x80\xae", "\\u202e"},
+      {"\xe2\x80", "\\xe2\\x80"},  // cut short: not UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.text), c.shown) << c.text;
+}
+
 }  // namespace

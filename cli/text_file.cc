@@ -6,6 +6,7 @@
 
 #include "cli/argument_path.h"
 #include "cli/message_text.h"
+#include "cli/standard_streams.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes) {
     content.append(block, static_cast<std::size_t>(in.gcount()));
     if (content.size() > maxBytes) return TooLarge(0, maxBytes);
   }
-  if (in.bad()) return Cause::CannotRead;
+  // The end of the stream, or a read that failed (a non-blocking input is
+  // waited for, not taken as ended).
+  if (Status failed = StreamFailure(in); !failed) return failed;
   return content;
 }
 
@@ -68,11 +71,20 @@ int TextFileOutput::Buffer::sync() { return Drain() ? 0 : -1; }
 TextFileOutput::TextFileOutput() : buffer(replacement), stream(&buffer) {}
 
 Status TextFileOutput::Open(const std::string& path) {
+  if (IsStreamFile(path)) {
+    // A pipe or a device (-o /dev/stdout) is written, not replaced.
+    Result<std::unique_ptr<DescriptorOutput>> opened = DescriptorOutput::Open(path);
+    if (!opened) return opened.AsStatus();
+    direct = std::move(*opened);
+    stream.rdbuf(direct.get());
+    return Done{};
+  }
   return replacement.PrepareStream(ArgumentPath(path));
 }
 
 Status TextFileOutput::Commit() {
   stream.flush();
+  if (direct) return WriteStatus(direct->Error());
   // A failed piece is remembered by the replacement, which Commit reports.
   return replacement.Commit();
 }

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
+#include "cli/standard_streams.h"
 #include "iff/file_io.h"
 
 // The file's bytes; a failure when it cannot be read or is larger than
@@ -21,7 +23,8 @@ Result<std::string> ReadStream(std::istream& in, std::size_t maxBytes);
 
 // A text file written as it is made, so that a large table never sits in
 // memory whole: the text goes into the new file as the stream fills, and
-// nothing on disk changes until Commit puts it in place.
+// nothing on disk changes until Commit puts it in place. A pipe or a device
+// (IsStreamFile) is written as the text is made instead.
 class TextFileOutput {
  public:
   TextFileOutput();
@@ -51,5 +54,6 @@ class TextFileOutput {
 
   FileReplacement replacement;
   Buffer buffer;
+  std::unique_ptr<DescriptorOutput> direct;  // for a file written as a stream
   std::ostream stream;
 };

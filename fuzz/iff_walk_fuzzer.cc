@@ -1,6 +1,7 @@
 // Arbitrary bytes loaded into an image and walked with every navigation
 // operation: enter every FORM, open and read every chunk, count, find, leave,
 // rewind. The walk must stay inside the buffer, end, and agree with itself.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -187,6 +188,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (++types > 8) break;
     image.Rewind();
     finder.FindAll(type);
+  }
+
+  // The root scan tells from headers what FindForm at the root finds: read
+  // as a file, and fed as a stream arrives (it may only say "may hold" too
+  // often there, never "holds none" wrongly).
+  for (IffTag type :
+       {MakeIffTag("DETA"), first.formTypes.empty() ? 0u : *first.formTypes.begin()}) {
+    image.Rewind();
+    const bool found = image.FindForm(type);
+    FileHead head;
+    head.size = std::int64_t(size);
+    head.readAt = [&](std::int64_t offset, std::uint8_t* into,
+                      std::int32_t count) -> Result<std::int32_t> {
+      FUZZ_CHECK(offset >= 0 && count >= 0 && offset + count <= std::int64_t(size));
+      if (count > 0) std::memcpy(into, data + offset, std::size_t(count));
+      return count;
+    };
+    const Result<bool> may = RootMayHoldForm(type, head);
+    FUZZ_CHECK(may && *may == found);
+    IffRootScan stream(type, std::int64_t(size) + 1000);
+    for (std::size_t arrived = 0;; arrived = std::min(size, arrived + 1 + arrived / 3)) {
+      const auto next = std::size_t(stream.Next());
+      if (next <= arrived) stream.Advance({data + next, arrived - next});
+      if (arrived == size) break;
+    }
+    FUZZ_CHECK(!found || stream.Now() == IffRootScan::State::Found);
   }
 
   image.Rewind();

@@ -18,6 +18,8 @@
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/utf.h"
 #include "iff/iff_image.h"
+#include "testing/iff_bytes.h"
+#include "testing/memory_limit.h"
 #include "testing/scratch_dir.h"
 
 namespace {
@@ -144,6 +146,60 @@ TEST_F(DocumentFaultTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"ship.iff"});
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh of count hardpoints with short names, built without the document.
+std::string ManyHardpoints(int count) {
+  std::vector<test_support::Point> points;
+  points.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i)
+    points.push_back({"p" + std::to_string(i), test_support::At(float(i), 0, 0)});
+  return test_support::Form("DETA", test_support::HardForm(points));
+}
+
+// Memory that runs out is a failure that says so, in a load and in a save's
+// copy; never an exception out of the document (which would end the program).
+TEST(DocumentMemoryTest, ALoadOrCopyWithoutTheMemoryFailsAndSaysSo) {
+  if (!test_support::MemoryLimitsWork()) GTEST_SKIP() << "no memory limit here";
+  const test_support::ScratchDir dir;
+  // 400,000 records need about 40 MB beside the file's 24 MB.
+  const fs::path big = dir / "big.iff";
+  ASSERT_TRUE(test_support::WriteFile(big, ManyHardpoints(400'000)));
+  EXPECT_EXIT(
+      {
+        HardpointTable table;
+        HardpointDocument document(table, nullptr);
+        if (!test_support::LimitMemory(2 * std::size_t(fs::file_size(big)))) std::_Exit(3);
+        const Status loaded = document.Load(big);
+        fprintf(stderr, "L %d %s\n", int(loaded.Why()), loaded.Error().c_str());
+        std::_Exit(loaded.Why() == Cause::CannotRead &&
+                           loaded.SystemError() == std::errc::not_enough_memory &&
+                           table.Count() == 0
+                       ? 0
+                       : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  // A mesh the writer holds, loaded; its copy then finds no room to grow.
+  const fs::path fits = dir / "fits.iff";
+  ASSERT_TRUE(test_support::WriteFile(fits, ManyHardpoints(150'000)));
+  ASSERT_LT(fs::file_size(fits), std::uintmax_t(HardpointDocument::kWriterCapacity));
+  EXPECT_EXIT(
+      {
+        HardpointTable table;
+        HardpointDocument document(table, nullptr);
+        if (!document.Load(fits) || !test_support::LimitMemory(1 << 20)) std::_Exit(3);
+        const Status copied = document.PrepareCopy();
+        const Status saved = document.Save(dir / "out.iff");
+        std::_Exit(copied.Why() == Cause::OutOfMemory && saved.Why() == Cause::OutOfMemory &&
+                           !fs::exists(dir / "out.iff")
+                       ? 0
+                       : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ std::u16string DocumentMessage(const Status& status) {
   return message;
 }
 
-// A copy too large or a damaged source fails the same way for every target.
+// A copy too large, one without the memory or a damaged source fails the
+// same way for every target.
 bool AnotherPathMayHelp(const Status& status) {
-  return status.Why() != Cause::TooLarge && status.Why() != Cause::Damaged;
+  return status.Why() != Cause::TooLarge && status.Why() != Cause::Damaged &&
+         status.Why() != Cause::OutOfMemory;
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "hardpoints/document_messages.h"
@@ -156,7 +159,14 @@ HardpointDocument::~HardpointDocument() = default;
 
 Status HardpointDocument::Load(const std::filesystem::path& path) {
   filePath = path;
-  if (Status read = reader->LoadFromFile(filePath); !read) return Shown(read);
+  // A file with no FORM "DETA" at the top is refused from its headers, not
+  // after it was read whole, however large it is.
+  const FirstBytesCheck holdsMesh = [](const FileHead& file) -> Status {
+    const Result<bool> may = RootMayHoldForm(kDetaTag, file);
+    if (!may) return may.AsStatus();
+    return *may ? Status() : Status(Cause::NotAMesh);
+  };
+  if (Status read = reader->LoadFromFile(filePath, holdsMesh); !read) return Shown(read);
   return Shown(ReadTable());
 }
 
@@ -167,6 +177,52 @@ Status HardpointDocument::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, 
   return Shown(ReadTable());
 }
 
+Status HardpointDocument::LoadFromStream(const StreamRead& read,
+                                         const std::filesystem::path& path) {
+  const auto refused = [&](Status why) {
+    filePath = path;
+    reader->Release();
+    return Shown(why);
+  };
+  constexpr std::int32_t kBlock = 1 << 16;
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::int64_t room = 0, size = 0;
+  // What stands before the FORM "DETA" is held only to be carried over by a
+  // save, which holds no more than the writer does: a stream with no such
+  // form in that many bytes is no mesh the tool can use (an endless one is
+  // refused there, not 2 GiB later).
+  IffRootScan scan(kDetaTag, kMostBytes, kWriterCapacity);
+  while (true) {
+    if (room - size < kBlock && room < kMostBytes + 1) {
+      // Doubling keeps the copying linear; one byte past the most tells that
+      // there was more.
+      const std::int64_t grown = std::min(std::max(room * 2, std::int64_t(kBlock)), kMostBytes + 1);
+      std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[std::size_t(grown)]);
+      if (!bigger)
+        return refused(
+            Status(Cause::CannotRead, std::make_error_code(std::errc::not_enough_memory)));
+      if (size > 0) std::memcpy(bigger.get(), bytes.get(), std::size_t(size));
+      bytes = std::move(bigger);
+      room = grown;
+    }
+    const auto count = std::int32_t(std::min<std::int64_t>(kBlock, room - size));
+    const Result<std::int32_t> got = read(bytes.get() + size, count);
+    if (!got) return refused(got.AsStatus());
+    if (*got < 0 || *got > count) return refused(Cause::CannotRead);  // a reader past its room
+    if (*got == 0) break;
+    size += *got;
+    if (size > kMostBytes)
+      return refused(Status(Cause::CannotRead, std::make_error_code(std::errc::file_too_large)));
+    if (scan.Now() == IffRootScan::State::Searching && scan.Next() <= size) {
+      const auto next = std::size_t(scan.Next());
+      if (scan.Advance({bytes.get() + next, std::size_t(size) - next}) ==
+          IffRootScan::State::Absent)
+        return refused(Cause::NotAMesh);
+    }
+  }
+  return LoadFromMemory(std::move(bytes), std::int32_t(size), path);
+}
+
 Status HardpointDocument::Shown(Status loaded) const {
   if (!loaded && showMessage) showMessage(DocumentMessage(loaded));
   return loaded;
@@ -175,25 +231,44 @@ Status HardpointDocument::Shown(Status loaded) const {
 Status HardpointDocument::ReadTable() {
   if (!reader->FindForm(kDetaTag)) return Cause::NotAMesh;
   if (!reader->FindForm(kHardTag)) return Cause::NoHardForm;
-  // Read apart, so that a file that fails leaves the table as it was.
-  HardpointTable loaded;
-  if (!ReadHardpoints(*reader, loaded)) return Cause::InvalidHardpoint;
-  table.Append(std::move(loaded));
+  // The records and names take memory a file can ask for in any amount;
+  // without it the load fails as a file that cannot be read whole does.
+  try {
+    // Read apart, so that a file that fails leaves the table as it was.
+    HardpointTable loaded;
+    if (!ReadHardpoints(*reader, loaded)) return Cause::InvalidHardpoint;
+    table.Append(std::move(loaded));
+  } catch (const std::bad_alloc&) {
+    return Status(Cause::CannotRead, std::make_error_code(std::errc::not_enough_memory));
+  } catch (const std::length_error&) {
+    return Status(Cause::CannotRead, std::make_error_code(std::errc::not_enough_memory));
+  }
   return Done{};
 }
 
 Status HardpointDocument::PrepareCopy() {
   writer.reset();  // one writer buffer at a time
-  writer = std::make_unique<IffImage>(kWriterCapacity);
-  // A save is mostly the size of the file it came from; failing to reserve
-  // only leaves the writer to grow as it goes.
-  writer->Reserve(reader->Held());
-  reader->Rewind();
-  Copier copier(*writer);
-  if (!WalkLevel(*reader, table, copier)) {
+  bool whole = false;
+  try {
+    writer = std::make_unique<IffImage>(kWriterCapacity);
+    // A save is mostly the size of the file it came from; failing to reserve
+    // only leaves the writer to grow as it goes.
+    writer->Reserve(reader->Held());
+    reader->Rewind();
+    Copier copier(*writer);
+    whole = WalkLevel(*reader, table, copier);
+  } catch (const std::bad_alloc&) {
+    // The writer's own buffer fails without throwing (below); this is a
+    // name's bytes or the writer itself.
+    writer.reset();
+    return Cause::OutOfMemory;
+  }
+  if (!whole) {
     // Nothing reaches the disk unless the copy is whole. A refusal by the
     // reader means its file could not be walked, whatever the writer did.
-    return writer->Overflowed() && !reader->Damaged() ? Cause::TooLarge : Cause::Damaged;
+    if (!writer->Overflowed() || reader->Damaged()) return Cause::Damaged;
+    return writer->OverflowCause() == std::errc::not_enough_memory ? Cause::OutOfMemory
+                                                                   : Cause::TooLarge;
   }
   return Done{};
 }
@@ -209,8 +284,12 @@ Status HardpointDocument::Save(const std::filesystem::path& path) {
 std::int64_t HardpointDocument::CopySize() {
   reader->Rewind();
   Measurer measurer;
-  // Measures what it can walk, also of a file the copy refused.
-  WalkLevel(*reader, table, measurer);
+  // Measures what it can walk, also of a file the copy refused; without the
+  // memory for a name's bytes, what it measured by then.
+  try {
+    WalkLevel(*reader, table, measurer);
+  } catch (const std::bad_alloc&) {
+  }
   return measurer.Size();
 }
 

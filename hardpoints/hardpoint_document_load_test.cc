@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "hardpoints/hardpoint_document.h"
@@ -64,6 +67,25 @@ class LoadRefusedTest : public LoadTest, public ::testing::WithParamInterface<Re
 
 TEST_P(LoadRefusedTest, ShowsItsMessageAndAppendsNothing) {
   ExpectRefused(GetParam().bytes, GetParam().message);
+}
+
+// A stream gives its bytes a few at a time, as a pipe does.
+HardpointDocument::StreamRead PiecesOf(const std::string& bytes, std::size_t* given = nullptr) {
+  auto at = std::make_shared<std::size_t>(0);
+  return [bytes, at, given](std::uint8_t* into, std::int32_t count) -> Result<std::int32_t> {
+    const std::size_t n = std::min({std::size_t(count), std::size_t(7), bytes.size() - *at});
+    std::memcpy(into, bytes.data() + *at, n);
+    *at += n;
+    if (given) *given = *at;
+    return std::int32_t(n);
+  };
+}
+
+TEST_P(LoadRefusedTest, FromAStreamToo) {
+  messages.clear();
+  EXPECT_FALSE(document.LoadFromStream(PiecesOf(GetParam().bytes), "-"));
+  EXPECT_EQ(messages, std::vector<std::u16string>{GetParam().message});
+  EXPECT_EQ(table.Count(), 1) << "nothing may be appended";
 }
 
 const std::u16string kNotDeta = u"File is not a DETA mesh";
@@ -166,6 +188,49 @@ TEST_F(LoadTest, EveryTruncatedPrefixFailsCleanly) {
 TEST_F(LoadTest, NoSinkIsNoCrash) {
   HardpointDocument silent(table, nullptr);
   EXPECT_FALSE(silent.Load(u"/nonexistent/dir/mesh.iff"));
+}
+
+}  // namespace
+
+namespace {
+
+// A stream is read as far as it can be used: a mesh in small pieces whole,
+// and one that cannot be a mesh only until that shows.
+TEST_F(LoadTest, StreamIsReadUntilItsEndOrWhatRefusesIt) {
+  const std::string mesh = Chunk("INFO", "abc") + Form("DETA", Form("HARD", kGood));
+  ASSERT_TRUE(document.LoadFromStream(PiecesOf(mesh), "-"));
+  ASSERT_EQ(table.Count(), 2);
+  EXPECT_EQ(table.NameAt(1), u"Gun");
+  EXPECT_EQ(document.Path(), "-");
+
+  // Whatever follows, a FORM "DETA" could only start past what a save holds.
+  std::string leading = "INFO" + std::string("\x00\x98\x96\x80", 4);  // 10,000,000 bytes
+  std::size_t given = 0;
+  const auto endless = [&](std::uint8_t* into, std::int32_t count) -> Result<std::int32_t> {
+    const std::size_t n = std::min<std::size_t>(std::size_t(count), 4096);
+    for (std::size_t i = 0; i < n; ++i)
+      into[i] = given + i < 8 ? std::uint8_t(leading[given + i]) : 0;
+    given += n;
+    return std::int32_t(n);
+  };
+  messages.clear();
+  EXPECT_EQ(document.LoadFromStream(endless, "-").Why(), Cause::NotAMesh);
+  EXPECT_EQ(given, 4096u);
+  EXPECT_EQ(messages, std::vector<std::u16string>{kNotDeta});
+
+  // A failed read is the load's failure, with its cause.
+  const auto failing = [&](std::uint8_t* into, std::int32_t) -> Result<std::int32_t> {
+    if (given > 0)
+      return Result<std::int32_t>(Cause::CannotRead, std::make_error_code(std::errc::io_error));
+    std::memcpy(into, mesh.data(), 12);
+    given = 12;
+    return 12;
+  };
+  given = 0;
+  const Status failed = document.LoadFromStream(failing, "-");
+  EXPECT_EQ(failed.Why(), Cause::CannotRead);
+  EXPECT_EQ(failed.SystemError(), std::errc::io_error);
+  EXPECT_EQ(table.Count(), 2) << "nothing may be appended";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "hardpoints/orientation.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -17,13 +19,20 @@ constexpr float kSnapLimit = 0x1.0624dep-10f;   // 0.001
 static_assert(kDegToRad == 0.017453294f && kRadToDeg == 57.295776f);
 static_assert(kGimbalLimit == 0.998f && kSnapLimit == 0.001f);
 
+// Every NaN the conversion makes is this one, the quiet NaN with no sign
+// and no payload: which NaN an operation on a NaN gives differs between
+// platforms' libraries (Windows' gives one with its sign set), and the bits
+// are written to files and the sign shown as "-nan".
+constexpr std::uint32_t kQuietNaNBits = 0x7FC00000;
+float OneNaN(float v) { return std::isnan(v) ? std::bit_cast<float>(kQuietNaNBits) : v; }
+
 // Double precision on the widened argument, rounded to float once at the end:
 // a float libm would round differently on different platforms.
-float Sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
-float Cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
-float Asin(float v) { return static_cast<float>(std::asin(static_cast<double>(v))); }
+float Sin(float v) { return OneNaN(static_cast<float>(std::sin(static_cast<double>(v)))); }
+float Cos(float v) { return OneNaN(static_cast<float>(std::cos(static_cast<double>(v)))); }
+float Asin(float v) { return OneNaN(static_cast<float>(std::asin(static_cast<double>(v)))); }
 float Atan2(float y, float x) {
-  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+  return OneNaN(static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))));
 }
 
 // Strict bounds: the limit itself is kept. NaN fails both comparisons and
@@ -67,9 +76,9 @@ Matrix4 TransformFromValues(const EditorValues& values) {
     const float z2 = r1 * sb + z1 * cb;
     const float x2 = x1 * cc - y1 * sc;
     const float y2 = x1 * sc + y1 * cc;
-    row[0] = x2 + r3 * values.x;
-    row[1] = y2 + r3 * values.y;
-    row[2] = z2 + r3 * values.z;
+    row[0] = OneNaN(x2 + r3 * values.x);
+    row[1] = OneNaN(y2 + r3 * values.y);
+    row[2] = OneNaN(z2 + r3 * values.z);
     row[3] = r3;
   }
   return m;
@@ -92,9 +101,10 @@ EditorValues ValuesFromTransform(const Matrix4& transform) {
     roll = Atan2(m[1][0], m[1][1]);
   }
   const float pitch = Asin(m[1][2]);
-  v.yaw = yaw * kRadToDeg;
-  v.pitch = pitch * kRadToDeg;
-  v.roll = roll * kRadToDeg;
+  // X, Y and Z are the stored floats as they are; the angles are made here.
+  v.yaw = OneNaN(yaw * kRadToDeg);
+  v.pitch = OneNaN(pitch * kRadToDeg);
+  v.roll = OneNaN(roll * kRadToDeg);
   for (int i = 0; i < EditorValues::kCount; ++i) v.At(i) = Snap(v.At(i));
   return v;
 }

@@ -17,5 +17,8 @@ struct EditorValues {
 // Only the values, so that kCount, and At's list of them, count every one.
 static_assert(sizeof(EditorValues) == EditorValues::kCount * sizeof(float));
 
+// A NaN either conversion makes (from a NaN value or stored float) is the
+// quiet NaN 0x7FC00000 on every platform; X, Y and Z read back are the
+// stored floats, bits and all.
 Matrix4 TransformFromValues(const EditorValues& values);
 EditorValues ValuesFromTransform(const Matrix4& transform);

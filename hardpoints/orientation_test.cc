@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 #include "hardpoints/forward_axis.h"
+#include "hardpoints/hardpoint_table.h"
+#include "hardpoints/number_text.h"
 
 // Readable case names in test output (found by argument lookup, so global).
 void PrintTo(const EditorValues& v, std::ostream* os) {
@@ -345,3 +348,60 @@ TEST(EditorValuesTest, AtReachesEachValueInOrder) {
     EXPECT_EQ(shown.At(i), float(10 + i)) << i;
   }
 }
+
+namespace {
+
+// One NaN on every platform: an edit of a record that holds a NaN writes
+// the same bits and shows the same text on Linux and Windows, whose
+// libraries give NaNs of their own (Windows' with the sign set). Every NaN
+// the conversion makes is 0x7FC00000, "nan"; a stored X, Y or Z is shown as
+// it is, by its own sign bit.
+TEST(OneNaNTest, TheConversionMakesTheQuietNaNAndShowsItsOwnFloatsBySign) {
+  struct Case {
+    const char* what;
+    int word;  // the stored float set to bits, in file order
+    std::uint32_t bits;
+    int value;  // the value it reaches (EditorValues order)
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {"pitch NaN", 6, 0x7FC00000, 4, u"nan"},
+      {"pitch NaN with its sign set", 6, 0xFFC00000, 4, u"nan"},
+      {"pitch NaN with a payload", 6, 0x7FC00001, 4, u"nan"},
+      {"yaw NaN", 2, 0xFFC00000, 3, u"nan"},
+      {"roll NaN", 4, 0x7FA00000, 5, u"nan"},  // signalling
+      {"X NaN with its sign set", 3, 0xFFC00000, 0, u"-nan"},
+      {"Z NaN", 11, 0x7FC00000, 2, u"nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileFloats stored = FileFloatsFromTransform(Identity());
+    stored[std::size_t(c.word)] = FromBits(c.bits);
+    HardpointTable table;
+    table.AddFromFile(u"a", stored);
+    EditorValues values = table.GetValues(0);
+    EXPECT_EQ(FormatValue(values.At(c.value)), c.shown);
+    // An angle is made by the conversion; a stored X, Y or Z is kept.
+    EXPECT_EQ(Bits(values.At(c.value)), c.value >= 3 ? 0x7FC00000u : c.bits);
+    // An edit of another value rebuilds every float from the six.
+    values.y = 9;
+    table.UpdateFromValues(0, values);
+    int nans = 0;
+    for (const float f : table.FileFloatsAt(0)) {
+      if (!std::isnan(f)) continue;
+      ++nans;
+      EXPECT_EQ(Bits(f), 0x7FC00000u);
+    }
+    EXPECT_GT(nans, 0);
+  }
+  // A NaN given as a value is the same one in the floats: "-nan" too.
+  EditorValues given;
+  given.x = -std::numeric_limits<float>::quiet_NaN();
+  given.pitch = FromBits(0xFFC00000);
+  for (const float f : FileFloatsFromTransform(TransformFromValues(given))) {
+    EXPECT_TRUE(!std::isnan(f) || Bits(f) == 0x7FC00000u) << std::hex << Bits(f);
+  }
+  EXPECT_EQ(Bits(ValuesFromTransform(TransformFromValues(given)).x), 0x7FC00000u);
+}
+
+}  // namespace

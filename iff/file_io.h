@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -24,10 +25,28 @@ struct FileBytes {
   std::int32_t size = 0;
 };
 
+// A file about to be read whole, as a look at its first bytes sees it.
+struct FileHead {
+  std::int64_t size = 0;
+  // Reads count bytes at offset into into; fewer only at the file's end.
+  // Cause::CannotRead with the system's error.
+  std::function<Result<std::int32_t>(std::int64_t offset, std::uint8_t* into, std::int32_t count)>
+      readAt;
+  // Where the first bytes at or after offset lie that may not be zero: the
+  // end of a hole of a sparse file, which reads as zeros without being read;
+  // offset itself where the system cannot tell.
+  std::function<std::int64_t(std::int64_t offset)> dataAt;
+};
+// A look at a file before it is read whole, so that a file the reader has no
+// use for is refused from its first bytes: a failure ends the read with it.
+using FirstBytesCheck = std::function<Status(const FileHead& file)>;
+
 // Reads a whole regular file smaller than 2 GiB. Cause::CannotRead, with the
 // system's error, when the file cannot be opened, is not a regular file, is
-// too large or changes while it is read.
-Result<FileBytes> ReadWholeFile(const std::filesystem::path& path);
+// too large, cannot be read (a failing disk: EIO) or changes while it is
+// read; check's failure when it refuses the file.
+Result<FileBytes> ReadWholeFile(const std::filesystem::path& path,
+                                const FirstBytesCheck& check = {});
 
 // Room for a large buffer that is filled as it is used, released with
 // ReleaseLargeBytes: on Linux advised for transparent huge pages, which spares

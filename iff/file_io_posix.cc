@@ -612,7 +612,7 @@ Result<FileStamp> StampFile(const std::filesystem::path& path) {
                    nanoseconds(status.st_ctim)};
 }
 
-Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
+Result<FileBytes> ReadWholeFile(const std::filesystem::path& path, const FirstBytesCheck& check) {
   const auto refused = [](std::error_code error) {
     return Result<FileBytes>(Cause::CannotRead, error);
   };
@@ -624,6 +624,29 @@ Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
   if (!S_ISREG(status.st_mode)) return refused(FileErrc::NotRegularFile);
   if (status.st_size < 0 || status.st_size > kMaxFileSize) return refused(SystemError(EFBIG));
   const std::int64_t length = status.st_size;
+  if (check) {
+    FileHead head;
+    head.size = length;
+    head.readAt = [&](std::int64_t offset, std::uint8_t* into,
+                      std::int32_t count) -> Result<std::int32_t> {
+      std::int32_t done = 0;
+      while (done < count) {
+        const ssize_t got =
+            ::pread(file.Get(), into + done, std::size_t(count - done), offset + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return refused(LastError()).AsStatus();
+        if (got == 0) break;
+        done += std::int32_t(got);
+      }
+      return done;
+    };
+    head.dataAt = [&](std::int64_t offset) -> std::int64_t {
+      const off_t data = ::lseek(file.Get(), off_t(offset), SEEK_DATA);
+      if (data >= 0) return std::int64_t(data);
+      return errno == ENXIO ? length : offset;  // ENXIO: a hole to the end
+    };
+    if (Status checked = check(head); !checked) return checked;
+  }
   // One byte at least, so that an empty file also has a buffer.
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length > 0 ? length : 1]);
   if (!data) return refused(SystemError(ENOMEM));

@@ -290,7 +290,7 @@ Result<FileStamp> StampFile(const std::filesystem::path& path) {
       std::int64_t(basic.ChangeTime.QuadPart)};
 }
 
-Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
+Result<FileBytes> ReadWholeFile(const std::filesystem::path& path, const FirstBytesCheck& check) {
   const auto refused = [](std::error_code error) {
     return Result<FileBytes>(Cause::CannotRead, error);
   };
@@ -303,6 +303,32 @@ Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {
   LARGE_INTEGER length;
   if (!GetFileSizeEx(file.Get(), &length)) return refused(LastError());
   if (length.QuadPart > kMaxFileSize) return refused(Error(ERROR_FILE_TOO_LARGE));
+  if (check) {
+    FileHead head;
+    head.size = length.QuadPart;
+    head.readAt = [&](std::int64_t offset, std::uint8_t* into,
+                      std::int32_t count) -> Result<std::int32_t> {
+      std::int32_t done = 0;
+      while (done < count) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(std::uint64_t(offset + done));
+        at.OffsetHigh = DWORD(std::uint64_t(offset + done) >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), into + done, DWORD(count - done), &got, &at)) {
+          if (GetLastError() == ERROR_HANDLE_EOF) break;
+          return refused(LastError()).AsStatus();
+        }
+        if (got == 0) break;
+        done += std::int32_t(got);
+      }
+      return done;
+    };
+    head.dataAt = [](std::int64_t offset) { return offset; };
+    if (Status checked = check(head); !checked) return checked;
+    // The checks moved the file pointer; the whole read starts at the start.
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN)) return refused(LastError());
+  }
   // One byte at least, so that an empty file also has a buffer.
   std::unique_ptr<std::uint8_t[]> data(new (std::nothrow)
                                            std::uint8_t[length.QuadPart > 0 ? length.QuadPart : 1]);

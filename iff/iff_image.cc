@@ -24,12 +24,13 @@ void IffImage::Release() {
   chunkReadPos = 0;
   chunkHeaderPos = 0;
   overflowed = false;
+  overflowCause = {};
   damaged = false;
 }
 
-Status IffImage::LoadFromFile(const std::filesystem::path& path) {
+Status IffImage::LoadFromFile(const std::filesystem::path& path, const FirstBytesCheck& check) {
   Release();
-  Result<FileBytes> read = ReadWholeFile(path);
+  Result<FileBytes> read = ReadWholeFile(path, check);
   if (!read) return read.AsStatus();
   return LoadFromMemory(std::move(read->bytes), read->size);
 }
@@ -46,12 +47,22 @@ Status IffImage::LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int3
 
 Status IffImage::WriteToFile(const std::filesystem::path& path) const {
   const std::int32_t size = levels[0].size;
-  if (overflowed || size < 0 || size > held)
+  if (overflowed && overflowCause == std::errc::not_enough_memory) return Cause::OutOfMemory;
+  if (overflowed) return Status(Cause::TooLarge, OverflowCause());
+  if (size < 0 || size > held)
     return Status(Cause::TooLarge, std::make_error_code(std::errc::value_too_large));
   return WriteWholeFile(path, buffer.get(), std::size_t(size));
 }
 
 bool IffImage::Overflowed() const { return overflowed; }
+std::error_code IffImage::OverflowCause() const {
+  return overflowed ? std::make_error_code(overflowCause) : std::error_code();
+}
+
+void IffImage::Refuse(std::errc cause) {
+  if (!overflowed) overflowCause = cause;
+  overflowed = true;
+}
 bool IffImage::Damaged() const { return damaged; }
 
 const std::uint8_t* IffImage::Buffer() const { return buffer.get(); }

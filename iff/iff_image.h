@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include "base/status.h"
+#include "iff/file_io.h"
 
 // A four-character code, first character in the most significant byte.
 using IffTag = std::uint32_t;
@@ -42,6 +43,42 @@ inline constexpr std::int32_t kIffFormHeaderSize = 12;
 constexpr std::int64_t IffChunkSize(std::int64_t count) {
   return kIffHeaderSize + count + (count & 1);
 }
+
+// FindForm(type) at the root, walked over a file's first bytes as they
+// arrive, so that a reader can tell from them that the file holds no such
+// form before it reads the rest: each top-level element is stepped over by
+// its header alone, by the rules navigation follows (an element that does
+// not fit ends the root).
+class IffRootScan {
+ public:
+  enum class State { Searching, Found, Absent };
+  // end: the root's size, or for a stream of unknown length the most it may
+  // hold. The form must start before startLimit, for a stream whose bytes
+  // before it would all be held.
+  IffRootScan(IffTag type, std::int64_t end, std::int64_t startLimit = -1)
+      : wanted(type), rootEnd(end), startBefore(startLimit < 0 ? end : startLimit) {}
+  // The offset of the header the walk reads next.
+  std::int64_t Next() const { return next; }
+  // Walks on with bytes, the file's bytes from Next() on (as many as are
+  // there; a header needs 12, or those up to end), as far as they go.
+  State Advance(std::span<const std::uint8_t> bytes);
+  // Steps over the empty chunks with an ID of four zero bytes that zeros from
+  // Next() up to zerosEnd hold, without their bytes.
+  void SkipZeros(std::int64_t zerosEnd);
+  State Now() const { return state; }
+
+ private:
+  IffTag wanted;
+  std::int64_t rootEnd;
+  std::int64_t startBefore;
+  std::int64_t next = 0;
+  State state = State::Searching;
+};
+
+// Walks the root of a file for a FORM of type, reading only the headers of
+// the elements before it: whether the file can hold one. The failure is the
+// file's read's.
+Result<bool> RootMayHoldForm(IffTag type, const FileHead& file);
 
 struct IffLevel {
   std::int32_t start = 0;   // absolute offset of the level's FORM header; 0 for the root
@@ -65,16 +102,18 @@ class IffImage {
 
   // Whole-file transfer. Paths are native (file_io.h).
   // Fails, leaving the image empty, unless the whole of a regular file
-  // smaller than 2 GiB was read; the failure is ReadWholeFile's.
-  Status LoadFromFile(const std::filesystem::path& path);
+  // smaller than 2 GiB was read; the failure is ReadWholeFile's (check's, when
+  // it refuses the file's first bytes).
+  Status LoadFromFile(const std::filesystem::path& path, const FirstBytesCheck& check = {});
   // The same for bytes already read (a pipe): the image takes them over.
   // Fails with Cause::CannotRead, leaving the image empty, for a null buffer
   // or a negative size.
   Status LoadFromMemory(std::unique_ptr<std::uint8_t[]> bytes, std::int32_t size);
   // Replaces the file's content with the image's bytes as WriteWholeFile
   // (file_io.h) does: the file keeps its identity, and on any failure its old
-  // content. Fails for an image that Overflowed() with Cause::TooLarge and
-  // errc::value_too_large, else with the write's own failure.
+  // content. Fails for an image that Overflowed() with Cause::OutOfMemory
+  // when its buffer could not grow, else with Cause::TooLarge and its
+  // OverflowCause(); else with the write's own failure.
   Status WriteToFile(const std::filesystem::path& path) const;
 
   // Reading navigation. Loads and saves walk with FindForm, EnterForm,
@@ -137,6 +176,10 @@ class IffImage {
   // True once a write was refused; the image then no longer holds a faithful
   // copy and must not be written out as one.
   bool Overflowed() const;
+  // Why the first refused write was refused: errc::value_too_large past the
+  // capacity, errc::not_enough_memory when the buffer could not grow,
+  // errc::invalid_argument for a write the layout forbids. Empty until then.
+  std::error_code OverflowCause() const;
 
   // Read access to the image's fields.
   // Held() bytes, zero where nothing was written; a loaded image holds its
@@ -164,11 +207,14 @@ class IffImage {
   bool ElementAtCursor(Element& element) const;
   // Moves the cursor past the element ElementAtCursor gave.
   void StepPast(const Element& element);
+  // Marks the image overflowed, keeping the first refusal's cause.
+  void Refuse(std::errc cause);
   // Grows the root and every open FORM by delta and rewrites their lengths.
   void GrowOpenLevels(std::int32_t delta);
   // Whether count bytes written at offset stay within the capacity, and the
-  // buffer then holds them; false when they do not fit or it cannot grow.
-  bool MakeRoom(std::int64_t offset, std::int64_t count);
+  // buffer then holds them: no error, else why not (value_too_large past the
+  // capacity, not_enough_memory when the buffer cannot grow).
+  std::errc MakeRoom(std::int64_t offset, std::int64_t count);
   bool Grow(std::int64_t bytes);
 
   // A loaded file's bytes or a writer's zeroed room, each released its own way.
@@ -182,5 +228,6 @@ class IffImage {
   std::int32_t chunkReadPos = 0;
   std::int32_t chunkHeaderPos = 0;
   bool overflowed = false;
+  std::errc overflowCause{};
   mutable bool damaged = false;  // set by const AtLevelEnd too
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "iff/byte_order.h"
 #include "iff/iff_image.h"
@@ -173,4 +174,66 @@ void IffImage::CloseChunk() {
   chunkDataLength = 0;
   chunkReadPos = 0;
   SkipElement();
+}
+
+IffRootScan::State IffRootScan::Advance(std::span<const std::uint8_t> bytes) {
+  const std::int64_t from = next;
+  while (state == State::Searching) {
+    const std::int64_t at = next - from;  // where the header lies in bytes
+    if (next >= rootEnd || next >= startBefore) {
+      state = State::Absent;  // the root ends without it
+      break;
+    }
+    if (next + kIffHeaderSize > rootEnd) {
+      state = State::Absent;  // a header cut short ends the root
+      break;
+    }
+    const std::int64_t headerBytes = std::min<std::int64_t>(kIffFormHeaderSize, rootEnd - next);
+    if (std::int64_t(bytes.size()) - at < headerBytes) break;  // more bytes first
+    const std::uint8_t* header = bytes.data() + at;
+    if (LoadBigEndian32(header) == 0 && LoadBigEndian32(header + 4) == 0) {
+      // Zeros are empty chunks, eight bytes each: the run is stepped over at once.
+      const std::uint8_t* end = bytes.data() + bytes.size();
+      const std::uint8_t* run = std::find_if(header, end, [](std::uint8_t b) { return b != 0; });
+      next += std::max<std::int64_t>(1, (run - header) / kIffHeaderSize) * kIffHeaderSize;
+      continue;
+    }
+    const auto length = std::int32_t(LoadBigEndian32(header + 4));
+    const bool form = LoadBigEndian32(header) == kFormTag;
+    if (length < (form ? 4 : 0) || next + kIffHeaderSize + length > rootEnd) {
+      state = State::Absent;
+      break;
+    }
+    if (form && LoadBigEndian32(header + kIffHeaderSize) == wanted) {
+      state = State::Found;
+      break;
+    }
+    next += kIffHeaderSize + std::int64_t(length) + (length & 1);
+  }
+  return state;
+}
+
+void IffRootScan::SkipZeros(std::int64_t zerosEnd) {
+  if (state == State::Searching && zerosEnd > next)
+    next += (std::min(zerosEnd, rootEnd) - next) / kIffHeaderSize * kIffHeaderSize;
+}
+
+Result<bool> RootMayHoldForm(IffTag type, const FileHead& file) {
+  IffRootScan scan(type, file.size);
+  // Headers that lie close together are read a window at a time.
+  std::vector<std::uint8_t> window(std::size_t(1) << 16);
+  while (scan.Now() == IffRootScan::State::Searching) {
+    // A hole of a sparse file is empty chunks, known without reading them.
+    if (file.dataAt) scan.SkipZeros(file.dataAt(scan.Next()));
+    const std::int64_t at = scan.Next();
+    const auto count = std::int32_t(std::min<std::int64_t>(
+        std::int64_t(window.size()), std::max<std::int64_t>(file.size - at, 0)));
+    const Result<std::int32_t> got = file.readAt(at, window.data(), count);
+    if (!got) return got.AsStatus();
+    // A file cut short since it was measured reads as one that ends there.
+    if (scan.Advance({window.data(), std::size_t(*got)}) == IffRootScan::State::Searching &&
+        *got < count)
+      return false;
+  }
+  return scan.Now() == IffRootScan::State::Found;
 }

@@ -1,7 +1,9 @@
 // Reading navigation: the walk over well-formed files, then damaged ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "iff/test_fixtures.h"
@@ -301,6 +303,97 @@ TEST(IffRead, WalkReadsTheWholeTree) {
                                       {false, MakeIffTag("TAIL"), Data(1), {}}};
   EXPECT_EQ(ReadTree(*image), expected);
   EXPECT_FALSE(image->Damaged());
+}
+
+}  // namespace
+
+namespace {
+
+// The root scan tells from headers alone what FindForm at the root finds,
+// for every way a root can end: read through windows, and fed a byte at a
+// time as a stream arrives.
+TEST(IffRootScanTest, AgreesWithFindFormAtTheRoot) {
+  const Bytes zeros(40, 0);
+  const Bytes cases[] = {
+      {},
+      Form("DETA", {}),
+      Cat({Chunk("INFO", Data(3)), Form("GEOM", {}), Form("DETA", {Chunk("HARD", Data(1))})}),
+      Cat({zeros, Form("DETA", {})}),
+      Cat({Bytes(5, 0), Form("DETA", {})}),                     // zeros that are not whole chunks
+      Cat({Form("GEOM", {Form("DETA", {})})}),                  // one level down
+      Cat({Chunk("DETA", Data(4))}),                            // a chunk of that ID
+      Cat({RawChunk("INFO", 100, Data(4)), Form("DETA", {})}),  // runs past the end
+      Cat({RawChunk("INFO", -8, {}), Form("DETA", {})}),        // a negative length
+      Cat({Text("FORM"), Be32(2), Text("DETA")}),               // a FORM length below 4
+      Cat({Chunk("INFO", Data(2)), Text("FORM"), Be32(4)}),     // a header cut short
+      Cat({Text("FORM"), Be32(8), Text("DETA")}),               // claims more than is there
+      Cat({Chunk("ODD1", Data(1)), Form("DETA", {})}),          // a pad byte
+      Text("hello world"),
+  };
+  for (const Bytes& file : cases) {
+    auto image = LoadImage(file);
+    ASSERT_TRUE(image);
+    const bool found = image->FindForm(kDeta);
+    const std::string shown(file.begin(), file.end());
+    FileHead head;
+    head.size = std::int64_t(file.size());
+    int reads = 0;
+    head.readAt = [&](std::int64_t offset, std::uint8_t* into,
+                      std::int32_t count) -> Result<std::int32_t> {
+      ++reads;
+      const auto n = std::min<std::int64_t>(count, head.size - offset);
+      if (n > 0) std::memcpy(into, file.data() + offset, std::size_t(n));
+      return std::int32_t(n);
+    };
+    const Result<bool> may = RootMayHoldForm(kDeta, head);
+    ASSERT_TRUE(may);
+    EXPECT_EQ(*may, found) << testing::PrintToString(shown);
+    EXPECT_LE(reads, 2) << testing::PrintToString(shown);
+    // As a stream of unknown length: refused only when the bytes prove it,
+    // and found once they hold the form's header.
+    IffRootScan stream(kDeta, std::numeric_limits<std::int32_t>::max());
+    for (std::size_t arrived = 0; arrived <= file.size(); ++arrived) {
+      const auto next = std::size_t(stream.Next());
+      if (next > arrived) continue;
+      if (stream.Advance({file.data() + next, arrived - next}) == IffRootScan::State::Found) break;
+    }
+    if (found) {
+      EXPECT_EQ(stream.Now(), IffRootScan::State::Found) << testing::PrintToString(shown);
+    }
+    if (stream.Now() == IffRootScan::State::Absent) {
+      EXPECT_FALSE(found) << testing::PrintToString(shown);
+    }
+  }
+  // A failed read is the scan's failure.
+  FileHead failing;
+  failing.size = 100;
+  failing.readAt = [](std::int64_t, std::uint8_t*, std::int32_t) -> Result<std::int32_t> {
+    return Result<std::int32_t>(Cause::CannotRead, std::make_error_code(std::errc::io_error));
+  };
+  EXPECT_EQ(RootMayHoldForm(kDeta, failing).SystemError(), std::errc::io_error);
+}
+
+// Holes of a sparse file are stepped over as the empty chunks their zeros
+// are, without reading them.
+TEST(IffRootScanTest, StepsOverHolesWithoutReadingThem) {
+  const Bytes tail = Form("DETA", {});
+  const std::int64_t hole = std::int64_t(1) << 30;
+  FileHead head;
+  head.size = hole + std::int64_t(tail.size());
+  std::int64_t read = 0;
+  head.readAt = [&](std::int64_t offset, std::uint8_t* into,
+                    std::int32_t count) -> Result<std::int32_t> {
+    const auto n = std::int32_t(std::min<std::int64_t>(count, head.size - offset));
+    for (std::int32_t i = 0; i < n; ++i)
+      into[i] = offset + i < hole ? 0 : tail[std::size_t(offset + i - hole)];
+    read += n;
+    return n;
+  };
+  head.dataAt = [&](std::int64_t offset) { return std::max(offset, hole); };
+  const Result<bool> may = RootMayHoldForm(kDeta, head);
+  ASSERT_TRUE(may);
+  EXPECT_TRUE(*may);
+  EXPECT_EQ(read, std::int64_t(tail.size()));
 }
 
 }  // namespace

@@ -13,14 +13,19 @@ namespace {
 constexpr std::int64_t kFirstBuffer = 64 * 1024;
 }  // namespace
 
-bool IffImage::MakeRoom(std::int64_t offset, std::int64_t count) {
-  if (offset < 0 || offset + count > capacity || levels[0].size + count > capacity) return false;
+std::errc IffImage::MakeRoom(std::int64_t offset, std::int64_t count) {
+  if (offset < 0 || count < 0) return std::errc::invalid_argument;
+  if (offset + count > capacity || levels[0].size + count > capacity)
+    return std::errc::value_too_large;
   // Writes go at or before the end of the root, which grows by count.
   const std::int64_t end = std::max(offset + count, std::int64_t(levels[0].size) + count);
-  if (end <= held) return true;
-  // Doubling keeps the copying linear in the bytes written.
-  return Grow(
-      std::min<std::int64_t>(capacity, std::max({end, std::int64_t(held) * 2, kFirstBuffer})));
+  if (end <= held) return {};
+  // Doubling keeps the copying linear in the bytes written; when the double
+  // is not there, exactly what is needed may still be.
+  const std::int64_t doubled =
+      std::min<std::int64_t>(capacity, std::max({end, std::int64_t(held) * 2, kFirstBuffer}));
+  if (Grow(doubled) || (doubled > end && Grow(end))) return {};
+  return std::errc::not_enough_memory;
 }
 
 bool IffImage::Reserve(std::int32_t bytes) {
@@ -52,8 +57,11 @@ void IffImage::GrowOpenLevels(std::int32_t delta) {
 bool IffImage::PushForm(IffTag type) {
   const std::int32_t d = depth;
   const std::int64_t p = std::int64_t(levels[d].start) + levels[d].cursor;
-  if (overflowed || d + 1 >= kLevelCount || !MakeRoom(p, kIffFormHeaderSize)) {
-    overflowed = true;
+  if (overflowed) return false;
+  const std::errc room =
+      d + 1 >= kLevelCount ? std::errc::invalid_argument : MakeRoom(p, kIffFormHeaderSize);
+  if (room != std::errc{}) {
+    Refuse(room);
     return false;
   }
   levels[d + 1] = {std::int32_t(p), 0, 0};
@@ -84,8 +92,11 @@ void IffImage::AppendData(const void* data, std::int32_t count) {
   }
   const std::int64_t s = std::int64_t(c) + count;
   const std::int64_t length = s + (s & 1);
-  if (refused || !MakeRoom(h + kIffHeaderSize + c, length - c)) {
-    overflowed = true;
+  if (overflowed) return;
+  const std::errc room =
+      refused ? std::errc::invalid_argument : MakeRoom(h + kIffHeaderSize + c, length - c);
+  if (room != std::errc{}) {
+    Refuse(room);
     return;
   }
   GrowOpenLevels(std::int32_t(length - c));
@@ -100,8 +111,11 @@ std::uint8_t* IffImage::AppendChunk(IffTag id, std::int32_t count) {
   const std::int64_t p = std::int64_t(level.start) + level.cursor;
   const std::int64_t length = std::int64_t(count) + (count & 1);
   // A chunk called "FORM" would read back as a broken FORM.
-  if (overflowed || id == kFormTag || count < 0 || !MakeRoom(p, kIffHeaderSize + length)) {
-    overflowed = true;
+  if (overflowed) return nullptr;
+  const std::errc room = id == kFormTag || count < 0 ? std::errc::invalid_argument
+                                                     : MakeRoom(p, kIffHeaderSize + length);
+  if (room != std::errc{}) {
+    Refuse(room);
     return nullptr;
   }
   GrowOpenLevels(std::int32_t(kIffHeaderSize + length));

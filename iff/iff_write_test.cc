@@ -2,10 +2,12 @@
 // refusal of writes past the capacity or the level limit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "iff/test_fixtures.h"
+#include "testing/memory_limit.h"
 
 namespace {
 
@@ -309,6 +311,7 @@ TEST_P(WriterOverflowTest, WritesNothingPastTheCapacityAndRemembers) {
   IffImage writer(c.capacity);
   c.steps(writer);
   EXPECT_TRUE(writer.Overflowed());
+  EXPECT_EQ(writer.OverflowCause(), std::errc::value_too_large);
   EXPECT_LE(writer.LevelAt(0).size, writer.Capacity());
   ExpectLengthsCurrent(writer);
 
@@ -320,10 +323,11 @@ TEST_P(WriterOverflowTest, WritesNothingPastTheCapacityAndRemembers) {
   EXPECT_FALSE(writer.PushForm(MakeIffTag("LATE")));
   EXPECT_EQ(Bytes(writer.Buffer(), writer.Buffer() + writer.Held()), before);
   EXPECT_EQ(writer.LevelAt(0).size, size);
+  EXPECT_EQ(writer.OverflowCause(), std::errc::value_too_large) << "the first refusal's";
 
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.File("old.iff"), {1, 2, 3}));
-  EXPECT_FALSE(writer.WriteToFile(dir.File("old.iff")));
+  EXPECT_EQ(writer.WriteToFile(dir.File("old.iff")).Why(), Cause::TooLarge);
   EXPECT_EQ(ReadFileBytes(dir.File("old.iff")), (Bytes{1, 2, 3}));
 }
 
@@ -368,6 +372,7 @@ TEST(IffWrite, ThirtySecondNestedFormIsRefused) {
   const std::int32_t size = writer.LevelAt(0).size;
   EXPECT_FALSE(writer.PushForm(MakeIffTag("DEEP")));
   EXPECT_TRUE(writer.Overflowed());
+  EXPECT_EQ(writer.OverflowCause(), std::errc::invalid_argument);
   EXPECT_EQ(writer.Depth(), 31);
   EXPECT_EQ(writer.LevelAt(0).size, size);
   EXPECT_EQ(writer.Buffer()[size], 0);
@@ -378,6 +383,7 @@ struct MisuseCase {
   const char* name;
   std::function<void(IffImage&)> setup;
   std::function<void(IffImage&)> misuse;
+  std::errc cause = std::errc::invalid_argument;
 };
 
 void PrintTo(const MisuseCase& c, std::ostream* os) { *os << c.name; }
@@ -396,6 +402,7 @@ TEST_P(WriterMisuseTest, IsRefusedAndChangesNothing) {
   const IffLevel level = writer.LevelAt(depth);
   GetParam().misuse(writer);
   EXPECT_TRUE(writer.Overflowed());
+  EXPECT_EQ(writer.OverflowCause(), GetParam().cause);
   EXPECT_EQ(Bytes(writer.Buffer(), writer.Buffer() + writer.Held()), before);
   EXPECT_EQ(writer.Depth(), depth);
   EXPECT_EQ(writer.LevelAt(depth).size, level.size);
@@ -427,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{"WholeChunkNegativeCount", Nothing,
                    [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, -1), nullptr); }},
         MisuseCase{"WholeChunkPastTheCapacity", Nothing,
-                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, 200 - 32 + 1), nullptr); }}),
+                   [](IffImage& w) { EXPECT_EQ(w.AppendChunk(kHard, 200 - 32 + 1), nullptr); },
+                   std::errc::value_too_large}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IffWrite, LoadedImageTakesNoWrites) {
@@ -437,6 +445,28 @@ TEST(IffWrite, LoadedImageTakesNoWrites) {
   image->BeginChunk(kHard);
   EXPECT_TRUE(image->Overflowed());
   EXPECT_EQ(Bytes(image->Buffer(), image->Buffer() + 12), Chunk("A000", Data(4)));
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer that cannot grow for want of memory is told apart from a copy too
+// large for the capacity: the writer keeps why it stopped, and refuses to be
+// written out for that reason.
+TEST(IffWrite, AFailedGrowthIsOutOfMemoryNotTooLarge) {
+  if (!test_support::MemoryLimitsWork()) GTEST_SKIP() << "no memory limit here";
+  EXPECT_EXIT(
+      {
+        IffImage writer(0x7FFFFFFF);
+        writer.PushForm(MakeIffTag("DETA"));
+        if (!test_support::LimitMemory(64 << 20)) std::_Exit(3);
+        const bool refused = writer.AppendChunk(kHard, 1 << 30) == nullptr;
+        const bool outOfMemory = writer.OverflowCause() == std::errc::not_enough_memory;
+        const bool refusedToWrite = writer.WriteToFile("unused.iff").Why() == Cause::OutOfMemory;
+        std::_Exit(refused && outOfMemory && refusedToWrite ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ struct LargeAllocator {
   LargeAllocator() = default;
   template <class U>
   LargeAllocator(const LargeAllocator<U>&) {}
-  // Throws as std::allocator does.
+  // Throws as std::allocator does, for a container cannot be told otherwise:
+  // the layers that return a Status catch it where it happens (a load, a
+  // copy), and the commands what is left, so it never ends the program.
   T* allocate(std::size_t n) {
     if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
     std::uint8_t* bytes = AllocateLargeBytes(n * sizeof(T));
