@@ -10,6 +10,7 @@
 #include "cli/message_text.h"
 #include "cli/standard_streams.h"
 #include "cli/text_file.h"
+#include "cli/wildcards.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ Status MeshFile::Load(const std::string& path, std::istream& in) {
         },
         path);
   }
+#ifdef _WIN32
+  // The tool expands patterns itself (wildcards.h): a FILE still holding "*"
+  // or "?" matched no file, which the system would call an invalid name.
+  if (!loaded && path != kStandardStream && HasWildcard(path))
+    return Failure{"No file matches the pattern", Cause::CannotRead};
+#endif
   // What is too large says by how much it may be.
   if (loaded.SystemError() == std::errc::file_too_large)
     return Failure{

@@ -23,8 +23,6 @@ std::size_t SequenceLength(std::string_view text, std::size_t at) {
 
 char Folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != text.npos; }
-
 bool IsSeparator(char c) {
 #ifdef _WIN32
   return c == '/' || c == '\\';
@@ -76,6 +74,8 @@ void Expand(const std::vector<std::string>& parts, const std::vector<char>& sepa
 }
 
 }  // namespace
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != text.npos; }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.'))

@@ -13,6 +13,8 @@
 // case-insensitive). A name starting with "." matches only a pattern that
 // does too. Both are UTF-8.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
+// Whether text holds "*" or "?", which no Windows file name can.
+bool HasWildcard(std::string_view text);
 
 // Each argument holding "*" or "?" becomes the paths that match it, sorted,
 // with "/" or "\\" between the folders of the pattern; one that matches

@@ -6,6 +6,11 @@
 #include <filesystem>
 
 #include "testing/scratch_dir.h"
+#ifdef _WIN32
+#include <sstream>
+
+#include "cli/command_line.h"
+#endif
 
 namespace {
 
@@ -78,5 +83,29 @@ TEST(ExpandWildcards, PathsOfTheMatchesSortedOrTheArgumentAsTyped) {
   EXPECT_EQ(ExpandWildcards({"list", dir + "/?.iff", "--format", "json"}),
             (std::vector<std::string>{"list", dir + "/a.iff", dir + "/b.iff", "--format", "json"}));
 }
+
+#ifdef _WIN32
+// A pattern that matches nothing stays as typed, as in a shell, and then says
+// so, rather than the system's "invalid name" for its "*", whether the
+// command reports failures itself (list) or as findings (check).
+TEST(ExpandWildcards, APatternMatchingNothingSaysSo) {
+  const test_support::ScratchDir scratch;
+  const std::u8string base = scratch.Path().u8string();
+  const std::string pattern = std::string(base.begin(), base.end()) + "\\*.none";
+  for (const char* command : {"list", "check"}) {
+    SCOPED_TRACE(command);
+    CommandLine commandLine;
+    const ParsedCommand parsed = commandLine.Parse(ExpandWildcards({"hardpoints", command, pattern}));
+    ASSERT_TRUE(parsed.run);
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(parsed.run(Console{in, out, err}), kExitFileError);
+    // list says it on stderr, check among its findings on stdout.
+    const std::string said = out.str() + err.str();
+    EXPECT_NE(said.find("No file matches the pattern"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Invalid name"), std::string::npos) << said;
+  }
+}
+#endif
 
 }  // namespace
