@@ -28,6 +28,7 @@ PACKAGES=(
   # a private mime database to type a mesh and an image with.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
   libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
+  libstb-dev  # the SVG view's hull pictures as PNG
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).

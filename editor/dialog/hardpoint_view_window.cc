@@ -5,9 +5,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "editor/dialog/wide_text.h"
+#include "hardpoints/utf.h"
 #include "editor/editor.h"
 
 namespace {
@@ -79,11 +82,53 @@ void GdiViewCanvas::Marker(ViewPoint at, int, MarkerKind kind) {
   if (kind == MarkerKind::Ghost) {
     SelectObject(dc, Pen(Ink::Current, true));
     SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+  } else if (kind == MarkerKind::Hidden) {
+    SelectObject(dc, Pen(Ink::Frame, false));
+    SelectObject(dc, Brush(Ink::Hidden));
   } else {
     SelectObject(dc, GetStockObject(BLACK_PEN));
     SelectObject(dc, Brush(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
   }
   Ellipse(dc, int(at.x) - r, int(at.y) - r, int(at.x) + r + 1, int(at.y) + r + 1);
+}
+
+void GdiViewCanvas::Image(ViewPoint corner, const ViewImage& image) {
+  if (image.width <= 0 || image.height <= 0) return;
+  // A top-down DIB of premultiplied BGRA, as AlphaBlend takes it.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return;
+  auto* out = static_cast<std::uint8_t*>(bits);
+  const std::size_t pixels = std::size_t(image.width) * std::size_t(image.height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* in = &image.rgba[i * 4];
+    const unsigned alpha = in[3];
+    out[i * 4] = std::uint8_t(in[2] * alpha / 255);
+    out[i * 4 + 1] = std::uint8_t(in[1] * alpha / 255);
+    out[i * 4 + 2] = std::uint8_t(in[0] * alpha / 255);
+    out[i * 4 + 3] = std::uint8_t(alpha);
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, int(corner.x), int(corner.y), image.width, image.height, memory, 0, 0,
+             image.width, image.height, blend);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
+void GdiViewCanvas::Plate(const ViewRect& a) {
+  const RECT r{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(a.x + a.width)),
+               int(std::ceil(a.y + a.height))};
+  FillRect(dc, &r, Brush(Ink::Background));
 }
 
 void GdiViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current) {
@@ -105,7 +150,7 @@ void GdiViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current
 
 void GdiViewCanvas::Caption(ViewPoint at, const std::string& text) {
   SelectObject(dc, bold);
-  const std::wstring wide(text.begin(), text.end());  // captions are ASCII
+  const std::wstring wide = Wide(ToUtf16(text));  // UTF-8: a model's words hold a ×
   TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
 }
 

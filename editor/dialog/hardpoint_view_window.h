@@ -34,6 +34,8 @@ class GdiViewCanvas : public ViewCanvas {
   void Label(ViewPoint at, const std::u16string& text, bool current) override;
   void Caption(ViewPoint at, const std::string& text) override;
   double TextWidth(std::u16string_view text, bool bold) override;
+  void Image(ViewPoint corner, const ViewImage& image) override;
+  void Plate(const ViewRect& area) override;
 
  private:
   HPEN Pen(Ink ink, bool dashed);

@@ -1,5 +1,6 @@
 #include "editor/qt/hardpoint_view_panel.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,11 +53,25 @@ void QtViewCanvas::Marker(ViewPoint at, int, MarkerKind kind) {
   if (kind == MarkerKind::Ghost) {
     painter.setPen(QPen(Colour(Ink::Current), 2, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
+  } else if (kind == MarkerKind::Hidden) {
+    painter.setPen(QPen(Colour(Ink::Frame), 1));
+    painter.setBrush(Colour(Ink::Hidden));
   } else {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Colour(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
   }
   painter.drawEllipse(At(at), r, r);
+}
+
+void QtViewCanvas::Image(ViewPoint corner, const ViewImage& image) {
+  // Over the view's own pixels, not copied: the image lives while it is drawn.
+  const QImage picture(image.rgba.data(), image.width, image.height, image.width * 4,
+                       QImage::Format_RGBA8888);
+  painter.drawImage(At(corner), picture);
+}
+
+void QtViewCanvas::Plate(const ViewRect& area) {
+  painter.fillRect(QRectF(area.x, area.y, area.width, area.height), Colour(Ink::Background));
 }
 
 void QtViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current) {
