@@ -14,7 +14,10 @@
 
 struct SurfaceHit {
   double point[3] = {};
-  double normal[3] = {};  // unit, outward: the side the triangle's winding faces
+  // Unit, outward: the side the triangle's winding faces. Nearest on a
+  // triangle without area gives the way from the surface to the asked
+  // point instead (zero when the point lies on it).
+  double normal[3] = {};
   double distance = 0;     // along the ray, or from the asked point
   std::uint32_t triangle = 0;
 };
@@ -27,7 +30,9 @@ class ModelQuery {
   ModelQuery& operator=(const ModelQuery&) = delete;
 
   // The first triangle the ray from origin along direction meets (either
-  // side), nullopt when it meets none or direction is zero or not finite.
+  // side, triangles without area never), nullopt when it meets none or
+  // direction is zero or not finite. distance is in mesh units, whatever
+  // direction's length.
   std::optional<SurfaceHit> FirstHit(const double origin[3], const double direction[3]) const;
   // The surface point nearest to p; nullopt for a model without triangles.
   std::optional<SurfaceHit> Nearest(const double p[3]) const;
