@@ -1,27 +1,26 @@
-// Reference models the tests make: a box and a sphere in mesh coordinates,
-// their triangles wound so that their front faces look outward.
+// The model tests' cube and sphere (model/test_models.h), stretched and
+// moved where a view or a drag test wants them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <numbers>
+#include <optional>
+#include <utility>
 
-#include "model/model_mesh.h"
+#include "model/test_models.h"
 
 namespace model_testing {
 
-// The box from centre - half to centre + half, twelve triangles.
-inline ModelMesh Box(const double centre[3], const double half[3]) {
-  ModelMesh mesh;
-  for (int corner = 0; corner < 8; ++corner)
-    for (int k = 0; k < 3; ++k)
-      mesh.positions.push_back(float(centre[k] + ((corner >> k & 1) ? half[k] : -half[k])));
-  // Each face as four corners counter-clockwise seen from outside.
-  constexpr std::uint32_t kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                          {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-  for (const auto& f : kFaces)
-    for (std::uint32_t t : {f[0], f[1], f[2], f[0], f[2], f[3]}) mesh.triangles.push_back(t);
+// mesh with each coordinate k scaled by scale[k], then moved by by[k].
+inline ModelMesh Moved(ModelMesh mesh, const double scale[3], const double by[3]) {
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i)
+    mesh.positions[i] = float(mesh.positions[i] * scale[i % 3] + by[i % 3]);
   return mesh;
+}
+
+// The box from centre - half to centre + half.
+inline ModelMesh Box(const double centre[3], const double half[3]) {
+  return Moved(test_models::Cube(1), half, centre);
 }
 
 inline ModelMesh Cube(double half, double x = 0, double y = 0, double z = 0) {
@@ -29,28 +28,61 @@ inline ModelMesh Cube(double half, double x = 0, double y = 0, double z = 0) {
   return Box(centre, halves);
 }
 
-// A UV sphere: rings bands from pole to pole, segments around.
 inline ModelMesh Sphere(double radius, int rings, int segments, double x = 0, double y = 0,
                         double z = 0) {
-  ModelMesh mesh;
-  for (int r = 0; r <= rings; ++r) {
-    const double polar = std::numbers::pi * r / rings;
-    for (int s = 0; s < segments; ++s) {
-      const double around = 2 * std::numbers::pi * s / segments;
-      mesh.positions.push_back(float(x + radius * std::sin(polar) * std::cos(around)));
-      mesh.positions.push_back(float(y + radius * std::cos(polar)));
-      mesh.positions.push_back(float(z + radius * std::sin(polar) * std::sin(around)));
+  const double one[3] = {1, 1, 1}, centre[3] = {x, y, z};
+  return Moved(test_models::Sphere(radius, rings, segments), one, centre);
+}
+
+// Where a ray from origin along unit direction first meets the surface of
+// the cube from -half to half about the origin (the slabs), or of the
+// sphere of radius about the origin, worked out without the model: the
+// point and the outward normal. nullopt: it misses.
+struct ExactHit {
+  double point[3], normal[3];
+};
+
+inline std::optional<ExactHit> CubeHit(double half, const double origin[3],
+                                       const double direction[3]) {
+  double near = -1e300, far = 1e300;
+  int face = -1;
+  for (int k = 0; k < 3; ++k) {
+    if (direction[k] == 0) {
+      if (std::fabs(origin[k]) > half) return std::nullopt;
+      continue;
     }
+    double a = (-half - origin[k]) / direction[k], b = (half - origin[k]) / direction[k];
+    if (a > b) std::swap(a, b);
+    if (a > near) {
+      near = a;
+      face = k;
+    }
+    far = std::min(far, b);
   }
-  auto at = [&](int r, int s) { return std::uint32_t(r * segments + (s % segments)); };
-  for (int r = 0; r < rings; ++r)
-    for (int s = 0; s < segments; ++s) {
-      // Outward: from above, the ring below runs the other way round.
-      for (std::uint32_t v : {at(r, s), at(r, s + 1), at(r + 1, s), at(r + 1, s), at(r, s + 1),
-                              at(r + 1, s + 1)})
-        mesh.triangles.push_back(v);
-    }
-  return mesh;
+  if (near > far || near < 0 || face < 0) return std::nullopt;
+  ExactHit hit{};
+  for (int k = 0; k < 3; ++k) hit.point[k] = origin[k] + near * direction[k];
+  hit.normal[face] = hit.point[face] > 0 ? 1 : -1;
+  return hit;
+}
+
+inline std::optional<ExactHit> SphereHit(double radius, const double origin[3],
+                                         const double direction[3]) {
+  double b = 0, c = -radius * radius;
+  for (int k = 0; k < 3; ++k) {
+    b += origin[k] * direction[k];
+    c += origin[k] * origin[k];
+  }
+  const double d = b * b - c;
+  if (d < 0) return std::nullopt;
+  const double t = -b - std::sqrt(d);
+  if (t < 0) return std::nullopt;
+  ExactHit hit{};
+  for (int k = 0; k < 3; ++k) {
+    hit.point[k] = origin[k] + t * direction[k];
+    hit.normal[k] = hit.point[k] / radius;
+  }
+  return hit;
 }
 
 }  // namespace model_testing

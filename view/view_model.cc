@@ -512,6 +512,11 @@ void HardpointView::SetModel(std::shared_ptr<const ModelMesh> placed, std::strin
   Bound();
 }
 
+void HardpointView::SetNote(Pane pane, std::string text) {
+  notePane = pane;
+  note = std::move(text);
+}
+
 HullProjection HardpointView::HullProjectionOf(Pane pane) const {
   const ViewRect& a = Area(pane);
   HullProjection p;
@@ -782,20 +787,30 @@ std::optional<Pane> HardpointView::PaneAt(ViewPoint p) const {
   return std::nullopt;
 }
 
-int HardpointView::HitTest(ViewPoint p) const {
+int HardpointView::HitTest(ViewPoint p, int* within) const {
+  if (within) *within = 0;
   const std::optional<Pane> pane = PaneAt(p);
   if (!pane) return -1;
   int best = -1;
-  double bestDistance = kHitRadius * kHitRadius;
+  bool bestIsCurrent = false;
+  constexpr double kReach = kHitRadius * kHitRadius;
+  double bestDistance = kReach;
   const Projection projection = ProjectionOf(*pane);
-  for (const Item& item : items) {
+  for (int n = 0; n < static_cast<int>(items.size()); ++n) {
+    const Item& item = items[static_cast<std::size_t>(n)];
     const std::optional<ViewPoint> at = projection.At(item.position);
     if (!at) continue;
     const double dx = at->x - p.x, dy = at->y - p.y;
     const double distance = dx * dx + dy * dy;
-    if (distance <= bestDistance && (best < 0 || distance < bestDistance)) {
+    if (distance > kReach) continue;
+    if (within) ++*within;
+    // The current one is drawn on top of the rest: what is under the
+    // pointer there is it, wherever others lie within reach.
+    if (bestIsCurrent) continue;
+    if (n == currentItem || best < 0 || distance < bestDistance) {
       best = item.index;
       bestDistance = distance;
+      bestIsCurrent = n == currentItem;
     }
   }
   return best;
@@ -1060,6 +1075,10 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
   // Under the title, each on a line of its own: what else is drawn and
   // what is left out.
   double column = a.y + 14;
+  if (pane == notePane && !note.empty()) {
+    column += kLineStep;
+    plated({a.x + 6, column}, note);
+  }
   if (pane == Pane::Perspective) {
     if (model) {
       column += kLineStep;

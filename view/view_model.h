@@ -160,6 +160,10 @@ class HardpointView {
   };
   std::optional<Ray> RayAt(ViewPoint p) const;
 
+  // A word on what a click did, shown in pane under its title until
+  // another replaces it; empty text: none.
+  void SetNote(Pane pane, std::string text);
+
   int Shown() const { return static_cast<int>(items.size()); }
   int LeftOut() const { return leftOut; }
   double Scale() const { return scale; }  // pixels per mesh unit, flat panes
@@ -174,8 +178,9 @@ class HardpointView {
   std::optional<ViewAxes> AxesOf(Pane pane, int index) const;
   std::optional<ViewAxes> GhostAxes(Pane pane) const;
   // The hardpoint whose marker is nearest to p, within kHitRadius, in the
-  // pane under p; -1 when none.
-  int HitTest(ViewPoint p) const;
+  // pane under p, the current one before any other within reach (it is
+  // drawn on top); -1 when none. within, given, counts the markers in reach.
+  int HitTest(ViewPoint p, int* within = nullptr) const;
 
   // thinMarkers draws one marker per couple of pixels (screens); without it
   // every visible hardpoint gets its marker (vector output).
@@ -270,5 +275,7 @@ class HardpointView {
   std::uint64_t modelSerial = 0;  // a new one for every SetModel
   double modelLow[3] = {}, modelHigh[3] = {};
   mutable Hull hulls[kPaneCount];
+  Pane notePane = Pane::Top;
+  std::string note;
   mutable long hullDraws = 0;
 };
