@@ -14,6 +14,10 @@
 
 inline constexpr std::size_t kMaxModelBytes = std::size_t(1) << 30;  // 1 GiB of file
 inline constexpr std::size_t kMaxModelTriangles = 20'000'000;
+inline constexpr std::size_t kMaxModelVertices = 3 * kMaxModelTriangles;
+// A glTF file's JSON (a .gltf whole, a .glb's first chunk): its parse takes
+// several times its size.
+inline constexpr std::size_t kMaxModelJsonBytes = std::size_t(64) << 20;
 
 struct LoadedModel {
   ModelMesh mesh;                // in the model's own axes and units
