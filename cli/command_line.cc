@@ -57,6 +57,20 @@ CLI::Validator OneOf(std::vector<std::string> choices) {
       shown + "}");
 }
 
+// A reference model and its placement, as the editors offer them.
+void AddModelOptions(CLI::App& command, ModelOptions& request) {
+  command.add_option("--model", request.model, "A reference model (glTF, GLB, OBJ, STL) drawn with it")
+      ->option_text("MODEL");
+  command.add_option("--up", request.up, "The model's up axis (default y)")
+      ->check(OneOf({"y", "z"}));
+  command.add_option("--mirror", request.mirror, "Mirror the model in one axis (default none)")
+      ->check(OneOf({"none", "x", "y", "z"}));
+  command
+      .add_option("--scale", request.scale,
+                  "The model's unit in mesh units: m, cm, in or a number (default m)")
+      ->option_text("S");
+}
+
 void AddFormat(CLI::App& command, FormatOption& request, std::vector<std::string> formats,
                const std::string& help) {
   command.add_option("--format", request.format, help)->check(OneOf(std::move(formats)));
@@ -235,7 +249,9 @@ const CommandRow kCommands[] = {
           c.add_flag("--every-marker", r.everyMarker,
                      "Draw every hardpoint's marker; by default a crowded table gets one per few "
                      "pixels, as in the editor");
-          c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
+          AddModelOptions(c, r);
+          c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret\n"
+                   "         hardpoints view ship.iff --model hull.glb --up z --scale cm -o view.svg");
         },
         ViewCommand),
 };

@@ -108,7 +108,15 @@ struct CopyRequest : MeshArgument {
   std::vector<std::string> targets;  // the files that take file's table
 };
 struct RewriteRequest : SavedMesh {};
-struct ViewRequest : MeshArgument, OutputOption, HardpointPick {
+// --model and how to place it: --up, --mirror, --scale as typed (parsed by
+// model/placement_text.h, where the editors read them too).
+struct ModelOptions {
+  std::optional<std::string> model;
+  std::string up = "y";
+  std::string mirror = "none";
+  std::string scale = "m";
+};
+struct ViewRequest : MeshArgument, OutputOption, HardpointPick, ModelOptions {
   bool everyMarker = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Debian's stb writes the hull's pictures as PNG, in memory only.
@@ -14,7 +15,10 @@
 #include "cli/command_support.h"
 #include "cli/hex_digit.h"
 #include "cli/mesh_file.h"
+#include "cli/message_text.h"
 #include "hardpoints/utf.h"
+#include "model/model_loader.h"
+#include "model/placement_text.h"
 #include "view/view_model.h"
 
 namespace {
@@ -289,6 +293,21 @@ int ViewCommand(const ViewRequest& request, Console console) {
   }
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
+  if (request.model) {
+    const std::optional<double> scale = ModelScaleFromText(request.scale);
+    if (!scale) return Usage(console, "--scale: " + Quoted(request.scale) + " is not m, cm, in or a positive number");
+    ModelPlacement placement;
+    placement.up = ModelUpFromText(request.up).value_or(ModelUp::Y);
+    placement.mirror = ModelMirrorFromText(request.mirror).value_or(ModelMirror::None);
+    placement.scale = *scale;
+    Result<LoadedModel> loaded = LoadReferenceModel(ArgumentPath(*request.model));
+    if (!loaded) return FileError(console, *request.model, loaded.Error());
+    if (loaded->skippedTriangles > 0)
+      console.err << "hardpoints: " << *request.model << ": " << loaded->skippedTriangles
+                  << " triangles left out, with a corner that is not a finite number\n";
+    view.SetModel(std::make_shared<const ModelMesh>(PlaceModel(loaded->mesh, placement)),
+                  FileNameOf(*request.model) + ", " + placement.Words());
+  }
   const std::string svg =
       ViewSvg(view, kSvgWidth, kSvgHeight, FileNameOf(request.file), request.everyMarker);
   return WriteOutput(request, console, [&](std::ostream& out) { out << svg; });

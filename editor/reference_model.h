@@ -18,6 +18,7 @@
 #include "editor/hardpoint_view_control.h"
 #include "model/model_loader.h"
 #include "model/model_mesh.h"
+#include "model/placement_text.h"
 
 // An entry of the model's menu; a separator where id is 0. group says
 // which entries are one choice (radio items); 0: an action, -1: a toggle.
@@ -74,13 +75,6 @@ std::optional<ModelChoice> ModelChoiceFromText(std::string_view text);
 // The name a mesh file's choice is kept under: the path's UTF-8 in hex,
 // which every settings store takes as a key.
 std::string ModelSettingKey(const std::u16string& meshPath);
-
-// "up=y|z", "mirror=none|x|y|z" and "scale=S" parts, shared with the
-// command line's options: nullopt when a part is none of them.
-std::optional<ModelUp> ModelUpFromText(std::string_view text);
-std::optional<ModelMirror> ModelMirrorFromText(std::string_view text);
-// A positive finite number, or a preset: "m", "cm", "in".
-std::optional<double> ModelScaleFromText(std::string_view text);
 
 using ModelLoad = std::function<Result<LoadedModel>(const std::filesystem::path& path)>;
 // Where a host keeps what is remembered: read gives the text kept under a
