@@ -92,26 +92,87 @@ std::string ModelSettingKey(const std::u16string& meshPath) {
   return key;
 }
 
+ModelArguments TakeModelArguments(std::vector<std::u16string>& arguments) {
+  ModelArguments taken;
+  bool placed = false;
+  std::vector<std::u16string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string& a = arguments[i];
+    if (a == u"--") {
+      rest.insert(rest.end(), arguments.begin() + std::ptrdiff_t(i), arguments.end());
+      break;
+    }
+    const bool known = a == u"--model" || a == u"--up" || a == u"--mirror" || a == u"--scale";
+    if (!known) {
+      rest.push_back(a);
+      continue;
+    }
+    if (i + 1 >= arguments.size()) {
+      taken.valid = false;
+      break;
+    }
+    const std::u16string& value = arguments[++i];
+    const std::string text = ToUtf8(value);
+    if (a == u"--model") {
+      taken.valid = taken.valid && !taken.model && !value.empty();
+      taken.model = value;
+      continue;
+    }
+    placed = true;
+    if (a == u"--up") {
+      const std::optional<ModelUp> up = ModelUpFromText(text);
+      taken.valid = taken.valid && up;
+      if (up) taken.placement.up = *up;
+    } else if (a == u"--mirror") {
+      const std::optional<ModelMirror> mirror = ModelMirrorFromText(text);
+      taken.valid = taken.valid && mirror;
+      if (mirror) taken.placement.mirror = *mirror;
+    } else {
+      const std::optional<double> scale = ModelScaleFromText(text);
+      taken.valid = taken.valid && scale;
+      if (scale) taken.placement.scale = *scale;
+    }
+  }
+  if (placed && !taken.model) taken.valid = false;
+  arguments = std::move(rest);
+  return taken;
+}
+
 ReferenceModel::ReferenceModel(HardpointViewControl& shown, ModelLoad loader, ModelStore kept)
     : control(shown), load(std::move(loader)), store(std::move(kept)) {}
 
 std::string ReferenceModel::Follow(const std::u16string& path) {
   if (following && path == meshPath) return {};
+  const bool carried = following && meshPath.empty() && loaded && !path.empty();
   following = true;
   meshPath = path;
+  std::optional<ModelChoice> remembered;
+  if (!path.empty() && store.read) {
+    if (const std::optional<std::string> text = store.read(ModelSettingKey(path)))
+      remembered = ModelChoiceFromText(*text);
+  }
+  if (carried && !remembered) {
+    Remember();
+    return {};
+  }
   const ModelPlacement placement = choice.placement;
   loaded.reset();
   placed.reset();
   choice = {{}, placement};
   control.SetModel(nullptr, nullptr, {});
-  if (path.empty() || !store.read) return {};
-  const std::optional<std::string> text = store.read(ModelSettingKey(path));
-  if (!text || text->empty()) return {};
-  const std::optional<ModelChoice> remembered = ModelChoiceFromText(*text);
   if (!remembered) return {};
   const std::string notice = Load(*remembered, false);
   // Gone or damaged: the editor works on without it, and says so once.
   return notice.empty() ? notice : notice + "\nThe mesh opens without its reference model.";
+}
+
+void ReferenceModel::SetPlacement(const ModelPlacement& placement) {
+  if (choice.placement == placement) return;
+  choice.placement = placement;
+  if (loaded) {
+    Place();
+    Remember();
+  }
 }
 
 std::string ReferenceModel::Open(const std::filesystem::path& path) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "editor/control_ids.h"
@@ -76,6 +77,20 @@ std::optional<ModelChoice> ModelChoiceFromText(std::string_view text);
 // which every settings store takes as a key.
 std::string ModelSettingKey(const std::u16string& meshPath);
 
+// The editors' command-line options for a model, "--model MODEL" with
+// "--up y|z", "--mirror none|x|y|z" and "--scale S" (m, cm, in or a
+// number), taken out of arguments (the program's name not among them)
+// before a "--"; valid is false for an option without its value, a value
+// that is none of these, or placement options without --model.
+struct ModelArguments {
+  std::optional<std::u16string> model;
+  ModelPlacement placement;
+  bool valid = true;
+};
+ModelArguments TakeModelArguments(std::vector<std::u16string>& arguments);
+inline constexpr const char* kModelArgumentsUsage =
+    "[--model MODEL [--up y|z] [--mirror none|x|y|z] [--scale m|cm|in|S]]";
+
 using ModelLoad = std::function<Result<LoadedModel>(const std::filesystem::path& path)>;
 // Where a host keeps what is remembered: read gives the text kept under a
 // key (nullopt: none), write keeps one, an empty text forgets it.
@@ -92,7 +107,11 @@ class ReferenceModel {
   // The editor's file now: when another mesh than before (or none), its
   // remembered model opens in place of the one shown. A notice to show
   // when it could not (moved, gone, damaged); empty when all is well.
+  // A model opened while no mesh was open stays for the first one opened
+  // that has none of its own, and is remembered for it.
   std::string Follow(const std::u16string& meshPath);
+  // How the next model opened is placed, and the one shown is placed anew.
+  void SetPlacement(const ModelPlacement& placement);
   // Opens a model for the mesh shown as placed now, and remembers it: the
   // failure's or the skipped triangles' notice, else empty. A failure
   // leaves the model shown before.

@@ -28,7 +28,8 @@ QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
 
 ViewModifiers KeysOf(const QInputEvent& event) {
   return {event.modifiers().testFlag(Qt::ShiftModifier),
-          event.modifiers().testFlag(Qt::AltModifier)};
+          event.modifiers().testFlag(Qt::AltModifier),
+          event.modifiers().testFlag(Qt::ControlModifier)};
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ class HardpointViewPanel : public QWidget {
 
   // The view of the editor's state now, for tests: where the markers are.
   const HardpointView& Model();
+  // Its input: the reference model it draws and snaps onto.
+  HardpointViewControl& Control() { return control; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
