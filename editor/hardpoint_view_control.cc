@@ -67,6 +67,8 @@ ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
     orbiting = true;
     lastDrag = at;
     response.orbitStarted = true;
+  } else {
+    response.keyboardBack = true;
   }
   return response;
 }
@@ -188,7 +190,7 @@ ViewResponse HardpointViewControl::Release() {
   }
   moving = false;
   pressedItem = -1;
-  response.orbitEnded = orbiting;
+  response.orbitEnded = response.keyboardBack = orbiting;
   orbiting = false;
   return response;
 }

@@ -48,6 +48,7 @@ struct SnapChoice {
 struct ViewResponse {
   int picked = -1;               // the hardpoint a click picked: the editor's OnViewPick
   bool keyboardToList = false;   // then the list takes the keyboard, as after a click on its row
+  bool keyboardBack = false;     // a click on nothing, an orbit's end: the window takes it back
   bool repaint = false;          // the view shows something else now
   bool orbitStarted = false;     // a drag orbits from here on: the host holds the pointer
   bool orbitEnded = false;       // the host lets the pointer go

@@ -55,9 +55,9 @@ inline constexpr ModelMenuEntry kModelMenu[] = {
     {IDM_FORWARD_PLUS_Y, "Forward is +Y", 4},
     {IDM_FORWARD_MINUS_Y, "Forward is -Y", 4},
 };
-// The submenu's own name in the list's menu, and the key of its first entry.
+// The submenu's own name in the list's menu (its first entry's key is in
+// kCommandShortcuts).
 inline constexpr const char* kModelMenuText = "Reference model";
-inline constexpr const char* kReferenceModelKey = "Ctrl+R";
 
 bool IsModelCommand(int id);
 

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/commands.h"
+#include "editor/dialog/file_dialog.h"
 #include "editor/dialog/wide_text.h"
 #include "hardpoints/utf.h"
+#include "model/model_loader.h"
 #include "editor/editor.h"
 
 namespace {
@@ -27,7 +30,52 @@ ViewPoint At(LPARAM lParam) { return {double(GET_X_LPARAM(lParam)), double(GET_Y
 
 // The keys held with a mouse message: Shift from the message itself; Alt is
 // not in it, so from the key state as of this message.
-ViewModifiers KeysOf(WPARAM wParam) { return {(wParam & MK_SHIFT) != 0, GetKeyState(VK_MENU) < 0}; }
+ViewModifiers KeysOf(WPARAM wParam) {
+  return {(wParam & MK_SHIFT) != 0, GetKeyState(VK_MENU) < 0, (wParam & MK_CONTROL) != 0};
+}
+
+// Each mesh's reference model, per user: values under one key of the
+// user's registry, named by ModelSettingKey.
+const wchar_t kModelsKey[] = L"Software\\Tevlo\\hardpoint-editor\\ReferenceModels";
+
+ModelStore RegistryStore() {
+  return {[](const std::string& name) -> std::optional<std::string> {
+            const std::wstring value = Wide(ToUtf16(name));
+            wchar_t text[4096];
+            DWORD size = sizeof text;
+            if (RegGetValueW(HKEY_CURRENT_USER, kModelsKey, value.c_str(), RRF_RT_REG_SZ, nullptr,
+                             text, &size) != ERROR_SUCCESS)
+              return std::nullopt;
+            return ToUtf8(std::u16string(text, text + wcsnlen(text, std::size(text))));
+          },
+          [](const std::string& name, const std::string& text) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, kModelsKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                nullptr, &key, nullptr) != ERROR_SUCCESS)
+              return;
+            const std::wstring value = Wide(ToUtf16(name));
+            if (text.empty()) {
+              RegDeleteValueW(key, value.c_str());
+            } else {
+              const std::wstring data = Wide(ToUtf16(text));
+              RegSetValueExW(key, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             DWORD((data.size() + 1) * sizeof(wchar_t)));
+            }
+            RegCloseKey(key);
+          }};
+}
+
+// "3D models (*.glb *.gltf)" as the pick's filter: "3D models (...)|*.glb;*.gltf||".
+std::wstring ModelPickFilter() {
+  const std::string name = ModelFileFilterText();
+  const std::size_t open = name.find('('), close = name.rfind(')');
+  std::string patterns = open != std::string::npos && close > open
+                             ? name.substr(open + 1, close - open - 1)
+                             : std::string("*.*");
+  for (char& c : patterns)
+    if (c == ' ') c = ';';
+  return Wide(ToUtf16(name + "|" + patterns + "||"));
+}
 
 COLORREF Colour(Ink ink) {
   const Rgb c = InkColour(ink);
@@ -176,7 +224,40 @@ HBRUSH GdiViewCanvas::Brush(Ink ink) {
   return brush;
 }
 
+HardpointViewWindow::HardpointViewWindow()
+    : reference(control, LoadReferenceModel, RegistryStore()) {}
+
 HardpointViewWindow::~HardpointViewWindow() { Detach(); }
+
+void HardpointViewWindow::FollowMesh() {
+  if (editor) Notice(reference.Follow(editor->FilePath()));
+}
+
+void HardpointViewWindow::OpenModelWith(const std::filesystem::path& path,
+                                        const ModelPlacement& placement) {
+  FollowMesh();
+  reference.SetPlacement(placement);
+  Notice(reference.Open(path));
+  if (reference.Shown() && !Shown()) SetShown(true);
+  Repaint();
+}
+
+void HardpointViewWindow::RunModelCommand(int id) {
+  FollowMesh();
+  if (id != IDM_REFERENCE_MODEL) {
+    Notice(reference.Run(id));
+  } else {
+    FileDialog pick(PickMode::Open, ModelPickFilter());
+    if (pick.DoModal() != IDOK) return;
+    Notice(reference.Open(std::filesystem::path(pick.PathName())));
+    if (reference.Shown() && !Shown()) SetShown(true);
+  }
+  Repaint();
+}
+
+void HardpointViewWindow::Notice(const std::string& text) {
+  if (!text.empty() && noticeHandler) noticeHandler(ToUtf16(text));
+}
 
 void HardpointViewWindow::Attach(HWND d, Editor& e) {
   Detach();
@@ -200,6 +281,19 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   GetClientRect(hwnd, &client);
   control.Layout(client.right, client.bottom);
 
+  // The reference model's entries after the dialog's own.
+  if (HMENU menu = GetSystemMenu(dialog, FALSE)) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    for (const ModelMenuEntry& entry : kModelMenu) {
+      if (!entry.id) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      std::string text = entry.text;
+      if (const std::string key = MenuKeyText(entry.id); !key.empty()) text += "\t" + key;
+      AppendMenuW(menu, MF_STRING, UINT(entry.id), Wide(ToUtf16(text)).c_str());
+    }
+  }
   SetWindowSubclass(dialog, DialogProc, 1, reinterpret_cast<DWORD_PTR>(this));
   keyFilterOwner = this;
   keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
@@ -318,6 +412,9 @@ void HardpointViewWindow::Respond(const ViewResponse& response) {
   if (list && IsWindowEnabled(dialog)) {
     SetActiveWindow(dialog);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+  } else if (response.keyboardBack && dialog && IsWindowEnabled(dialog)) {
+    // The dialog's keys (Ctrl+S, Ctrl+Z, Esc) work again, where its focus was.
+    SetActiveWindow(dialog);
   }
   // A drag holds the pointer until it ends, wherever the pointer goes; Esc
   // reaches a move through KeyFilter or this window's own keys.
@@ -401,10 +498,35 @@ LRESULT CALLBACK HardpointViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM
         self->Toggle();
         return 0;
       }
+      if (IsModelCommand(int(wParam & 0xFFF0))) {
+        self->RunModelCommand(int(wParam & 0xFFF0));
+        return 0;
+      }
+      break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam)) {
+        // The system menu, about to show: the model's entries as they apply.
+        auto menu = reinterpret_cast<HMENU>(wParam);
+        for (const ModelMenuEntry& entry : kModelMenu) {
+          if (!entry.id) continue;
+          EnableMenuItem(menu, UINT(entry.id),
+                         MF_BYCOMMAND | (self->reference.Enabled(entry.id) ? MF_ENABLED : MF_GRAYED));
+          CheckMenuItem(menu, UINT(entry.id),
+                        MF_BYCOMMAND | (self->reference.Checked(entry.id) ? MF_CHECKED : MF_UNCHECKED));
+        }
+      }
       break;
     case WM_COMMAND:
+      // Ctrl+R, as the shortcuts send it.
+      if (LOWORD(wParam) == IDM_REFERENCE_MODEL && !lParam) {
+        self->RunModelCommand(IDM_REFERENCE_MODEL);
+        return 0;
+      }
+      [[fallthrough]];
     case WM_NOTIFY: {
       const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      // A command may have opened another mesh: its model follows.
+      if (message == WM_COMMAND) self->FollowMesh();
       if (message == WM_COMMAND || reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED ||
           reinterpret_cast<NMHDR*>(lParam)->code == LVN_DELETEITEM ||
           reinterpret_cast<NMHDR*>(lParam)->code == LVN_INSERTITEM) {

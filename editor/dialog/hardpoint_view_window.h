@@ -15,6 +15,7 @@
 
 #include "editor/control_ids.h"
 #include "editor/hardpoint_view_control.h"
+#include "editor/reference_model.h"
 
 class Editor;
 
@@ -54,7 +55,7 @@ class HardpointViewWindow {
   // view; the dialog puts the item there with the list's menu.
   static constexpr UINT kMenuCommand = IDM_HARDPOINT_VIEW;
 
-  HardpointViewWindow() = default;
+  HardpointViewWindow();
   ~HardpointViewWindow();
   HardpointViewWindow(const HardpointViewWindow&) = delete;
   HardpointViewWindow& operator=(const HardpointViewWindow&) = delete;
@@ -70,6 +71,18 @@ class HardpointViewWindow {
   void SetMoveHandler(std::function<void(const ViewMove& move)> handler) {
     moveHandler = std::move(handler);
   }
+  // Where the reference model's notices go (the dialog's notice box).
+  void SetNoticeHandler(std::function<void(const std::u16string& text)> handler) {
+    noticeHandler = std::move(handler);
+  }
+
+  // The reference model: its entries follow the dialog's in the system
+  // menu, Ctrl+R picks one, each mesh's is kept in the user's registry.
+  ReferenceModel& Reference() { return reference; }
+  // The editor's mesh may have changed: its remembered model follows.
+  void FollowMesh();
+  // The command line's --model, for the mesh open now.
+  void OpenModelWith(const std::filesystem::path& path, const ModelPlacement& placement);
 
   HWND Hwnd() const { return hwnd; }
   bool Shown() const { return hwnd && IsWindowVisible(hwnd); }
@@ -93,6 +106,8 @@ class HardpointViewWindow {
   void PlaceBesideDialog(int width, int height);
   void Paint();
   void Respond(const ViewResponse& response);
+  void RunModelCommand(int id);
+  void Notice(const std::string& text);
 
   HWND dialog = nullptr;
   HWND hwnd = nullptr;
@@ -100,5 +115,7 @@ class HardpointViewWindow {
   Editor* editor = nullptr;
   std::function<void(int item)> pickHandler;
   std::function<void(const ViewMove& move)> moveHandler;
+  std::function<void(const std::u16string& text)> noticeHandler;
   HardpointViewControl control;
+  ReferenceModel reference;
 };

@@ -1,7 +1,6 @@
 #include "editor/qt/editor_host.h"
 
 #include <QSettings>
-#include <QShortcut>
 
 #include "editor/commands.h"
 #include "hardpoints/utf.h"
@@ -66,10 +65,7 @@ EditorHost::EditorHost(UserDialogs& userDialogs)
     FollowMesh();
     view.Refresh();
   });
-  auto* pickModel = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_R), &window);
-  pickModel->setContext(Qt::WindowShortcut);
-  QObject::connect(pickModel, &QShortcut::activated, &window,
-                   [this] { window.RunCommand(IDM_REFERENCE_MODEL); });
+
   editor.Start();
   window.FocusFirstControl();
 }

@@ -37,8 +37,8 @@ QMenu* NewListMenu(QWidget* parent, const Editor& editor, bool viewShown,
         continue;
       }
       QString text = QString::fromUtf8(entry.text);
-      if (entry.id == IDM_REFERENCE_MODEL)
-        text += QLatin1Char('\t') + QString::fromUtf8(kReferenceModelKey);
+      if (const std::string key = MenuKeyText(entry.id); !key.empty())
+        text += QLatin1Char('\t') + QString::fromStdString(key);
       QAction* action = sub->addAction(text);
       action->setData(entry.id);
       action->setEnabled(model->Enabled(entry.id));
