@@ -44,7 +44,7 @@ struct ExactHit {
 
 inline std::optional<ExactHit> CubeHit(double half, const double origin[3],
                                        const double direction[3]) {
-  double near = -1e300, far = 1e300;
+  double entry = -1e300, leave = 1e300;
   int face = -1;
   for (int k = 0; k < 3; ++k) {
     if (direction[k] == 0) {
@@ -53,15 +53,15 @@ inline std::optional<ExactHit> CubeHit(double half, const double origin[3],
     }
     double a = (-half - origin[k]) / direction[k], b = (half - origin[k]) / direction[k];
     if (a > b) std::swap(a, b);
-    if (a > near) {
-      near = a;
+    if (a > entry) {
+      entry = a;
       face = k;
     }
-    far = std::min(far, b);
+    leave = std::min(leave, b);
   }
-  if (near > far || near < 0 || face < 0) return std::nullopt;
+  if (entry > leave || entry < 0 || face < 0) return std::nullopt;
   ExactHit hit{};
-  for (int k = 0; k < 3; ++k) hit.point[k] = origin[k] + near * direction[k];
+  for (int k = 0; k < 3; ++k) hit.point[k] = origin[k] + entry * direction[k];
   hit.normal[face] = hit.point[face] > 0 ? 1 : -1;
   return hit;
 }

@@ -586,12 +586,12 @@ bool HardpointView::HiddenIn(const Hull* hull, const double p[3]) const {
   const double x = std::floor(at->x - projection.left), y = std::floor(at->y - projection.top);
   const ViewImage& image = hull->picture.image;
   if (!(x >= 0 && y >= 0 && x < image.width && y < image.height)) return false;
-  const float near = hull->picture.nearness[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
-  if (!(near > 0)) return false;
+  const float hullNearness = hull->picture.nearness[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
+  if (!(hullNearness > 0)) return false;
   // A point on the surface is not hidden by it: a couple of pixels' worth
   // of depth, at the point's distance, counts as the surface.
   const double slack = 2 * depth / camera.focal;
-  return 1 / double(near) < depth - slack;
+  return 1 / double(hullNearness) < depth - slack;
 }
 
 bool HardpointView::HiddenByHull(const double p[3]) const {

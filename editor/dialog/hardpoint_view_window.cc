@@ -281,18 +281,29 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   GetClientRect(hwnd, &client);
   control.Layout(client.right, client.bottom);
 
-  // The reference model's entries after the dialog's own.
+  // The reference model's entries before the list's, which stay last; at
+  // the end when the dialog added none.
   if (HMENU menu = GetSystemMenu(dialog, FALSE)) {
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    const MenuEntry& first = kListMenu[0];
+    const bool before = GetMenuState(menu, UINT(first.id), MF_BYCOMMAND) != UINT(-1);
+    auto add = [&](UINT flags, UINT id, const wchar_t* text) {
+      if (before) {
+        InsertMenuW(menu, UINT(first.id), MF_BYCOMMAND | flags, id, text);
+      } else {
+        AppendMenuW(menu, flags, id, text);
+      }
+    };
+    if (!before) add(MF_SEPARATOR, 0, nullptr);
     for (const ModelMenuEntry& entry : kModelMenu) {
       if (!entry.id) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        add(MF_SEPARATOR, 0, nullptr);
         continue;
       }
       std::string text = entry.text;
       if (const std::string key = MenuKeyText(entry.id); !key.empty()) text += "\t" + key;
-      AppendMenuW(menu, MF_STRING, UINT(entry.id), Wide(ToUtf16(text)).c_str());
+      add(MF_STRING, UINT(entry.id), Wide(ToUtf16(text)).c_str());
     }
+    if (before) add(MF_SEPARATOR, 0, nullptr);
   }
   SetWindowSubclass(dialog, DialogProc, 1, reinterpret_cast<DWORD_PTR>(this));
   keyFilterOwner = this;
