@@ -77,20 +77,14 @@ TEST_F(ViewSnapTest, ASnappedDragPutsItOnTheSurfaceUnderThePointer) {
     const ViewPoint to = Drag(0, c.pane, c.dx, c.dy);
     const std::optional<ExactHit> exact = Exact(to);
     ASSERT_TRUE(exact) << "the case's pointer misses the shape";
-    const double tolerance = c.shape == Shape::Cube ? 1e-4 : 5e-3;
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(editor.Values().At(k), exact->point[k], tolerance) << k;
-      EXPECT_EQ(editor.Values().At(k), ParseValue(Text(k))) << k;
-    }
+    const model_testing::SurfaceFit fit = model_testing::FitOn(editor.Values(), *exact, c.forward);
+    EXPECT_LT(fit.offset, c.shape == Shape::Cube ? 1e-4 : 5e-3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(editor.Values().At(k), ParseValue(Text(k))) << k;
     EXPECT_TRUE(editor.HardpointChanged());
     if (!c.align) {
       for (int k = 3; k < 6; ++k) EXPECT_EQ(editor.Values().At(k), before.At(k)) << k;
     } else {
-      double forward[3];
-      ForwardOf(TransformFromValues(editor.Values()), c.forward, forward);
-      const double dot = forward[0] * exact->normal[0] + forward[1] * exact->normal[1] +
-                         forward[2] * exact->normal[2];
-      EXPECT_GT(dot, c.shape == Shape::Cube ? 1 - 1e-5 : 0.999);
+      EXPECT_GT(fit.facing, c.shape == Shape::Cube ? 1 - 1e-5 : 0.999);
       for (int k = 3; k < 6; ++k) EXPECT_EQ(editor.Values().At(k), ParseValue(Text(k))) << k;
     }
     // Esc puts back the fields, the angles too.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "hardpoints/forward_axis.h"
+#include "hardpoints/hardpoint_table.h"
 #include "model/test_models.h"
 
 namespace model_testing {
@@ -84,5 +86,34 @@ inline std::optional<ExactHit> SphereHit(double radius, const double origin[3],
   }
   return hit;
 }
+
+// How values sit on a hit: the largest distance of X, Y or Z from its
+// point, and the cosine of the turn from the forward axis to its normal.
+struct SurfaceFit {
+  double offset = 0;
+  double facing = 0;
+};
+inline SurfaceFit FitOn(const EditorValues& values, const ExactHit& hit, ForwardAxis axis) {
+  SurfaceFit fit;
+  for (int k = 0; k < 3; ++k) fit.offset = std::max(fit.offset, std::fabs(values.At(k) - hit.point[k]));
+  double forward[3];
+  ForwardOf(TransformFromValues(values), axis, forward);
+  const double length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+  for (int k = 0; k < 3; ++k) fit.facing += forward[k] * hit.normal[k] / length;
+  return fit;
+}
+
+// The test hosts' two shapes about the origin: a cube (size: half its side)
+// and a sphere (size: its radius), and the exact hit of a ray on either.
+enum class Shape { Cube, Sphere };
+inline std::optional<ExactHit> ShapeHit(Shape shape, double size, const double origin[3],
+                                        const double direction[3]) {
+  return shape == Shape::Cube ? CubeHit(size, origin, direction)
+                              : SphereHit(size, origin, direction);
+}
+// How near a snap onto the triangles of Cube(size) or Sphere(size, 96, 192)
+// comes to the exact shape: the point, and the facing of an aligned one.
+inline double OffsetAllowed(Shape shape) { return shape == Shape::Cube ? 1e-4 : 1e-2; }
+inline double FacingAllowed(Shape shape) { return shape == Shape::Cube ? 1 - 1e-5 : 0.998; }
 
 }  // namespace model_testing

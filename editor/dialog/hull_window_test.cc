@@ -13,6 +13,13 @@
 
 namespace {
 
+using model_testing::FacingAllowed;
+using model_testing::FitOn;
+using model_testing::OffsetAllowed;
+using model_testing::Shape;
+using model_testing::ShapeHit;
+using model_testing::SurfaceFit;
+
 constexpr double kHalf = 2, kRadius = 2.5;
 
 class HullWindowTest : public DialogTest {
@@ -105,19 +112,14 @@ TEST_F(HullWindowTest, ASnappedDragPutsTheHardpointOnTheHull) {
       const POINT to = Drag(1, c.pane, c.by, c.ctrl);
       const auto ray = View().Model().RayAt({double(to.x), double(to.y)});
       ASSERT_TRUE(ray);
-      const bool cube = std::wstring(c.model) == L"cube.stl";
-      const auto exact = cube ? model_testing::CubeHit(kHalf, ray->origin, ray->direction)
-                              : model_testing::SphereHit(kRadius, ray->origin, ray->direction);
+      const Shape shape = std::wstring(c.model) == L"cube.stl" ? Shape::Cube : Shape::Sphere;
+      const auto exact =
+          ShapeHit(shape, shape == Shape::Cube ? kHalf : kRadius, ray->origin, ray->direction);
       ASSERT_TRUE(exact) << "the case's pointer misses the model";
-      const EditorValues values = frame.Logic().Values();
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(values.At(k), exact->point[k], cube ? 1e-4 : 1e-2) << k;
+      const SurfaceFit fit = FitOn(frame.Logic().Values(), *exact, ForwardAxis::PlusZ);
+      EXPECT_LT(fit.offset, OffsetAllowed(shape));
       if (c.align) {
-        double forward[3];
-        ForwardOf(TransformFromValues(values), ForwardAxis::PlusZ, forward);
-        EXPECT_GT(forward[0] * exact->normal[0] + forward[1] * exact->normal[1] +
-                      forward[2] * exact->normal[2],
-                  cube ? 1 - 1e-5 : 0.998);
+        EXPECT_GT(fit.facing, FacingAllowed(shape));
       }
       std::wstring texts[6];
       for (int k = 0; k < 6; ++k) texts[k] = Text(kNumberFieldIds[k]);
