@@ -3,13 +3,19 @@
 // warning, which fails the check only with --strict.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
 #include "cli/command_support.h"
+#include "cli/message_text.h"
+#include "cli/number_arg.h"
 #include "cli/table_io.h"
+#include "hardpoints/forward_axis.h"
 #include "hardpoints/name_rules.h"
+#include "hardpoints/number_text.h"
 #include "hardpoints/utf.h"
+#include "model/model_query.h"
 
 namespace {
 
@@ -68,7 +74,42 @@ std::optional<Problem> CheckRotation(const Matrix4& t) {
   return std::nullopt;
 }
 
-FileReport Check(const std::string& file, Console console) {
+// The hull to hold each hardpoint against, when a model was given.
+struct Hull {
+  const ModelQuery& query;
+  double distance;
+  std::size_t skipped;  // the model's triangles left out for a vertex that is not finite
+};
+
+std::string DistanceText(double d) { return ToUtf8(FormatValue(float(d))); }
+
+// Where the hardpoint sits against the hull's surface, and which way it
+// points there: off it by more than the distance, or pointing into it.
+// Outward is the way from the nearest surface point to the hardpoint
+// (turned round when it lies inside), which is the face's normal in front of
+// a face and stays one answer beyond an edge or a corner, where several
+// faces are as near; on the surface itself it is that face's normal.
+void CheckAgainstHull(const Hull& hull, const Matrix4& t, const std::function<void(std::string)>& warn) {
+  const double p[3] = {t.m[3][0], t.m[3][1], t.m[3][2]};
+  const std::optional<SurfaceHit> near = hull.query.Nearest(p);
+  if (!near) return;
+  const bool inside = near->distance > 0 && hull.query.Inside(p);
+  if (near->distance > hull.distance)
+    warn(DistanceText(near->distance) + (inside ? " inside the hull, under its surface" : " off the hull's surface") +
+         " (more than " + DistanceText(hull.distance) + ")");
+  double outward[3];
+  for (int k = 0; k < 3; ++k)
+    outward[k] = near->distance > 0 ? (inside ? -1 : 1) * (p[k] - near->point[k]) / near->distance : near->normal[k];
+  double forward[3];
+  ForwardOf(t, ForwardAxis::PlusZ, forward);
+  const double length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+  const double along = forward[0] * outward[0] + forward[1] * outward[1] + forward[2] * outward[2];
+  // Along the surface is not into it: a float's rounding of a right angle
+  // must not count.
+  if (along < -1e-6 * length) warn("its forward axis (+Z) points into the hull");
+}
+
+FileReport Check(const std::string& file, Console console, const Hull* hull) {
   FileReport report{file, -1, {}};
   MeshFile mesh;
   if (Status loaded = mesh.Load(file, console.in); !loaded) {
@@ -79,6 +120,10 @@ FileReport Check(const std::string& file, Console console) {
   report.count = table.Count();
   if (Status savable = mesh.CanSave(); !savable)
     report.problems.push_back({Severity::Error, -1, "", savable.Error()});
+  if (hull && hull->skipped > 0)
+    report.problems.push_back({Severity::Warning, -1, "",
+                               "the model's " + std::to_string(hull->skipped) +
+                                   " triangles with a vertex that is not finite were left out"});
   std::map<std::u16string, int> firstWithName;
   for (int i = 0; i < table.Count(); ++i) {
     const std::u16string name = table.NameAt(i);
@@ -100,8 +145,10 @@ FileReport Check(const std::string& file, Console console) {
     }
     if (!nonFinite.empty()) {
       add(Severity::Error, "NaN or infinite floats:" + nonFinite);
-    } else if (std::optional<Problem> rotation = CheckRotation(table.TransformAt(i))) {
-      add(rotation->severity, rotation->text);
+    } else {
+      if (std::optional<Problem> rotation = CheckRotation(table.TransformAt(i)))
+        add(rotation->severity, rotation->text);
+      if (hull) CheckAgainstHull(*hull, table.TransformAt(i), [&](std::string text) { add(Severity::Warning, std::move(text)); });
     }
   }
   return report;
@@ -144,9 +191,32 @@ void PrintJson(const FileReport& report, Console console) {
 }  // namespace
 
 int CheckCommand(const CheckRequest& request, Console console) {
+  // The model first: its options are checked, and it is read, once for
+  // every file.
+  double distance = kDefaultSurfaceDistance;
+  if (request.distance) {
+    const std::optional<float> given = ParseNumberArgument(*request.distance);
+    if (!given || *given < 0)
+      return Usage(console, "--distance: " + Quoted(*request.distance) + " is not a number of 0 or more");
+    distance = *given;
+  }
+  std::optional<ModelMesh> model;
+  std::size_t skipped = 0;
+  if (request.model) {
+    if (const Result<ModelPlacement> placement = PlacementFromOptions(request); !placement)
+      return Usage(console, placement.Error());
+    Result<ModelMesh> loaded = LoadPlacedModel(request, &skipped);
+    if (!loaded) return FileError(console, {}, loaded.Error());
+    model = std::move(*loaded);
+  } else if (request.distance) {
+    return Usage(console, "--distance needs --model");
+  }
+  const std::optional<ModelQuery> query = model ? std::optional<ModelQuery>(std::in_place, *model) : std::nullopt;
+  const std::optional<Hull> hull = query ? std::optional<Hull>(Hull{*query, distance, skipped}) : std::nullopt;
+
   int status = kExitSuccess;
   for (const std::string& file : request.files) {
-    const FileReport report = Check(file, console);
+    const FileReport report = Check(file, console, hull ? &*hull : nullptr);
     if (request.format == "json") {
       PrintJson(report, console);
     } else {

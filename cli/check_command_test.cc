@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/tool_fixture.h"
+#include "model/test_model_files.h"
+#include "model/test_models.h"
 
 namespace {
 
@@ -154,6 +156,125 @@ TEST_F(ToolTest, CheckPassesTheShippedExamples) {
             std::string::npos)
       << run.out;
   EXPECT_EQ(RunTool({"check", "--strict", ship, empty}).status, 1);
+}
+
+// Against a reference model: a cube from -1 to 1 (in the model's units).
+// Rows of the orientation in file order: right, up, forward.
+mesh_bytes::Words Facing(float x, float y, float z, std::array<float, 9> rows) {
+  mesh_bytes::Words w = At(x, y, z);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) w[std::size_t(r * 4 + c)] = Bits(rows[std::size_t(r * 3 + c)]);
+  return w;
+}
+constexpr std::array<float, 9> kForwardUp = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+constexpr std::array<float, 9> kForwardDown = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+
+struct HullCase {
+  const char* name;
+  mesh_bytes::Words hardpoint;
+  std::vector<std::string> options;  // besides --model
+  std::vector<std::string> problems;  // hardpoint 0's warnings
+};
+
+void PrintTo(const HullCase& c, std::ostream* os) { *os << c.name; }
+
+const HullCase kHullCases[] = {
+    {"OnTheTopPointingOut", Facing(0.25f, 1, -0.5f, kForwardUp), {}, {}},
+    {"WithinTheDistance", Facing(0.25f, 1.04f, -0.5f, kForwardUp), {}, {}},
+    {"InsideTheCube", At(0, 0.5f, 0), {}, {"0.5 inside the hull, under its surface (more than 0.05)"}},
+    {"AMetreAbove", At(0, 2, 0), {}, {"1 off the hull's surface (more than 0.05)"}},
+    {"AMetreAboveWithinAGivenDistance", At(0, 2, 0), {"--distance", "1.5"}, {}},
+    {"BeyondAGivenDistance", At(0, 1.2f, 0), {"--distance", "0.1"}, {"0.2 off the hull's surface (more than 0.1)"}},
+    {"PointingIntoTheHull", Facing(0.25f, 1, -0.5f, kForwardDown), {}, {"its forward axis (+Z) points into the hull"}},
+    {"AboveAndPointingDown", Facing(0, 3, 0, kForwardDown), {},
+     {"2 off the hull's surface (more than 0.05)", "its forward axis (+Z) points into the hull"}},
+    // Beyond an edge, pointing away with a float's rounding of a half turn:
+    // the two faces as near as each other agree that it points out.
+    {"BeyondAnEdgePointingAway", Facing(-1.2f, 0, -4.5f, {-1, 0, 1e-7f, 0, 1, 0, 1e-7f, 0, -1}), {"--up", "z"},
+     {"3.50571 off the hull's surface (more than 0.05)"}},
+    {"BeyondAnEdgePointingAtIt", Facing(-1.2f, 0, -4.5f, {1, 0, 0, 0, 1, 0, 0, 0, 1}), {},
+     {"3.50571 off the hull's surface (more than 0.05)", "its forward axis (+Z) points into the hull"}},
+    // The model in centimetres: a cube of 200 cm is the same hull.
+    {"Centimetres", At(0, 2, 0), {"--scale", "cm"}, {"1 off the hull's surface (more than 0.05)"}},
+    {"GivenScale", At(0, 1, 0.5f), {"--scale", "0.02"}, {}},
+    // Z up: the model's tall axis becomes the mesh's Y.
+    {"ZUp", At(0, 2.5f, 0), {"--up", "z"}, {"0.5 inside the hull, under its surface (more than 0.05)"}},
+    {"ZUpMirrored", At(0, 2.5f, 0), {"--up", "z", "--mirror", "x"},
+     {"0.5 inside the hull, under its surface (more than 0.05)"}},
+};
+
+class CheckHullTest : public ToolTest, public testing::WithParamInterface<HullCase> {};
+
+TEST_P(CheckHullTest, WarnsOfHardpointsOffOrIntoTheHull) {
+  const HullCase& c = GetParam();
+  const std::string file = Make("ship.iff", Mesh({{"a", c.hardpoint}}));
+  const bool centimetres = c.options.size() == 2 && c.options[0] == "--scale";
+  const bool tall = !c.options.empty() && c.options[0] == "--up";
+  ModelMesh cube = test_models::Cube(centimetres ? c.options[1] == "cm" ? 100 : 50 : 1);
+  if (tall)
+    for (std::size_t v = 0; v < cube.VertexCount(); ++v) cube.positions[v * 3 + 2] *= 3;
+  const std::string model = Make("hull model.glb", test_models::MakeGlb(cube));
+  std::vector<std::string> arguments = {"check", file, "--model", model};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  ToolRun run = RunTool(arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string expected = file + ": 1 hardpoints, ";
+  if (c.problems.empty()) {
+    expected += "no problems\n";
+  } else {
+    expected += std::to_string(c.problems.size()) + (c.problems.size() == 1 ? " warning\n" : " warnings\n");
+    for (const std::string& p : c.problems) expected += "  warning: hardpoint 0 'a': " + p + "\n";
+  }
+  EXPECT_EQ(run.out, expected);
+  // Warnings only: --strict fails on them.
+  arguments.push_back("--strict");
+  EXPECT_EQ(RunTool(arguments).status, c.problems.empty() ? 0 : 1);
+  arguments.back() = "--format=json";
+  run = RunTool(arguments);
+  const nlohmann::json report = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << run.out;
+  ASSERT_EQ(report["problems"].size(), c.problems.size()) << run.out;
+  for (std::size_t p = 0; p < c.problems.size(); ++p) {
+    EXPECT_EQ(report["problems"][p]["severity"], "warning");
+    EXPECT_EQ(report["problems"][p]["index"], 0);
+    EXPECT_EQ(report["problems"][p]["problem"], c.problems[p]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hull, CheckHullTest, testing::ValuesIn(kHullCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The model is read once, before any mesh: a model that cannot be read, or
+// options that make no sense, stop the check with one message.
+TEST_F(ToolTest, CheckRefusesModelsAndOptionsThatCannotBeUsed) {
+  const std::string file = Make("ship.iff", Mesh({{"a", At(0, 0, 0)}}));
+  const std::string model = Make("hull.glb", test_models::MakeGlb(test_models::Cube()));
+  const std::string damaged = Make("damaged.stl", "solid x\nfacet\n");
+  struct Refusal {
+    std::vector<std::string> options;
+    int status;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {{"--model", Path("gone.glb")}, 1, "hardpoints: " + Path("gone.glb") + ": Failed to open file"},
+      {{"--model", damaged}, 1, "hardpoints: " + damaged + ": no triangles"},
+      {{"--model", model, "--up", "x"}, 2, "hardpoints: --up: 'x' is not one of y, z"},
+      {{"--model", model, "--mirror", "w"}, 2, "hardpoints: --mirror: 'w' is not one of x, y, z"},
+      {{"--model", model, "--scale", "0"}, 2, "hardpoints: --scale: '0' is not m, cm, in or a positive number"},
+      {{"--model", model, "--scale", "km"}, 2, "hardpoints: --scale: 'km' is not m, cm, in or a positive number"},
+      {{"--model", model, "--distance", "-1"}, 2, "hardpoints: --distance: '-1' is not a number of 0 or more"},
+      {{"--distance", "1"}, 2, "hardpoints: --distance needs --model"},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> arguments = {"check", file};
+    arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, r.status) << r.message;
+    EXPECT_EQ(run.out, "") << r.message;
+    EXPECT_EQ(run.err.rfind(r.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
 }
 
 }  // namespace

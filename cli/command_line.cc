@@ -5,6 +5,7 @@
 
 #include "cli/command_support.h"
 #include "cli/message_text.h"
+#include "cli/model_options.h"
 #include "cli/view_command.h"
 
 namespace {
@@ -55,20 +56,6 @@ CLI::Validator OneOf(std::vector<std::string> choices) {
         return Quoted(value) + " is not one of " + list;
       },
       shown + "}");
-}
-
-// A reference model and its placement, as the editors offer them.
-void AddModelOptions(CLI::App& command, ModelOptions& request) {
-  command.add_option("--model", request.model, "A reference model (glTF, GLB, OBJ, STL) drawn with it")
-      ->option_text("MODEL");
-  command.add_option("--up", request.up, "The model's up axis (default y)")
-      ->check(OneOf({"y", "z"}));
-  command.add_option("--mirror", request.mirror, "Mirror the model in one axis (default none)")
-      ->check(OneOf({"none", "x", "y", "z"}));
-  command
-      .add_option("--scale", request.scale,
-                  "The model's unit in mesh units: m, cm, in or a number (default m)")
-      ->option_text("S");
 }
 
 void AddFormat(CLI::App& command, FormatOption& request, std::vector<std::string> formats,
@@ -128,11 +115,18 @@ const CommandRow kCommands[] = {
           c.add_option("FILE", r.files, "Mesh files ('-': standard input)")->required();
           AddFormat(c, r, {"table", "json"}, "table (the default) or json (one line a file)");
           c.add_flag("--strict", r.strict, "Exit 1 on warnings too");
+          AddModelOptions(c, r, "Also hold each hardpoint against this hull (glTF, GLB, OBJ or STL)");
+          c.add_option("--distance", r.distance,
+                       "How far off the model's surface a hardpoint may sit (default 0.05 mesh units)")
+              ->option_text("D");
           c.footer(
               "Errors (exit 1): a file that cannot be loaded or saved, NaN or infinite floats,\n"
               "rotations that are not orthonormal within 1e-4, duplicate names.\n"
-              "Warnings (exit 0 unless --strict): empty or untypeable names, reflections.\n"
-              "Example: hardpoints check ships/*.iff");
+              "Warnings (exit 0 unless --strict): empty or untypeable names, reflections; with\n"
+              "--model, a hardpoint more than D off the hull's surface, or whose forward axis\n"
+              "(+Z) points into the hull.\n"
+              "Example: hardpoints check ships/*.iff\n"
+              "Example: hardpoints check ship.iff --model hull.glb --up z --scale cm");
         },
         CheckCommand),
     Row<DiffRequest>(
@@ -249,7 +243,7 @@ const CommandRow kCommands[] = {
           c.add_flag("--every-marker", r.everyMarker,
                      "Draw every hardpoint's marker; by default a crowded table gets one per few "
                      "pixels, as in the editor");
-          AddModelOptions(c, r);
+          AddModelOptions(c, r, "Draw this reference model behind the hardpoints (glTF, GLB, OBJ or STL)");
           c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret\n"
                    "         hardpoints view ship.iff --model hull.glb --up z --scale cm -o view.svg");
         },

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/model_options.h"
 #include "hardpoints/orientation.h"
 
 enum ExitStatus : int {
@@ -81,8 +82,13 @@ struct FormatOption {
 };
 
 struct ListRequest : MeshArguments, FormatOption {};
-struct CheckRequest : MeshArguments, FormatOption {
+// How far off the reference model's surface a hardpoint may be before
+// check warns, in mesh units: a mount sits on its hull within this.
+inline constexpr double kDefaultSurfaceDistance = 0.05;
+
+struct CheckRequest : MeshArguments, FormatOption, ModelOptions {
   bool strict = false;  // warnings fail too
+  std::optional<std::string> distance;  // as given; kDefaultSurfaceDistance without
 };
 struct DiffRequest : MeshArgument, FormatOption {
   std::string second;  // B, compared with file as A
@@ -108,14 +114,6 @@ struct CopyRequest : MeshArgument {
   std::vector<std::string> targets;  // the files that take file's table
 };
 struct RewriteRequest : SavedMesh {};
-// --model and how to place it: --up, --mirror, --scale as typed (parsed by
-// model/placement_text.h, where the editors read them too).
-struct ModelOptions {
-  std::optional<std::string> model;
-  std::string up = "y";
-  std::string mirror = "none";
-  std::string scale = "m";
-};
 struct ViewRequest : MeshArgument, OutputOption, HardpointPick, ModelOptions {
   bool everyMarker = false;
 };

@@ -17,8 +17,7 @@
 #include "cli/mesh_file.h"
 #include "cli/message_text.h"
 #include "hardpoints/utf.h"
-#include "model/model_loader.h"
-#include "model/placement_text.h"
+#include "cli/model_options.h"
 #include "view/view_model.h"
 
 namespace {
@@ -294,19 +293,17 @@ int ViewCommand(const ViewRequest& request, Console console) {
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
   if (request.model) {
-    const std::optional<double> scale = ModelScaleFromText(request.scale);
-    if (!scale) return Usage(console, "--scale: " + Quoted(request.scale) + " is not m, cm, in or a positive number");
-    ModelPlacement placement;
-    placement.up = ModelUpFromText(request.up).value_or(ModelUp::Y);
-    placement.mirror = ModelMirrorFromText(request.mirror).value_or(ModelMirror::None);
-    placement.scale = *scale;
-    Result<LoadedModel> loaded = LoadReferenceModel(ArgumentPath(*request.model));
-    if (!loaded) return FileError(console, *request.model, loaded.Error());
-    if (loaded->skippedTriangles > 0)
-      console.err << "hardpoints: " << *request.model << ": " << loaded->skippedTriangles
+    // As check reads it: a placement that is none is a usage error.
+    const Result<ModelPlacement> placement = PlacementFromOptions(request);
+    if (!placement) return Usage(console, placement.Error());
+    std::size_t skipped = 0;
+    Result<ModelMesh> loaded = LoadPlacedModel(request, &skipped);
+    if (!loaded) return FileError(console, {}, loaded.Error());
+    if (skipped > 0)
+      console.err << "hardpoints: " << *request.model << ": " << skipped
                   << " triangles left out, with a corner that is not a finite number\n";
-    view.SetModel(std::make_shared<const ModelMesh>(PlaceModel(loaded->mesh, placement)),
-                  FileNameOf(*request.model) + ", " + placement.Words());
+    view.SetModel(std::make_shared<const ModelMesh>(std::move(*loaded)),
+                  FileNameOf(*request.model) + ", " + placement->Words());
   }
   const std::string svg =
       ViewSvg(view, kSvgWidth, kSvgHeight, FileNameOf(request.file), request.everyMarker);

@@ -12,6 +12,8 @@
 #include "hardpoints/orientation.h"
 #include "hardpoints/utf.h"
 #include "iff/iff_image.h"
+#include "model/test_model_files.h"
+#include "model/test_models.h"
 
 namespace {
 
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"iff", "document", "utf", "field", "history"})
+  for (const char* target : {"iff", "document", "utf", "field", "history", "model"})
     fs::create_directories(root / target);
 
   for (const Seed& seed : kMeshes) {
@@ -142,5 +144,27 @@ int main(int argc, char** argv) {
     for (char& b : bytes) b = char(actions());
     std::ofstream(root / "history" / ("script" + std::to_string(i)), std::ios::binary) << bytes;
   }
+
+  // Reference models, a few KB each: every reader, indexed or not, a node
+  // tree, a strip, a polygon to split, both kinds of STL.
+  using namespace test_models;
+  ModelMesh square;
+  AddVertex(square, -1, 0, 1);
+  AddVertex(square, 1, 0, 1);
+  AddVertex(square, -1, 0, -1);
+  AddVertex(square, 1, 0, -1);
+  square.triangles = {0, 1, 2, 3};
+  const std::pair<const char*, std::string> models[] = {
+      {"cube.glb", MakeGlb(Cube(), {.indexComponentType = 5123})},
+      {"nodes.glb", MakeGlb(Cube(0.5), {.node = "\"rotation\": [0, 0.6, 0, 0.8], \"scale\": [-1, 2, 1]",
+                                        .parent = "\"translation\": [1, 2, 3]"})},
+      {"sphere.glb", MakeGlb(Sphere(1, 4, 8), {.indexed = false})},
+      {"strip.gltf", MakeGltf(square, {.indexComponentType = 5121, .mode = 5}).json},
+      {"cube.obj", MakeObj(Cube())},
+      {"quads.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 3 4\nf -1 -2 -3\nf 1/1/1 2//2 5\n"},
+      {"cube_binary.stl", MakeBinaryStl(Cube())},
+      {"cube_ascii.stl", MakeAsciiStl(Cube())},
+  };
+  for (const auto& [name, bytes] : models) std::ofstream(root / "model" / name, std::ios::binary) << bytes;
   return 0;
 }

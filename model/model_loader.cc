@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -64,7 +66,7 @@ struct FileBudget {
   std::size_t left = kMaxModelBytes;
 };
 
-std::optional<ModelError> ReadBounded(const fs::path& path, FileBudget& budget, std::vector<unsigned char>& out) {
+std::optional<ModelError> ReadBounded(const fs::path& path, FileBudget& budget, FileBytes& out) {
   const Result<FileStamp> stamp = StampFile(path);
   if (!stamp) return ModelError{stamp.Error(), Cause::CannotRead};
   if (std::uint64_t(stamp->size) > budget.left)
@@ -75,63 +77,66 @@ std::optional<ModelError> ReadBounded(const fs::path& path, FileBudget& budget, 
   if (size > budget.left)
     return ModelError{"more than " + LimitText(kMaxModelBytes) + " bytes (the limit)", Cause::TooLarge};
   budget.left -= size;
-  out.assign(bytes->bytes.get(), bytes->bytes.get() + size);
+  out = std::move(*bytes);
   return std::nullopt;
 }
 
-// Gathers triangles over vertices, drops those with a corner that is not
-// finite (counted) and keeps within the limits.
+// Gathers triangles over vertices within the limits; Finish drops those
+// with a corner that is not finite (counted). Vertices and corners are
+// added one by one or, for a reader that has them in bulk, as a block to
+// fill.
 class MeshBuilder {
  public:
   LoadedModel model;
 
   std::optional<ModelError> Reserve(std::size_t vertices, std::size_t triangles) {
     if (triangles > kMaxModelTriangles) return TooManyTriangles();
-    if (vertices > kMaxModelVertices)
-      return TooManyVertices();
+    if (vertices > kMaxModelVertices) return TooManyVertices();
     model.mesh.positions.reserve(vertices * 3);
     model.mesh.triangles.reserve(triangles * 3);
     return std::nullopt;
   }
   std::uint32_t VertexCount() const { return std::uint32_t(model.mesh.VertexCount()); }
   std::optional<ModelError> AddVertex(float x, float y, float z) {
-    if (model.mesh.VertexCount() >= kMaxModelVertices)
-      return TooManyVertices();
+    if (model.mesh.VertexCount() >= kMaxModelVertices) return TooManyVertices();
     model.mesh.positions.insert(model.mesh.positions.end(), {x, y, z});
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) anyNotFinite = true;
     return std::nullopt;
   }
+  // Room for count more vertices' x, y, z; Filled once they are written.
+  float* AppendVertices(std::size_t count) {
+    const std::size_t at = model.mesh.positions.size();
+    model.mesh.positions.resize(at + count * 3);
+    return model.mesh.positions.data() + at;
+  }
+  void Filled(const float* first, std::size_t count) {
+    for (std::size_t i = 0; i < count * 3; ++i)
+      if (!std::isfinite(first[i])) anyNotFinite = true;
+  }
   // Indices must be below VertexCount().
   std::optional<ModelError> AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    if (anyNotFinite && !(Finite(a) && Finite(b) && Finite(c))) {
-      ++model.skippedTriangles;
-      return std::nullopt;
-    }
     if (model.mesh.TriangleCount() >= kMaxModelTriangles) return TooManyTriangles();
     model.mesh.triangles.insert(model.mesh.triangles.end(), {a, b, c});
     return std::nullopt;
   }
-  // The mesh's vertices all finite: those that are not go, the triangles'
-  // indices follow.
+  // Room for count more triangles' corners (the caller keeps them below
+  // VertexCount()); within the count Reserve was given.
+  std::uint32_t* AppendTriangles(std::size_t count) {
+    const std::size_t at = model.mesh.triangles.size();
+    model.mesh.triangles.resize(at + count * 3);
+    return model.mesh.triangles.data() + at;
+  }
+
+  // The mesh's triangles and vertices all finite: those that are not go,
+  // counted, the other triangles' indices follow.
   std::optional<ModelError> Finish() {
+    if (anyNotFinite) DropNotFinite();
     if (model.mesh.triangles.empty()) {
       if (model.skippedTriangles > 0)
         return ModelError{"no triangles: all " + std::to_string(model.skippedTriangles) +
                           " have a vertex that is not finite"};
       return ModelError{"no triangles"};
     }
-    if (!anyNotFinite) return std::nullopt;
-    std::vector<std::uint32_t> renumber(model.mesh.VertexCount());
-    std::uint32_t kept = 0;
-    for (std::uint32_t v = 0; v < renumber.size(); ++v) {
-      renumber[v] = kept;
-      if (Finite(v)) {
-        for (int k = 0; k < 3; ++k) model.mesh.positions[kept * 3 + std::size_t(k)] = model.mesh.positions[v * 3 + std::size_t(k)];
-        ++kept;
-      }
-    }
-    model.mesh.positions.resize(std::size_t(kept) * 3);
-    for (std::uint32_t& index : model.mesh.triangles) index = renumber[index];
     return std::nullopt;
   }
 
@@ -139,6 +144,31 @@ class MeshBuilder {
   bool Finite(std::uint32_t v) const {
     const float* p = &model.mesh.positions[std::size_t(v) * 3];
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+  }
+  void DropNotFinite() {
+    std::vector<std::uint32_t>& t = model.mesh.triangles;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+      if (Finite(t[i]) && Finite(t[i + 1]) && Finite(t[i + 2])) {
+        for (std::size_t k = 0; k < 3; ++k) t[kept + k] = t[i + k];
+        kept += 3;
+      } else {
+        ++model.skippedTriangles;
+      }
+    }
+    t.resize(kept);
+    std::vector<std::uint32_t> renumber(model.mesh.VertexCount());
+    std::uint32_t vertices = 0;
+    std::vector<float>& p = model.mesh.positions;
+    for (std::uint32_t v = 0; v < renumber.size(); ++v) {
+      renumber[v] = vertices;
+      if (Finite(v)) {
+        for (std::size_t k = 0; k < 3; ++k) p[std::size_t(vertices) * 3 + k] = p[std::size_t(v) * 3 + k];
+        ++vertices;
+      }
+    }
+    p.resize(std::size_t(vertices) * 3);
+    for (std::uint32_t& index : t) index = renumber[index];
   }
   bool anyNotFinite = false;
 };
@@ -161,11 +191,13 @@ std::string GltfExpandPath(const std::string& name, void*) { return name; }
 
 bool GltfReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& name, void* user) {
   auto* files = static_cast<GltfFiles*>(user);
-  if (const auto failure = ReadBounded(FromUtf8(name), *files->budget, *out)) {
+  FileBytes bytes;
+  if (const auto failure = ReadBounded(FromUtf8(name), *files->budget, bytes)) {
     if (files->failure.empty()) files->failure = name + ": " + failure->cause;
     if (err) *err = failure->cause;
     return false;
   }
+  out->assign(bytes.bytes.get(), bytes.bytes.get() + bytes.size);
   return true;
 }
 
@@ -279,29 +311,29 @@ std::uint32_t IndexAt(const Elements& e, std::size_t i) {
   return v;
 }
 
-// One primitive of a mesh under one node.
-struct Instance {
-  const tinygltf::Primitive* primitive;
-  Mat4 matrix;
-};
-
 std::size_t TrianglesOf(int mode, std::size_t corners) {
   if (mode == TINYGLTF_MODE_TRIANGLES) return corners / 3;
   return corners >= 3 ? corners - 2 : 0;
 }
 
-// Every mesh under the scene's nodes (or, without a scene, under every node
-// no other names as its child; without nodes, every mesh as it is).
-std::optional<ModelError> GltfInstances(const tinygltf::Model& gltf, std::vector<Instance>& out) {
+// Calls visit(primitive, matrix) for every primitive of every mesh under
+// the scene's nodes (or, without a scene, under every node no other names as
+// its child; without nodes, every mesh as it is), until visit fails. Nothing
+// is kept: a few nodes naming a mesh of many primitives need no memory.
+using PrimitiveVisit = std::function<std::optional<ModelError>(const tinygltf::Primitive&, const Mat4&)>;
+
+std::optional<ModelError> ForEachPrimitive(const tinygltf::Model& gltf, const PrimitiveVisit& visit) {
+  std::size_t placed = 0;
   const auto addMesh = [&](int mesh, const Mat4& matrix) -> std::optional<ModelError> {
     if (mesh < 0) return std::nullopt;
-    if (std::size_t(mesh) >= gltf.meshes.size()) return ModelError{"a node names mesh " + std::to_string(mesh) + ", which does not exist"};
+    if (std::size_t(mesh) >= gltf.meshes.size())
+      return ModelError{"a node names mesh " + std::to_string(mesh) + ", which does not exist"};
     for (const tinygltf::Primitive& p : gltf.meshes[std::size_t(mesh)].primitives) {
-      // Bounded as the vertices are, so that a mesh named by many nodes
-      // cannot make the list endless even with nothing in it.
-      if (out.size() >= kMaxModelVertices)
+      // Bounded as the vertices are, so that the walk ends soon even where
+      // each primitive holds nothing.
+      if (++placed > kMaxModelVertices)
         return ModelError{"more than " + LimitText(kMaxModelVertices) + " placed primitives (the limit)", Cause::TooLarge};
-      out.push_back({&p, matrix});
+      if (auto e = visit(p, matrix)) return e;
     }
     return std::nullopt;
   };
@@ -344,7 +376,7 @@ std::optional<ModelError> GltfInstances(const tinygltf::Model& gltf, std::vector
   return std::nullopt;
 }
 
-std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, const fs::path& path, bool binary,
+std::optional<ModelError> LoadGltf(std::span<const unsigned char> bytes, const fs::path& path, bool binary,
                                    FileBudget& budget, MeshBuilder& builder) {
   if (bytes.size() > std::uint32_t(-1)) return ModelError{"more than 4 GiB", Cause::TooLarge};
   // The JSON part's size decides the parse's memory.
@@ -371,16 +403,13 @@ std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, cons
   if (!files.failure.empty()) return ModelError{files.failure, Cause::CannotRead};
   if (!read) return ModelError{FirstLine(error)};
 
-  std::vector<Instance> instances;
-  if (auto e = GltfInstances(gltf, instances)) return e;
   // Counted first, so that nothing is held beyond the limits.
   std::size_t vertices = 0, triangles = 0, otherPrimitives = 0;
-  for (const Instance& instance : instances) {
-    const tinygltf::Primitive& p = *instance.primitive;
+  const auto count = [&](const tinygltf::Primitive& p, const Mat4&) -> std::optional<ModelError> {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
         p.mode != TINYGLTF_MODE_TRIANGLE_FAN) {
       ++otherPrimitives;
-      continue;
+      return std::nullopt;
     }
     const auto position = p.attributes.find("POSITION");
     if (position == p.attributes.end()) return ModelError{"a primitive without positions"};
@@ -392,49 +421,88 @@ std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, cons
     if (p.indices >= 0) {
       Elements i;
       if (auto failure = ReadAccessor(gltf, p.indices, TINYGLTF_TYPE_SCALAR, i)) return failure;
+      // Each is read at the size its type gives: only these three are indices.
+      if (i.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+          i.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+          i.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+        return ModelError{"indices that are not unsigned integers"};
       corners = i.count;
     }
     vertices += e.count;
     triangles += TrianglesOf(p.mode, corners);
     if (triangles > kMaxModelTriangles) return TooManyTriangles();
     if (vertices > kMaxModelVertices) return TooManyVertices();
-  }
+    return std::nullopt;
+  };
+  if (auto e = ForEachPrimitive(gltf, count)) return e;
   if (triangles == 0 && otherPrimitives > 0)
     return ModelError{"no triangles: " + std::to_string(otherPrimitives) + " primitives of points or lines"};
   if (auto e = builder.Reserve(vertices, triangles)) return e;
 
-  for (const Instance& instance : instances) {
-    const tinygltf::Primitive& p = *instance.primitive;
+  const auto fill = [&](const tinygltf::Primitive& p, const Mat4& m) -> std::optional<ModelError> {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
         p.mode != TINYGLTF_MODE_TRIANGLE_FAN)
-      continue;
+      return std::nullopt;
     Elements positions, indices;
     (void)ReadAccessor(gltf, p.attributes.at("POSITION"), TINYGLTF_TYPE_VEC3, positions);
     const bool indexed = p.indices >= 0;
     if (indexed) (void)ReadAccessor(gltf, p.indices, TINYGLTF_TYPE_SCALAR, indices);
-    const Mat4& m = instance.matrix;
     const std::uint32_t base = builder.VertexCount();
-    for (std::size_t v = 0; v < positions.count; ++v) {
-      float q[3];
-      std::memcpy(q, positions.first + v * positions.stride, sizeof q);
-      float placed[3];
+    float* placed = builder.AppendVertices(positions.count);
+    const bool moves = m != kIdentity;
+    if (positions.stride == 3 * sizeof(float) && !moves && positions.count > 0)
+      std::memcpy(placed, positions.first, positions.count * 3 * sizeof(float));
+    for (std::size_t v = 0; v < positions.count && (moves || positions.stride != 3 * sizeof(float)); ++v) {
+      float* out = placed + v * 3;
+      std::memcpy(out, positions.first + v * positions.stride, 3 * sizeof(float));
+      if (!moves) continue;
+      const double q[3] = {out[0], out[1], out[2]};
       for (int r = 0; r < 3; ++r)
-        placed[r] = float(m[std::size_t(r)] * q[0] + m[std::size_t(4 + r)] * q[1] + m[std::size_t(8 + r)] * q[2] +
-                          m[std::size_t(12 + r)]);
-      if (auto e = builder.AddVertex(placed[0], placed[1], placed[2])) return e;
+        out[r] = float(m[std::size_t(r)] * q[0] + m[std::size_t(4 + r)] * q[1] + m[std::size_t(8 + r)] * q[2] +
+                       m[std::size_t(12 + r)]);
     }
+    builder.Filled(placed, positions.count);
     // A node that mirrors turns the winding over; turned back, the front
     // faces stay outward.
     const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
                        m[8] * (m[1] * m[6] - m[5] * m[2]);
     const bool flip = det < 0;
     const std::size_t corners = indexed ? indices.count : positions.count;
-    const auto corner = [&](std::size_t i) -> std::optional<std::uint32_t> {
-      const std::uint32_t index = indexed ? IndexAt(indices, i) : std::uint32_t(i);
-      if (index >= positions.count) return std::nullopt;
-      return base + index;
-    };
-    for (std::size_t t = 0; t < TrianglesOf(p.mode, corners); ++t) {
+    const std::size_t triangles = TrianglesOf(p.mode, corners);
+    std::uint32_t* out = builder.AppendTriangles(triangles);
+    const auto index = [&](std::size_t i) -> std::uint32_t { return indexed ? IndexAt(indices, i) : std::uint32_t(i); };
+    // The common case, indexed triangles as they are, in one tight pass.
+    if (indexed && p.mode == TINYGLTF_MODE_TRIANGLES && !flip) {
+      const auto copy = [&](auto type) {
+        using Index = decltype(type);
+        std::uint32_t largest = 0;
+        if (sizeof(Index) == 4 && indices.stride == 4) {
+          // Packed, as writers store them: one copy, then a pass the
+          // compiler can vectorise.
+          if (triangles > 0) std::memcpy(out, indices.first, triangles * 3 * 4);
+          for (std::size_t i = 0; i < triangles * 3; ++i) {
+            largest = std::max(largest, out[i]);
+            out[i] += base;
+          }
+          return largest;
+        }
+        for (std::size_t i = 0; i < triangles * 3; ++i) {
+          Index v;
+          std::memcpy(&v, indices.first + i * indices.stride, sizeof v);
+          largest = std::max<std::uint32_t>(largest, v);
+          out[i] = base + v;
+        }
+        return largest;
+      };
+      const std::uint32_t largest = indices.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ? copy(std::uint8_t())
+                                    : indices.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+                                        ? copy(std::uint16_t())
+                                        : copy(std::uint32_t());
+      if (triangles > 0 && largest >= positions.count)
+        return ModelError{"an index past the " + std::to_string(positions.count) + " vertices of its primitive"};
+      return std::nullopt;
+    }
+    for (std::size_t t = 0; t < triangles; ++t) {
       std::size_t c[3];
       if (p.mode == TINYGLTF_MODE_TRIANGLES)
         c[0] = 3 * t, c[1] = 3 * t + 1, c[2] = 3 * t + 2;
@@ -442,13 +510,17 @@ std::optional<ModelError> LoadGltf(const std::vector<unsigned char>& bytes, cons
         c[0] = t % 2 ? t + 1 : t, c[1] = t % 2 ? t : t + 1, c[2] = t + 2;
       else
         c[0] = 0, c[1] = t + 1, c[2] = t + 2;
-      const auto a = corner(c[0]), b = corner(c[1]), d = corner(c[2]);
-      if (!a || !b || !d)
-        return ModelError{"an index past the " + std::to_string(positions.count) + " vertices of its primitive"};
-      if (auto e = flip ? builder.AddTriangle(*a, *d, *b) : builder.AddTriangle(*a, *b, *d)) return e;
+      if (flip) std::swap(c[1], c[2]);
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = index(c[k]);
+        if (v >= positions.count)
+          return ModelError{"an index past the " + std::to_string(positions.count) + " vertices of its primitive"};
+        out[t * 3 + std::size_t(k)] = base + v;
+      }
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
+  };
+  return ForEachPrimitive(gltf, fill);
 }
 
 // ---- OBJ ----
@@ -483,7 +555,7 @@ std::optional<ModelError> CheckObjCounts(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<ModelError> LoadObj(const std::vector<unsigned char>& bytes, MeshBuilder& builder) {
+std::optional<ModelError> LoadObj(std::span<const unsigned char> bytes, MeshBuilder& builder) {
   const std::string text(bytes.begin(), bytes.end());
   if (auto e = CheckObjCounts(text)) return e;
   tinyobj::ObjReaderConfig config;
@@ -499,10 +571,9 @@ std::optional<ModelError> LoadObj(const std::vector<unsigned char>& bytes, MeshB
   for (const tinyobj::shape_t& shape : reader.GetShapes())
     for (const unsigned char n : shape.mesh.num_face_vertices) triangles += n >= 3 ? n - 2 : 0;
   if (auto e = builder.Reserve(vertexCount, triangles)) return e;
-  for (std::size_t v = 0; v < vertexCount; ++v)
-    if (auto e = builder.AddVertex(float(attrib.vertices[v * 3]), float(attrib.vertices[v * 3 + 1]),
-                                   float(attrib.vertices[v * 3 + 2])))
-      return e;
+  float* placed = builder.AppendVertices(vertexCount);
+  for (std::size_t i = 0; i < vertexCount * 3; ++i) placed[i] = float(attrib.vertices[i]);
+  builder.Filled(placed, vertexCount);
   for (const tinyobj::shape_t& shape : reader.GetShapes()) {
     const std::vector<tinyobj::index_t>& indices = shape.mesh.indices;
     std::size_t first = 0;
@@ -534,7 +605,7 @@ std::optional<ModelError> LoadObj(const std::vector<unsigned char>& bytes, MeshB
 // Debian's STL readers are part of larger libraries none of which builds
 // for the Windows cross build; the format is small enough to read here.
 
-std::optional<ModelError> LoadBinaryStl(const std::vector<unsigned char>& bytes, MeshBuilder& builder) {
+std::optional<ModelError> LoadBinaryStl(std::span<const unsigned char> bytes, MeshBuilder& builder) {
   std::uint32_t count;
   std::memcpy(&count, bytes.data() + 80, 4);
   if (auto e = builder.Reserve(std::size_t(count) * 3, count)) return e;
@@ -588,7 +659,7 @@ std::optional<float> StlNumber(std::string_view word) {
   return value;
 }
 
-std::optional<ModelError> LoadAsciiStl(const std::vector<unsigned char>& bytes, MeshBuilder& builder) {
+std::optional<ModelError> LoadAsciiStl(std::span<const unsigned char> bytes, MeshBuilder& builder) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find('\0') != std::string_view::npos)
     return ModelError{"a binary STL whose size does not match its triangle count (truncated?)"};
@@ -631,13 +702,13 @@ std::optional<ModelError> LoadAsciiStl(const std::vector<unsigned char>& bytes, 
   return std::nullopt;
 }
 
-bool StartsWithSolid(const std::vector<unsigned char>& bytes) {
+bool StartsWithSolid(std::span<const unsigned char> bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && (IsSpace(char(bytes[i])) || bytes[i] == '\n')) ++i;
   return bytes.size() - i >= 5 && std::memcmp(bytes.data() + i, "solid", 5) == 0;
 }
 
-bool IsBinaryStl(const std::vector<unsigned char>& bytes) {
+bool IsBinaryStl(std::span<const unsigned char> bytes) {
   if (bytes.size() < 84) return false;
   std::uint32_t count;
   std::memcpy(&count, bytes.data() + 80, 4);
@@ -646,8 +717,9 @@ bool IsBinaryStl(const std::vector<unsigned char>& bytes) {
 
 std::optional<ModelError> LoadFile(const fs::path& path, MeshBuilder& builder) {
   FileBudget budget;
-  std::vector<unsigned char> bytes;
-  if (auto e = ReadBounded(path, budget, bytes)) return e;
+  FileBytes file;
+  if (auto e = ReadBounded(path, budget, file)) return e;
+  const std::span<const unsigned char> bytes(file.bytes.get(), std::size_t(file.size));
   if (bytes.empty()) return ModelError{"the file is empty"};
   const std::string extension = Lower(Utf8(path.extension()));
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0) {

@@ -83,6 +83,8 @@ struct ModelCase {
   std::array<double, 3> placedMin, placedMax;  // the hull in mesh axes
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadEachFormatTest : public testing::TestWithParam<ModelCase> {};
 
 TEST_P(LoadEachFormatTest, GivesTheTrianglesAsWrittenAndPlacesThem) {
@@ -134,6 +136,8 @@ struct NodeCase {
   std::function<void(float*)> expected;  // model point to scene point
   bool mirrors;
 };
+
+void PrintTo(const NodeCase& c, std::ostream* os) { *os << c.name; }
 
 class GltfNodeTest : public testing::TestWithParam<NodeCase> {};
 
@@ -306,6 +310,8 @@ struct BadCase {
   Cause kind = Cause::Damaged;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadModelTest : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadModelTest, FailsWithOneMessageNamingTheFile) {
@@ -376,6 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"GltfQuantisedPositions", "hull.gltf",
                 [] { return Replaced(MakeGltf(Cube()).json, "\"componentType\": 5126", "\"componentType\": 5123"); },
                 "not floats"},
+        // Signed bytes are one byte each: read as a larger type, the last
+        // would reach past the buffer.
+        BadCase{"GltfSignedIndices", "hull.gltf",
+                [] {
+                  return Replaced(MakeGltf(Cube(), {.indexComponentType = 5121}).json, "\"componentType\": 5121",
+                                  "\"componentType\": 5120");
+                },
+                "indices that are not unsigned integers"},
         BadCase{"GltfSparse", "hull.gltf",
                 [] {
                   return Replaced(MakeGltf(Cube()).json, "\"type\": \"VEC3\"",

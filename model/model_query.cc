@@ -11,9 +11,11 @@ namespace {
 // Leaves small enough that a query tests few triangles, large enough that
 // the tree stays a fraction of the triangles' size.
 constexpr std::uint32_t kLeafTriangles = 4;
-// The median split halves every node, so a tree over 2^32 triangles is 32
-// deep: the traversal stacks never need more than this.
-constexpr int kStackDepth = 72;
+// Nodes split at their middle for the first kSpatialDepth levels, and by
+// count below (halving), so a tree over 2^32 triangles is at most 72 deep:
+// the traversal stacks never need more than this.
+constexpr std::uint32_t kSpatialDepth = 40;
+constexpr int kStackDepth = 80;
 
 struct Vec {
   double x = 0, y = 0, z = 0;
@@ -186,64 +188,80 @@ struct ModelQuery::Tree {
 
 void ModelQuery::Tree::Build() {
   if (triangles.empty()) return;
-  // Centroids (times three) to split by, kept beside the triangles while
-  // they are sorted.
-  std::vector<std::uint32_t> order(triangles.size());
-  std::vector<float> centre(triangles.size() * 3);
+  // Centroids (times three) to split by, sorted with the triangles' indices
+  // in one array so that each level's pass reads memory in order.
+  struct Item {
+    float centre[3];
+    std::uint32_t index;
+  };
+  std::vector<Item> items(triangles.size());
   for (std::size_t i = 0; i < triangles.size(); ++i) {
-    order[i] = std::uint32_t(i);
+    items[i].index = std::uint32_t(i);
     for (int k = 0; k < 3; ++k)
-      centre[i * 3 + std::size_t(k)] = triangles[i].v[0][k] + triangles[i].v[1][k] + triangles[i].v[2][k];
+      items[i].centre[k] = triangles[i].v[0][k] + triangles[i].v[1][k] + triangles[i].v[2][k];
   }
   nodes.reserve(2 * (triangles.size() / kLeafTriangles + 1));
   nodes.push_back({});
   struct Work {
-    std::uint32_t node, first, count;
+    std::uint32_t node, first, count, depth;
   };
-  std::vector<Work> work{{0, 0, std::uint32_t(triangles.size())}};
+  std::vector<Work> work{{0, 0, std::uint32_t(triangles.size()), 0}};
   while (!work.empty()) {
     const Work w = work.back();
     work.pop_back();
-    float lo[3], hi[3], clo[3], chi[3];
-    for (int k = 0; k < 3; ++k) lo[k] = clo[k] = INFINITY, hi[k] = chi[k] = -INFINITY;
-    for (std::uint32_t i = w.first; i < w.first + w.count; ++i) {
-      const Triangle& t = triangles[order[i]];
-      for (int k = 0; k < 3; ++k) {
-        for (int c = 0; c < 3; ++c) lo[k] = std::min(lo[k], t.v[c][k]), hi[k] = std::max(hi[k], t.v[c][k]);
-        const float m = centre[std::size_t(order[i]) * 3 + std::size_t(k)];
-        clo[k] = std::min(clo[k], m), chi[k] = std::max(chi[k], m);
-      }
-    }
-    Node& node = nodes[w.node];
-    std::memcpy(node.lo, lo, sizeof lo);
-    std::memcpy(node.hi, hi, sizeof hi);
     if (w.count <= kLeafTriangles) {
-      node.first = w.first;
-      node.count = w.count;
+      nodes[w.node].first = w.first;
+      nodes[w.node].count = w.count;
       continue;
     }
-    // Halve by count along the centroids' longest extent: balanced whatever
-    // the shape, one point or one plane included.
+    // Split along the centroids' longest extent at its middle: one pass,
+    // and boxes that overlap little. Where that leaves one side empty (one
+    // point, one plane) or the tree is deep already, halve by count, which
+    // is balanced whatever the shape.
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (std::uint32_t i = w.first; i < w.first + w.count; ++i)
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], items[i].centre[k]), hi[k] = std::max(hi[k], items[i].centre[k]);
     int axis = 0;
     for (int k = 1; k < 3; ++k)
-      if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
-    const std::uint32_t half = w.count / 2;
-    auto begin = order.begin() + w.first;
-    std::nth_element(begin, begin + half, begin + w.count, [&](std::uint32_t a, std::uint32_t b) {
-      return centre[std::size_t(a) * 3 + std::size_t(axis)] < centre[std::size_t(b) * 3 + std::size_t(axis)];
-    });
+      if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
+    auto begin = items.begin() + w.first;
+    std::uint32_t half = 0;
+    const float middle = lo[axis] + (hi[axis] - lo[axis]) / 2;
+    if (w.depth < kSpatialDepth && middle > lo[axis] && middle < hi[axis])
+      half = std::uint32_t(std::partition(begin, begin + w.count,
+                                          [axis, middle](const Item& a) { return a.centre[axis] < middle; }) -
+                           begin);
+    if (half == 0 || half == w.count) {
+      half = w.count / 2;
+      std::nth_element(begin, begin + half, begin + w.count,
+                       [axis](const Item& a, const Item& b) { return a.centre[axis] < b.centre[axis]; });
+    }
     const auto left = std::uint32_t(nodes.size());
-    node.first = left;
-    node.count = 0;
+    nodes[w.node].first = left;
+    nodes[w.node].count = 0;
     nodes.push_back({});
     nodes.push_back({});
-    work.push_back({left, w.first, half});
-    work.push_back({left + 1, w.first + half, w.count - half});
+    work.push_back({left, w.first, half, w.depth + 1});
+    work.push_back({left + 1, w.first + half, w.count - half, w.depth + 1});
   }
   std::vector<Triangle> sorted;
   sorted.reserve(triangles.size());
-  for (const std::uint32_t i : order) sorted.push_back(triangles[i]);
+  for (const Item& item : items) sorted.push_back(triangles[item.index]);
   triangles = std::move(sorted);
+  // Boxes from the leaves up: a node's children come after it.
+  for (std::size_t n = nodes.size(); n-- > 0;) {
+    Node& node = nodes[n];
+    for (int k = 0; k < 3; ++k) node.lo[k] = INFINITY, node.hi[k] = -INFINITY;
+    if (node.count > 0) {
+      for (std::uint32_t i = node.first; i < node.first + node.count; ++i)
+        for (int c = 0; c < 3; ++c)
+          for (int k = 0; k < 3; ++k)
+            node.lo[k] = std::min(node.lo[k], triangles[i].v[c][k]), node.hi[k] = std::max(node.hi[k], triangles[i].v[c][k]);
+    } else {
+      for (const Node& child : {nodes[node.first], nodes[node.first + 1]})
+        for (int k = 0; k < 3; ++k) node.lo[k] = std::min(node.lo[k], child.lo[k]), node.hi[k] = std::max(node.hi[k], child.hi[k]);
+    }
+  }
   for (int k = 0; k < 3; ++k) lo[k] = nodes[0].lo[k], hi[k] = nodes[0].hi[k];
 }
 

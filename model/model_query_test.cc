@@ -25,6 +25,12 @@ bool Finite(const SurfaceHit& h) {
   return std::isfinite(h.distance);
 }
 
+void ExpectNear(const double got[3], V3 want, const char* what) {
+  EXPECT_NEAR(got[0], want.x, 1e-9) << what;
+  EXPECT_NEAR(got[1], want.y, 1e-9) << what;
+  EXPECT_NEAR(got[2], want.z, 1e-9) << what;
+}
+
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 struct RayCase {
@@ -34,6 +40,8 @@ struct RayCase {
   std::optional<V3> point;  // nullopt: a miss
   V3 normal;
 };
+
+void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
 
 class FirstHitTest : public testing::TestWithParam<RayCase> {};
 
@@ -45,12 +53,8 @@ TEST_P(FirstHitTest, MeetsTheNearestFaceEitherSide) {
   ASSERT_EQ(hit.has_value(), c.point.has_value());
   if (!hit) return;
   ASSERT_TRUE(Finite(*hit));
-  EXPECT_NEAR(hit->point[0], c.point->x, 1e-9);
-  EXPECT_NEAR(hit->point[1], c.point->y, 1e-9);
-  EXPECT_NEAR(hit->point[2], c.point->z, 1e-9);
-  EXPECT_NEAR(hit->normal[0], c.normal.x, 1e-9);
-  EXPECT_NEAR(hit->normal[1], c.normal.y, 1e-9);
-  EXPECT_NEAR(hit->normal[2], c.normal.z, 1e-9);
+  ExpectNear(hit->point, *c.point, "point");
+  ExpectNear(hit->normal, c.normal, "normal");
   // The distance is along the ray in mesh units, whatever the direction's
   // length.
   const double dx = c.point->x - c.origin.x, dy = c.point->y - c.origin.y, dz = c.point->z - c.origin.z;
@@ -86,6 +90,8 @@ struct PointCase {
   bool inside;
 };
 
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+
 class NearestTest : public testing::TestWithParam<PointCase> {};
 
 TEST_P(NearestTest, FindsTheClosestSurfacePointAndWhetherItIsInside) {
@@ -95,13 +101,9 @@ TEST_P(NearestTest, FindsTheClosestSurfacePointAndWhetherItIsInside) {
   const auto near = query.Nearest(p);
   ASSERT_TRUE(near.has_value());
   ASSERT_TRUE(Finite(*near));
-  EXPECT_NEAR(near->point[0], c.nearest.x, 1e-9);
-  EXPECT_NEAR(near->point[1], c.nearest.y, 1e-9);
-  EXPECT_NEAR(near->point[2], c.nearest.z, 1e-9);
+  ExpectNear(near->point, c.nearest, "point");
   if (c.normal) {
-    EXPECT_NEAR(near->normal[0], c.normal->x, 1e-9);
-    EXPECT_NEAR(near->normal[1], c.normal->y, 1e-9);
-    EXPECT_NEAR(near->normal[2], c.normal->z, 1e-9);
+    ExpectNear(near->normal, *c.normal, "normal");
   } else {
     EXPECT_NEAR(Length(near->normal), 1, 1e-9);
   }
@@ -279,6 +281,34 @@ TEST(ModelQueryTest, DegenerateModelsAnswerFinitely) {
         EXPECT_TRUE(Finite(*hit));
       }
     }
+  }
+}
+
+// Triangles each half as far from the origin as the one before: splitting at the
+// middle takes one off per level, so the tree must stop doing that before
+// it grows deeper than its walks can hold.
+TEST(ModelQueryTest, ClusteredModelIsAnsweredEverywhere) {
+  ModelMesh m;
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) {
+    const double x = std::ldexp(1.0, -i / 3), s = x / 8;
+    const auto v = std::uint32_t(m.VertexCount());
+    AddVertex(m, -x, 0, 0);
+    AddVertex(m, -x + s, 0, 0);
+    AddVertex(m, -x, 0, s);
+    AddTriangle(m, v, v + 2, v + 1);  // facing +Y
+  }
+  const ModelQuery query(m);
+  for (int i = 0; i < kCount; i += 7) {
+    const double x = std::ldexp(1.0, -i / 3), s = x / 8;
+    const double above[3] = {-x + s / 4, s, s / 4}, down[3] = {0, -1, 0};
+    const auto hit = query.FirstHit(above, down);
+    ASSERT_TRUE(hit) << i;
+    EXPECT_EQ(hit->point[1], 0) << i;
+    EXPECT_NEAR(hit->distance, s, s * 1e-9) << i;
+    const auto near = query.Nearest(above);
+    ASSERT_TRUE(near) << i;
+    EXPECT_NEAR(near->distance, s, s * 1e-9) << i;
   }
 }
 

@@ -31,6 +31,13 @@ expect "table json csv" hardpoints list a.iff --format ""
 expect "table json" hardpoints check a.iff --format ""
 expect "--strict" hardpoints check a.iff --st
 expect "<iff>" hardpoints check --strict ""
+expect "<@(glb|gltf|obj|stl)>" hardpoints check a.iff --model ""
+expect "y z" hardpoints check a.iff --model m.glb --up ""
+expect "x y z" hardpoints check a.iff --mirror ""
+expect "m cm in" hardpoints check a.iff --scale ""
+expect "" hardpoints check a.iff --distance ""
+expect "<iff>" hardpoints check --model m.glb --scale cm ""
+expect "--model --mirror" hardpoints check a.iff --m
 expect "json csv" hardpoints export a.iff --format ""
 expect "<@(json|csv)>" hardpoints export a.iff -o ""
 expect "<iff>" hardpoints set ""

@@ -1,0 +1,85 @@
+#include "cli/model_options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+
+#include "cli/argument_path.h"
+#include "cli/message_text.h"
+#include "cli/number_arg.h"
+#include "model/model_loader.h"
+
+namespace {
+
+struct ScalePreset {
+  const char* name;
+  double scale;
+};
+constexpr ScalePreset kScalePresets[] = {
+    {"m", kScaleMetres}, {"cm", kScaleCentimetres}, {"in", kScaleInches}};
+
+// A scale is a model unit in mesh units: any positive finite number, small
+// ones included (the fields' rounding of tiny values is not for this).
+std::optional<double> ParseScale(const std::string& text) {
+  for (const ScalePreset& preset : kScalePresets)
+    if (text == preset.name) return preset.scale;
+  if (!IsDecimalNumber(text)) return std::nullopt;
+  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void AddModelOptions(CLI::App& command, ModelOptions& request, const std::string& modelHelp) {
+  command.add_option("--model", request.model, modelHelp)->option_text("MODEL");
+  command.add_option("--up", request.up, "The model's up axis: y (the default) or z")->option_text("y|z");
+  command.add_option("--mirror", request.mirror, "Mirror the model's x, y or z axis (the other handedness)")
+      ->option_text("x|y|z");
+  command
+      .add_option("--scale", request.scale,
+                  "The model's unit in mesh units: m (the default, 1), cm (0.01), in (0.0254) or a number")
+      ->option_text("S");
+}
+
+Result<ModelPlacement> PlacementFromOptions(const ModelOptions& request) {
+  ModelPlacement placement;
+  if (request.up == "y" || request.up == "Y") {
+    placement.up = ModelUp::Y;
+  } else if (request.up == "z" || request.up == "Z") {
+    placement.up = ModelUp::Z;
+  } else {
+    return Failure{"--up: " + Quoted(request.up) + " is not one of y, z", Cause::InvalidArgument};
+  }
+  const std::string& m = request.mirror;
+  if (m.empty()) {
+    placement.mirror = ModelMirror::None;
+  } else if (m == "x" || m == "X") {
+    placement.mirror = ModelMirror::X;
+  } else if (m == "y" || m == "Y") {
+    placement.mirror = ModelMirror::Y;
+  } else if (m == "z" || m == "Z") {
+    placement.mirror = ModelMirror::Z;
+  } else {
+    return Failure{"--mirror: " + Quoted(m) + " is not one of x, y, z", Cause::InvalidArgument};
+  }
+  const std::optional<double> scale = ParseScale(request.scale);
+  if (!scale)
+    return Failure{"--scale: " + Quoted(request.scale) + " is not m, cm, in or a positive number",
+                   Cause::InvalidArgument};
+  placement.scale = *scale;
+  return placement;
+}
+
+Result<ModelMesh> LoadPlacedModel(const ModelOptions& request, std::size_t* skipped) {
+  const Result<ModelPlacement> placement = PlacementFromOptions(request);
+  if (!placement) return placement.AsStatus();
+  if (!request.model) return Failure{"no --model given", Cause::InvalidArgument};
+  Result<LoadedModel> loaded = LoadReferenceModel(ArgumentPath(*request.model));
+  if (!loaded) return loaded.AsStatus();
+  if (skipped) *skipped = loaded->skippedTriangles;
+  return PlaceModel(loaded->mesh, *placement);
+}
