@@ -427,3 +427,82 @@ TEST(HullView, TheModelIsSaidInWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Captions with their boxes and the plates under them, per pane.
+class PlateCanvas : public ViewCanvas {
+ public:
+  void BeginPane(Pane p, const ViewRect&) override { pane = p; }
+  void EndPane() override {}
+  void Line(ViewPoint, ViewPoint, Ink, bool) override {}
+  void Marker(ViewPoint, int, MarkerKind) override {}
+  void Label(ViewPoint, const std::u16string&, bool) override {}
+  void Caption(ViewPoint at, const std::string& text) override {
+    const std::u16string wide(text.begin(), text.end());
+    captions.push_back({pane, text, HardpointView::TextArea(at, TextWidth(wide, true))});
+  }
+  void Plate(const ViewRect& area) override { plates.push_back({pane, "", area}); }
+  struct Box {
+    Pane pane;
+    std::string text;
+    ViewRect box;
+  };
+  Pane pane = Pane::Top;
+  std::vector<Box> captions, plates;
+};
+
+bool Overlap(const ViewRect& a, const ViewRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+bool Holds(const ViewRect& outer, const ViewRect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// A table with records that are not finite, the current one among them,
+// at the editors' sizes and smaller: no caption covers another, and the
+// state texts, the counts, the model's words and the legend each lie on a
+// plate of their own over the markers.
+TEST(HullView, StateTextsAndTheLegendHaveRoomOfTheirOwn) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  HardpointTable table;
+  for (int i = 0; i < 8; ++i) table.AddFromValues(u"bad", {kNaN, 0, 0, 0, 0, 0});
+  for (int i = 0; i < 5000; ++i)
+    table.AddFromValues(u"p", {float(i % 71) - 35, float(i % 13) - 6, float(i % 37) - 18, 0, 0, 0});
+  const std::string plated[] = {"8 left out: not finite or too large",
+                                "Current hardpoint is not finite", "model: hull.glb, Y up",
+                                "hardpoint", "current", "edit not applied"};
+  // The editors' sizes and the picture's; smaller panes than these have no room for
+  // three lines above the triad.
+  const double sizes[][2] = {{540, 308}, {560, 320}, {700, 400}, {960, 720}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+    HardpointView view;
+    view.Layout(size[0], size[1]);
+    view.Build(table, 0, std::nullopt);
+    view.SetModel(Shared(Cube(10)), "hull.glb, Y up");
+    PlateCanvas canvas;
+    view.Paint(canvas);
+    for (std::size_t a = 0; a < canvas.captions.size(); ++a)
+      for (std::size_t b = a + 1; b < canvas.captions.size(); ++b) {
+        const auto &p = canvas.captions[a], &q = canvas.captions[b];
+        if (p.pane == q.pane) {
+          EXPECT_FALSE(Overlap(p.box, q.box)) << '"' << p.text << "\" over \"" << q.text << '"';
+        }
+      }
+    for (const std::string& text : plated) {
+      int found = 0;
+      for (const auto& c : canvas.captions) {
+        if (c.text != text || c.pane != Pane::Perspective) continue;
+        ++found;
+        EXPECT_TRUE(std::any_of(canvas.plates.begin(), canvas.plates.end(), [&](const auto& p) {
+          return p.pane == c.pane && Holds(p.box, c.box);
+        })) << text << " has no plate under it";
+      }
+      EXPECT_EQ(found, 1) << text;
+    }
+  }
+}
+
+}  // namespace

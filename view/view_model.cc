@@ -1195,8 +1195,12 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     state = "Current hardpoint is out of range";
   }
   if (!state.empty()) {
-    // Below the texts under the title, should the pane be that small.
-    const double baseline = std::max(a.y + a.height / 2 + 4, column + kLineStep);
+    // In the middle, but above the triad's letters and below the texts
+    // under the title, should the pane be that small (under the title
+    // first, where it is too small for both).
+    const double triadTop = hub.y - kTriadPixels - 8 - kTextAscent - 2;
+    const double baseline =
+        std::max(std::min(a.y + a.height / 2 + 4, triadTop - kTextDescent - 1), column + kLineStep);
     plated({a.x + a.width / 2 - width(state) / 2, baseline}, state);
   }
 }
