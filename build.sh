@@ -13,41 +13,74 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 
-# Debian packages each stage needs.
-PACKAGES=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev locales
-  libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
-  sox netpbm
-  python3  # remakes the Windows icon, which a test compares with the checked-in one
-  # A virtual X server: the Linux editor's smoke test and the Windows tests.
-  xvfb xauth
+# One time for everything a build makes (archive entries, Qt's resources,
+# the package's files), so two clones of one commit give the same bytes: the
+# commit's time in a git checkout of this tree, else the time `git archive`
+# wrote into .source-date when it made the source tarball.
+source_date_epoch() {
+  local top stamp
+  if top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) && [ "$top" = "$ROOT" ]; then
+    git -C "$ROOT" log -1 --format=%ct
+    return
+  fi
+  stamp=$(cat "$ROOT/.source-date" 2>/dev/null || true)
+  if [[ $stamp =~ ^[0-9]+$ ]]; then
+    echo "$stamp"
+  else
+    echo "build.sh: no commit time: not a git checkout of this tree, and .source-date holds none" >&2
+    return 1
+  fi
+}
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(source_date_epoch) || exit 1
+fi
+export SOURCE_DATE_EPOCH
+
+# Debian packages each stage needs: a command installs only what it uses, so
+# a first `run` brings just the editor's build.
+# Building and starting the editor (the whole tree's configuration needs the
+# tool's and the model readers' headers too; python3 draws the theme icons).
+RUN_PACKAGES=(
+  cmake ninja-build g++ python3
   # Linux editor: Qt 6 Widgets (its GUI library brings the xcb and offscreen
   # platforms).
-  qt6-base-dev xdotool
+  qt6-base-dev
+  libcli11-dev nlohmann-json3-dev  # the hardpoints tool
+  libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
+  libstb-dev  # the SVG view's hull pictures as PNG
+)
+# The tests on Linux.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev locales
+  sox netpbm
+  # A virtual X server and input: the Linux editor's smoke test.
+  xvfb xauth xdotool
   # The desktop files' checks: the entry's and the metainfo's validators, and
   # a private mime database to type a mesh and an image with.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin
-  libcli11-dev nlohmann-json3-dev libbenchmark-dev  # hardpoints tool and benchmarks
-  libstb-dev  # the SVG view's hull pictures as PNG
   libexpat1-dev  # the tool's tests read its SVG back with a real XML parser
+  # The saves' tests on disks where an overwrite needs room: loop-mounted
+  # btrfs and ext4 images (mount sets up the loop device).
+  btrfs-progs e2fsprogs mount
   # Sanitizer build and libFuzzer (the fuzzer runtime is in libclang-rt-14-dev;
   # llvm-14 brings the symbolizer for readable reports).
   clang libclang-rt-14-dev llvm-14
-  # Windows editor: mingw-w64 cross compiler and resource compiler; Wine runs
-  # its tests.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
-  # Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
-  # the Windows zip, and the package's check with lintian.
-  dpkg-dev file zip unzip lintian nsis
 )
+# Windows editor: mingw-w64 cross compiler and resource compiler; Wine runs
+# its tests and the release's programs, under a virtual X server.
+WIN_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth)
+# Release artifacts: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev),
+# the Windows zip and installer, and the package's check with lintian.
+DIST_PACKAGES=(dpkg-dev file zip unzip lintian nsis
+  osslsigncode gnupg openssl)  # signing, where keys are configured, and its test
 # The screenshots' extra.
-SHOT_PACKAGES=(imagemagick)
+SHOT_PACKAGES=(imagemagick xvfb xauth xdotool)
 
-# Installs PACKAGES and the given ones, whichever are missing.
+# Installs the given packages, whichever are missing.
 install_deps() {
   local sudo="" missing=()
   [ "$(id -u)" -ne 0 ] && sudo=sudo
-  for p in "${PACKAGES[@]}" "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -55,7 +88,12 @@ install_deps() {
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
   fi
-  # Number text must not follow the locale: tests run under a comma-decimal one.
+}
+
+# Number text must not follow the locale: tests run under a comma-decimal one.
+prepare_locale() {
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
   if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
@@ -63,8 +101,13 @@ install_deps() {
   fi
 }
 
+# Whether the trees are built with their tests and benchmarks: `test` does;
+# the other commands build only what they run or ship.
+TESTS=OFF
+
 build_linux() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARDPOINT_TESTS=$TESTS \
+    -DHARDPOINT_BENCH=$TESTS >/dev/null
   cmake --build build
 }
 
@@ -78,7 +121,7 @@ build_windows() {
   # -O2 as in the Linux build, without debug information, which only slows
   # the cross-build and its links down.
   cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHARDPOINT_TESTS=$TESTS >/dev/null
   cmake --build build-win ${1:+--target "$@"}
 }
 
@@ -164,54 +207,117 @@ test_reliability() {
 }
 
 cmd_fuzz() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   build_asan
   run_fuzzers "${1:-600}"
 }
 
-# The release artifacts, from the trees the tests use: the Debian package
-# (cpack in build/), the Windows zip (build-win/bin) and SHA256SUMS over both.
 DIST_PACKAGE=hardpoint-editor
 
 project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt
 }
 
+# Signs a Windows program or installer in place with Authenticode where a
+# code-signing certificate and its key are configured (PEM files); the
+# signing time is the build's, so a signed build of one commit is the same
+# too.
+authenticode_sign() {
+  [ -n "${HARDPOINT_SIGN_CERT:-}" ] && [ -n "${HARDPOINT_SIGN_KEY:-}" ] || return 0
+  osslsigncode sign -certs "$HARDPOINT_SIGN_CERT" -key "$HARDPOINT_SIGN_KEY" -h sha256 \
+    -n "Tevlo Hardpoint Editor" -time "$SOURCE_DATE_EPOCH" -in "$1" -out "$1.signed" >/dev/null
+  mv "$1.signed" "$1"
+}
+
+# The release artifacts, from the trees the tests use: the Debian package
+# (cpack in build/), the Windows zip and installer (build-win/bin) and
+# SHA256SUMS over all of them, in DIST_DIR (dist/ unless set). Signed where
+# keys are configured: HARDPOINT_SIGN_CERT and HARDPOINT_SIGN_KEY (a
+# code-signing certificate and its private key, PEM) sign the .exe files and
+# the installer, HARDPOINT_GPG_KEY (a GPG key's id or address) signs
+# SHA256SUMS into SHA256SUMS.asc.
 make_dist() {
-  local version name stage epoch
+  local version name stage epoch out=${DIST_DIR:-dist}
   version=$(project_version)
-  # Every archive's times are the last commit's, and its entries sorted, so
-  # that two builds of one commit give the same bytes.
-  # Outside a git checkout (a source tarball), the newest release's time.
-  epoch=$(git log -1 --format=%ct 2>/dev/null) ||
-    epoch=$(date -u -d "$(sed -n 's/^## [0-9.]* (\(.*\))$/\1/p' CHANGELOG.md | head -n 1)" +%s)
-  export SOURCE_DATE_EPOCH=$epoch
-  rm -rf dist build/package build-win/dist
-  mkdir -p dist
+  # Every archive's times are the commit's (SOURCE_DATE_EPOCH), and its
+  # entries sorted, so that two builds of one commit give the same bytes.
+  epoch=$SOURCE_DATE_EPOCH
+  rm -rf "$out" build/package build-win/dist
+  mkdir -p "$out"
   cpack --config build/CPackConfig.cmake -B build/package >/dev/null
-  cp build/package/"${DIST_PACKAGE}_${version}"_*.deb dist/
+  cp build/package/"${DIST_PACKAGE}_${version}"_*.deb "$out/"
   name=$DIST_PACKAGE-$version-windows-x64
   stage=build-win/dist/$name
   mkdir -p "$stage/examples"
   cp build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe "$stage/"
+  authenticode_sign "$stage/HardpointEditor.exe"
+  authenticode_sign "$stage/hardpoints.exe"
   # CRLF, for any Windows editor.
   sed 's/$/\r/' docs/windows/README.txt >"$stage/README.txt"
   sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
   sed 's/$/\r/' THIRD-PARTY-NOTICES >"$stage/THIRD-PARTY-NOTICES.txt"
   cp examples/*.iff "$stage/examples/"
   find "$stage" -exec touch -h -d "@$epoch" {} +
-  (cd build-win/dist && find "$name" | LC_ALL=C sort | TZ=UTC zip -qX9 -@ "$ROOT/dist/$name.zip")
+  (cd build-win/dist && find "$name" | LC_ALL=C sort | TZ=UTC zip -qX9 -@ "$ROOT/$out/$name.zip")
   # The installer, from the same files.
   cp editor/dialog/app_icon.ico build-win/dist/
-  makensis -V2 -DVERSION="$version" -DSTAGE="$ROOT/$stage" \
-    -DOUTFILE="$ROOT/dist/$DIST_PACKAGE-$version-windows-x64-setup.exe" cmake/windows/installer.nsi
-  # The source of this commit, where there is one.
-  if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-    git archive --format=tar.gz --prefix="$DIST_PACKAGE-$version/" \
-      -o "dist/$DIST_PACKAGE-$version.tar.gz" HEAD
+  local setup=$ROOT/$out/$DIST_PACKAGE-$version-windows-x64-setup.exe
+  makensis -V2 -DVERSION="$version" -DSTAGE="$ROOT/$stage" -DOUTFILE="$setup" cmake/windows/installer.nsi
+  authenticode_sign "$setup"
+  # The source of this commit, where this tree is a git checkout of its own
+  # (an unpacked tarball is not, even inside another repository); its
+  # .source-date gets the commit's time. gzip -n keeps its own time out.
+  local top
+  if top=$(git -C "$ROOT" rev-parse --show-toplevel 2>/dev/null) && [ "$top" = "$ROOT" ]; then
+    git -C "$ROOT" archive --format=tar --prefix="$DIST_PACKAGE-$version/" HEAD |
+      gzip -9n >"$out/$DIST_PACKAGE-$version.tar.gz"
   fi
-  (cd dist && sha256sum -- *.deb *.zip *.exe *.tar.gz >SHA256SUMS)
-  ls -l dist
+  (cd "$out" && sha256sum -- *.deb *.zip *.exe $(compgen -G '*.tar.gz' || true) >SHA256SUMS)
+  if [ -n "${HARDPOINT_GPG_KEY:-}" ]; then
+    gpg --batch --yes --local-user "$HARDPOINT_GPG_KEY" --armor --detach-sign \
+      --output "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
+  else
+    echo "== dist: SHA256SUMS is not signed: no GPG key is configured (HARDPOINT_GPG_KEY)"
+  fi
+  if [ -z "${HARDPOINT_SIGN_CERT:-}" ] || [ -z "${HARDPOINT_SIGN_KEY:-}" ]; then
+    echo "== dist: the .exe files and the installer are not signed: no code-signing" \
+      "certificate is configured (HARDPOINT_SIGN_CERT and HARDPOINT_SIGN_KEY)"
+  fi
+  ls -l "$out"
+}
+
+# A signed release with a throwaway GPG key and code-signing certificate
+# made for the test, in build/dist-signed: both kinds of signature verify.
+test_signing() {
+  local keys out=build/dist-signed failed=0
+  keys=$(mktemp -d)
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" \
+    -days 2 -subj "/CN=Tevlo Hardpoint Editor test signing" \
+    -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+  mkdir -m 700 "$keys/gnupg"
+  GNUPGHOME=$keys/gnupg gpg --batch --quiet --passphrase '' \
+    --quick-generate-key "Tevlo test signing <signing@tevlo.example>" rsa2048 sign 1d 2>/dev/null
+  GNUPGHOME=$keys/gnupg DIST_DIR=$out HARDPOINT_GPG_KEY=signing@tevlo.example \
+    HARDPOINT_SIGN_CERT=$keys/cert.pem HARDPOINT_SIGN_KEY=$keys/key.pem make_dist >/dev/null
+  GNUPGHOME=$keys/gnupg gpg --batch --quiet --verify "$out/SHA256SUMS.asc" "$out/SHA256SUMS" 2>/dev/null ||
+    { echo "signing: SHA256SUMS.asc does not verify" >&2; failed=1; }
+  (cd "$out" && sha256sum --quiet -c SHA256SUMS) || { echo "signing: SHA256SUMS does not match" >&2; failed=1; }
+  local version unzipped
+  version=$(project_version)
+  unzipped=$keys/zip
+  unzip -q "$out/$DIST_PACKAGE-$version-windows-x64.zip" -d "$unzipped"
+  for exe in "$out/$DIST_PACKAGE-$version-windows-x64-setup.exe" \
+    "$unzipped/$DIST_PACKAGE-$version-windows-x64/HardpointEditor.exe" \
+    "$unzipped/$DIST_PACKAGE-$version-windows-x64/hardpoints.exe"; do
+    osslsigncode verify -CAfile "$keys/cert.pem" -in "$exe" >"$keys/verify.log" 2>&1 ||
+      { echo "signing: $(basename "$exe") has no valid signature:" >&2; tail -n 5 "$keys/verify.log" >&2; failed=1; }
+  done
+  # An unsigned program is refused by the same check, so the check means something.
+  ! osslsigncode verify -CAfile "$keys/cert.pem" -in build-win/bin/hardpoints.exe >/dev/null 2>&1 ||
+    { echo "signing: an unsigned program passes the check" >&2; failed=1; }
+  rm -rf "$keys" "$out"
+  ((failed == 0)) && echo "== dist: the signed release verifies (GPG and Authenticode)"
+  return $failed
 }
 
 # Checks the artifacts without installing anything: the package's fields
@@ -276,7 +382,7 @@ test_dist() {
   for exe in HardpointEditor.exe hardpoints.exe; do
     strings -el "$dir/$exe" | grep -qx "$version" || fail "$exe has no version resource $version"
   done
-  python3 cmake/pe_hardening.py "$dir/HardpointEditor.exe" "$dir/hardpoints.exe" ||
+  python3 -B cmake/pe_hardening.py "$dir/HardpointEditor.exe" "$dir/hardpoints.exe" ||
     fail "the .exe files lack ASLR, DEP or a fixed time stamp"
   # One Wine session under one X server; the editor must start on a mesh and
   # stay up until it is closed.
@@ -287,8 +393,14 @@ test_dist() {
     # No shell expands the pattern there: the tool does.
     checked=$(timeout 60 wine hardpoints.exe check "examples\*.iff")
     grep -q "empty_hard.iff" <<<"$checked" && grep -q "ship.iff" <<<"$checked"
+    # The commands its README shows, as written, from the unzipped folder.
+    tr -d "\r" <README.txt | sed -n "s/^    hardpoints /hardpoints.exe /p" >"$2/readme-commands"
+    [ -s "$2/readme-commands" ]
+    while read -r -a words; do
+      timeout 60 wine "${words[@]}" >/dev/null || { echo "README.txt: ${words[*]} fails" >&2; exit 1; }
+    done <"$2/readme-commands"
     wine HardpointEditor.exe examples/ship.iff & pid=$!
-    sleep 4; kill -0 $pid; wineserver -k' _ "$version") ||
+    sleep 4; kill -0 $pid; wineserver -k' _ "$version" "$scratch") ||
     fail "the zipped programs do not run under Wine"
 
   # The installer, silently, in a prefix of its own: the files, the Start
@@ -326,47 +438,89 @@ test_dist() {
       fail "the file type is left in the registry"
     ! wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TevloHardpointEditor" \
       >/dev/null 2>&1 || fail "the uninstall entry is left"
+    # The PATH: untouched unless asked for (/PATH, the unticked choice), and
+    # then put back as it was by the uninstaller, the user'"'"'s own entries kept.
+    user_path() { wine reg query "HKCU\\Environment" /v Path 2>/dev/null | tr -d "\r" |
+      sed -n "s/^ *Path *REG_[A-Z_]* *//p"; }
+    [ -z "$(user_path)" ] || fail "a default install left a PATH: $(user_path)"
+    wine reg add "HKCU\\Environment" /v Path /t REG_EXPAND_SZ /d "C:\\keep;;C:\\also" /f >/dev/null 2>&1
+    timeout 120 wine "$setup" /S /PATH
+    [ "$(user_path)" = "C:\\keep;;C:\\also;$local_app\\Programs\\Tevlo Hardpoint Editor" ] ||
+      fail "/PATH did not add the folder to the PATH: $(user_path)"
+    timeout 120 wine "$dir/uninstall.exe" /S
+    for _ in $(seq 60); do [ -e "$dir" ] || break; sleep 1; done
+    [ "$(user_path)" = "C:\\keep;;C:\\also" ] || fail "the uninstaller did not put the PATH back: $(user_path)"
     wineserver -k' _ "$ROOT/$setup" "$ROOT/examples" || fail "the installer does not install and uninstall cleanly"
   rm -rf "$scratch"
   return $failed
 }
 
-# Builds the artifacts again from the same trees: every byte must be the
-# same, so a time, a path or an order that leaks into them shows here.
+# Builds the artifacts again, from the source tarball unpacked elsewhere as a
+# fresh clone would be (every file's time the moment of unpacking, another
+# folder, later, no git of its own, inside someone else's repository): every
+# byte must be the same, so a time, a path or an order that leaks into them
+# shows here, and the tarball is shown to build with its own build.sh.
 test_reproducible() {
-  local first
-  first=$(cat dist/SHA256SUMS)
+  local version tarball scratch
+  version=$(project_version)
+  tarball=$ROOT/dist/$DIST_PACKAGE-$version.tar.gz
+  [ -f "$tarball" ] || { echo "dist: no source tarball to build again" >&2; return 1; }
+  scratch=$(mktemp -d)
+  git -C "$scratch" init -q  # a repository around it, whose commit time must not leak in
+  tar -xzf "$tarball" -C "$scratch"
   sleep 2  # a build time that leaks in now differs
-  make_dist >/dev/null
-  if [ "$(cat dist/SHA256SUMS)" != "$first" ]; then
-    echo "dist: a second build of the artifacts differs:" >&2
-    diff <(echo "$first") dist/SHA256SUMS >&2
+  find "$scratch/$DIST_PACKAGE-$version" -exec touch -h {} +
+  echo "== dist: building again from the source tarball in $scratch"
+  if ! (cd "$scratch/$DIST_PACKAGE-$version" && env -u SOURCE_DATE_EPOCH ./build.sh dist >"$scratch/dist.log" 2>&1); then
+    tail -n 40 "$scratch/dist.log" >&2
+    echo "dist: the source tarball does not build" >&2
     return 1
   fi
-  echo "== dist: the second build is byte for byte the first"
+  if ! diff <(grep -v '\.tar\.gz$' dist/SHA256SUMS) "$scratch/$DIST_PACKAGE-$version/dist/SHA256SUMS" >&2; then
+    echo "dist: the artifacts built from the source tarball differ (above)" >&2
+    return 1
+  fi
+  rm -rf "$scratch"
+  echo "== dist: the build from the source tarball is byte for byte the first"
 }
 
 cmd_dist() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${DIST_PACKAGES[@]}"
   build_linux
   build_windows HardpointEditor hardpoints_tool
   make_dist
 }
 
+# With no FILE, a scratch copy of the example mesh, so a first start shows
+# a loaded editor and the example stays as shipped.
 cmd_run() {
-  install_deps
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  install_deps "${RUN_PACKAGES[@]}"
+  # A tree configured before keeps its settings (the tests, where `test`
+  # built them); a first one builds no tests, which would need their tools.
+  if [ -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja >/dev/null
+  else
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARDPOINT_TESTS=OFF \
+      -DHARDPOINT_BENCH=OFF >/dev/null
+  fi
   cmake --build build --target hardpoint-editor
   if [ ! -x build/bin/hardpoint-editor ]; then
     echo "No editor is built yet." >&2
     exit 1
+  fi
+  if (($# == 0)); then
+    local scratch
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/hardpoint-editor.XXXXXX")
+    cp examples/ship.iff "$scratch/"
+    echo "== a scratch copy of the example: $scratch/ship.iff"
+    set -- "$scratch/ship.iff"
   fi
   exec build/bin/hardpoint-editor "$@"
 }
 
 # A screenshot of the editor's window with an example loaded, for the README.
 cmd_shot() {
-  install_deps "${SHOT_PACKAGES[@]}"
+  install_deps "${RUN_PACKAGES[@]}" "${SHOT_PACKAGES[@]}"
   build_linux
   local mesh
   mesh=examples/ship.iff
@@ -396,7 +550,7 @@ cmd_shot() {
 
 # The Windows editor with its hardpoint view under Wine, for the README.
 cmd_winshot() {
-  install_deps "${SHOT_PACKAGES[@]}"
+  install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${SHOT_PACKAGES[@]}"
   build_windows HardpointEditor
   # The ship's hull, made by the Linux build's make_hull.
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -422,13 +576,24 @@ cmd_winshot() {
 }
 
 cmd_win() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}"
   build_windows HardpointEditor hardpoints_tool
   echo "== build-win/bin/HardpointEditor.exe build-win/bin/hardpoints.exe"
 }
 
+# The files in the source tree that git does not track, outside the build
+# trees and dist/: a build or a test must leave none behind.
+stray_files() {
+  git -C "$ROOT" status --porcelain --ignored 2>/dev/null |
+    grep -E '^(\?\?|!!) ' | grep -vE '^.. "?(build|build-[a-z]+|dist|\.wine)/' || true
+}
+
 cmd_test() {
-  install_deps
+  install_deps "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${DIST_PACKAGES[@]}"
+  prepare_locale
+  TESTS=ON
+  local stray_before
+  stray_before=$(stray_files)
   build_linux
   test_linux
   test_reliability
@@ -437,6 +602,12 @@ cmd_test() {
   make_dist
   test_dist
   test_reproducible
+  test_signing
+  if [ "$(stray_files)" != "$stray_before" ]; then
+    echo "test: the build or the tests wrote into the source tree:" >&2
+    diff <(echo "$stray_before") <(stray_files) >&2
+    return 1
+  fi
 }
 
 case "${1:-}" in

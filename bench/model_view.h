@@ -42,7 +42,9 @@ class ModelView : public EditorView {
   void ListSetSelectionMark(int i) override { list.SetSelectionMark(i); }
 
   void SetTitle(const std::u16string&) override {}
+  void ShowListHint(bool) override {}
   bool AskYesNo(const std::u16string&) override { return true; }
+  bool AskYesNoDefaultNo(const std::u16string&) override { return true; }
   Answer AskYesNoCancel(const std::u16string&) override { return Answer::Yes; }
   void ShowError(const std::u16string&) override {}
   void ShowNotice(const std::u16string&) override {}

@@ -39,25 +39,27 @@
 #define IDM_MIRROR_YZ 0x0150
 #define IDM_MIRROR_XZ 0x0160
 #define IDM_MIRROR_XY 0x0170
-/* The reference model's entries (editor/reference_model.h). */
-#define IDM_REFERENCE_MODEL 0x0400
-#define IDM_NO_REFERENCE_MODEL 0x0410
-#define IDM_MODEL_Y_UP 0x0420
-#define IDM_MODEL_Z_UP 0x0430
-#define IDM_MODEL_MIRROR_NONE 0x0440
-#define IDM_MODEL_MIRROR_X 0x0450
-#define IDM_MODEL_MIRROR_Y 0x0460
-#define IDM_MODEL_MIRROR_Z 0x0470
-#define IDM_MODEL_METRES 0x0480
-#define IDM_MODEL_CENTIMETRES 0x0490
-#define IDM_MODEL_INCHES 0x04A0
-#define IDM_SNAP_TO_MODEL 0x04B0
-#define IDM_ALIGN_TO_SURFACE 0x04C0
-#define IDM_FORWARD_PLUS_Z 0x04D0
-#define IDM_FORWARD_MINUS_Z 0x04E0
-#define IDM_FORWARD_PLUS_X 0x04F0
-#define IDM_FORWARD_MINUS_X 0x0500
-#define IDM_FORWARD_PLUS_Y 0x0510
-#define IDM_FORWARD_MINUS_Y 0x0520
+/* The reference model's entries (editor/reference_model.h): apart from the
+   controls' ids, which share the command ids of WM_COMMAND and the hosts'
+   dispatch. */
+#define IDM_REFERENCE_MODEL 0x2000
+#define IDM_NO_REFERENCE_MODEL 0x2010
+#define IDM_MODEL_Y_UP 0x2020
+#define IDM_MODEL_Z_UP 0x2030
+#define IDM_MODEL_MIRROR_NONE 0x2040
+#define IDM_MODEL_MIRROR_X 0x2050
+#define IDM_MODEL_MIRROR_Y 0x2060
+#define IDM_MODEL_MIRROR_Z 0x2070
+#define IDM_MODEL_METRES 0x2080
+#define IDM_MODEL_CENTIMETRES 0x2090
+#define IDM_MODEL_INCHES 0x20A0
+#define IDM_SNAP_TO_MODEL 0x20B0
+#define IDM_ALIGN_TO_SURFACE 0x20C0
+#define IDM_FORWARD_PLUS_Z 0x20D0
+#define IDM_FORWARD_MINUS_Z 0x20E0
+#define IDM_FORWARD_PLUS_X 0x20F0
+#define IDM_FORWARD_MINUS_X 0x2100
+#define IDM_FORWARD_PLUS_Y 0x2110
+#define IDM_FORWARD_MINUS_Y 0x2120
 
 #endif

@@ -43,6 +43,9 @@ class EditHistory {
   const TableStep* Redo();
   // The table as it is now is the one on disk (a save).
   void MarkSaved() { saved = position; }
+  // No step leads back to the table on disk (one was taken back that this
+  // history never held).
+  void ForgetSaved() { saved.reset(); }
   // Whether the table is as it was last loaded or saved.
   bool AtSaved() const { return saved == position; }
 

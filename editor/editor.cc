@@ -1,5 +1,7 @@
 #include "editor/editor.h"
 
+#include <system_error>
+
 #include "editor/field_rules.h"
 #include "hardpoints/document_messages.h"
 #include "hardpoints/hardpoint_edits.h"
@@ -7,6 +9,7 @@
 #include "iff/content_hash.h"
 
 const std::u16string appTitle = u"Tevlo Hardpoint Editor";
+const std::u16string kListHint = u"No mesh loaded.\nClick Load (Ctrl+O), or drop a mesh file here.";
 
 namespace {
 
@@ -19,6 +22,11 @@ const std::u16string kDeleteQuestion = u"Are you sure?";
 const std::u16string kOverwriteQuestion =
     u"The file has changed on disk since it was loaded.\nOverwrite it?";
 const std::u16string kReloadQuestion = u"The file has changed on disk.\nReload it?";
+const std::u16string kRemovedNotice = u"The file was removed from disk.";
+const std::u16string kRestoreQuestion =
+    u"Unsaved changes from an earlier session were found. Restore them?";
+const std::u16string kReplayFailedNotice =
+    u"The unsaved changes from the earlier session do not fit this file.\nNothing was restored.";
 
 // Why an edit of the hardpoint named `name` was refused, as the user is told.
 std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
@@ -28,6 +36,28 @@ std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
 
 HardpointRecord RecordAt(const HardpointTable& table, int index) {
   return {table.TransformAt(index), table.NameAt(index)};
+}
+
+bool SameRecord(const HardpointRecord& a, const HardpointRecord& b) {
+  return a.name == b.name && FileFloatsFromTransform(a.transform) == FileFloatsFromTransform(b.transform);
+}
+
+// Whether a journaled undo or redo takes back (or does again) the step the
+// history holds there: the same kind, index and record carried.
+bool SameStep(const TableStep& held, const JournalStep& journaled) {
+  const TableStep& s = journaled.step;
+  if (held.kind != s.kind || held.index != s.index) return false;
+  if (journaled.op == JournalOp::Undo) {
+    return s.kind == TableStep::Kind::Insert || SameRecord(held.before, s.before);
+  }
+  return s.kind == TableStep::Kind::Remove || SameRecord(held.after, s.after);
+}
+
+// Whether step's index fits a table of count records, going forward or back.
+bool FitsTable(const TableStep& step, int count, bool back) {
+  const bool inserting = (step.kind == TableStep::Kind::Insert) != back &&
+                         step.kind != TableStep::Kind::Replace;
+  return step.index >= 0 && step.index < count + (inserting ? 1 : 0);
 }
 
 }  // namespace
@@ -49,6 +79,7 @@ void Editor::Start() {
 
 void Editor::ResetEditor() {
   view.SetTitle(appTitle);
+  view.ShowListHint(true);
   for (const int id : kFieldIds) view.EnableControl(id, false);
   for (const int id : {IDC_ADD, IDC_SAVE, IDC_SAVE_AS, IDC_UPDATE}) view.EnableControl(id, false);
   EnableDelete(false);
@@ -75,6 +106,7 @@ void Editor::EnableEditing() {
   view.EnableControl(IDC_UPDATE, false);
   hardpointChanged = false;
   view.SetTitle(appTitle + u" : " + fileName);
+  view.ShowListHint(false);
 }
 
 void Editor::EnableDelete(bool on) {
@@ -124,6 +156,9 @@ void Editor::LoadPicked(const FilePick& pick) {
   if (HasUnsavedWork() && !view.AskYesNo(kDiscardQuestion)) return;
   filePath = pick.fullPath;
   fileName = pick.fileName;
+  // The work it recorded was discarded with the question (or saved).
+  journal.Discard();
+  journal.Stop();
   ClearTableAndList();
   ResetEditor();
   history.Clear();
@@ -134,13 +169,85 @@ void Editor::LoadPicked(const FilePick& pick) {
   const std::filesystem::path path = PathFromUtf16(filePath);
   const Result<FileStamp> stamp = disk->Stamp(path);
   if (document->Load(path)) {
+    std::optional<JournalHead> loaded;
     if (stamp) {
       const IffImage& bytes = document->Reader();
       onDisk = DiskState{*stamp, ContentHash(bytes.Buffer(), std::size_t(bytes.Held()))};
+      loaded = JournalHead{filePath, *stamp, std::uint64_t(bytes.Held()), onDisk->hash};
     }
     FillList();
     EnableEditing();
+    if (loaded) OfferLeftJournal(*loaded);
   }
+}
+
+void Editor::OfferLeftJournal(const JournalHead& loaded) {
+  const LeftJournal left = journal.Loaded(filePath, loaded);
+  switch (left.kind) {
+    case LeftJournal::Kind::None:
+    case LeftJournal::Kind::Live:
+      return;
+    case LeftJournal::Kind::Refused:
+      view.ShowNotice(left.notice);
+      return;
+    case LeftJournal::Kind::Restore:
+    case LeftJournal::Kind::Stale:
+      break;
+  }
+  if (!view.AskYesNo(kRestoreQuestion)) {
+    journal.Discard();
+  } else if (left.kind == LeftJournal::Kind::Stale) {
+    journal.Discard();
+    view.ShowNotice(left.notice);
+  } else if (Replay(left.steps)) {
+    journal.Restored();
+  } else {
+    journal.Discard();
+    view.ShowNotice(kReplayFailedNotice);
+  }
+}
+
+bool Editor::Replay(const std::vector<JournalStep>& steps) {
+  HardpointTable trial = *table;
+  EditHistory replayed;
+  bool beyondHistory = false;
+  for (const JournalStep& journaled : steps) {
+    TableStep step = journaled.step;
+    const bool back = journaled.op == JournalOp::Undo;
+    const TableStep* held = nullptr;
+    if (journaled.op == JournalOp::Undo) held = replayed.Undo();
+    if (journaled.op == JournalOp::Redo) held = replayed.Redo();
+    if (held) {
+      if (!SameStep(*held, journaled)) return false;
+      step = *held;
+    } else {
+      if (!FitsTable(step, trial.Count(), back)) return false;
+      // A new command's record as it was, for its undo; an undo or redo
+      // the history does not hold took the table past any saved state.
+      if (journaled.op == JournalOp::Do && step.kind != TableStep::Kind::Insert) {
+        step.before = RecordAt(trial, step.index);
+      }
+      if (journaled.op != JournalOp::Do) beyondHistory = true;
+    }
+    if (back) {
+      TakeBack(trial, step);
+    } else {
+      DoAgain(trial, step);
+    }
+    if (journaled.op == JournalOp::Do) replayed.Push(step);
+  }
+  *table = std::move(trial);
+  history = std::move(replayed);
+  if (beyondHistory) history.ForgetSaved();
+  const JournalStep& last = steps.back();
+  const bool back = last.op == JournalOp::Undo;
+  hardpointChanged = false;
+  fieldHistory.Clear();
+  ShowTableAt(back ? last.step.currentBefore : last.step.currentAfter);
+  EnableDelete(back ? last.step.deleteBefore : last.step.deleteAfter);
+  view.EnableControl(IDC_UPDATE, false);
+  EnableSave(!history.AtSaved());
+  return true;
 }
 
 void Editor::OnListItemChanged(int item, unsigned newState, unsigned oldState) {
@@ -231,16 +338,22 @@ void Editor::OnSave() {
     case DiskChange::Same:
       break;
     case DiskChange::Changed:
-      if (!view.AskYesNo(kOverwriteQuestion)) return;
+      if (!view.AskYesNoDefaultNo(kOverwriteQuestion)) return;
       break;
     case DiskChange::Gone:
-      if (SaveFailed(gone)) OnSaveAs();
+      if (gone.SystemError() == std::errc::no_such_file_or_directory) {
+        view.ShowNotice(kRemovedNotice);
+        OnSaveAs();
+      } else if (SaveFailed(gone)) {
+        OnSaveAs();
+      }
       return;
   }
   if (const Status saved = document->Save({}); saved) {
     EnableSave(false);
     history.MarkSaved();
     RememberDisk();
+    RebaseJournal();
   } else if (SaveFailed(saved)) {
     OnSaveAs();
   }
@@ -249,8 +362,8 @@ void Editor::OnSave() {
 void Editor::OnSaveAs() {
   auto pick = view.PickSaveFile(kFileFilter);
   while (pick) {
-    if (pick->fullPath == filePath && CheckDisk() == DiskChange::Changed &&
-        !view.AskYesNo(kOverwriteQuestion)) {
+    if (CheckSaveTarget(PathFromUtf16(pick->fullPath)) == DiskChange::Changed &&
+        !view.AskYesNoDefaultNo(kOverwriteQuestion)) {
       return;
     }
     const Status saved = document->Save(PathFromUtf16(pick->fullPath));
@@ -259,6 +372,7 @@ void Editor::OnSaveAs() {
       fileName = pick->fileName;
       history.MarkSaved();
       RememberDisk();
+      RebaseJournal();
       // The saved table does not hold an edit not yet applied: keep it
       // pending so that it can still be applied, and is not lost unasked.
       const bool edited = hardpointChanged;
@@ -327,7 +441,12 @@ void Editor::KeepCurrentInSight() {
 void Editor::Done(TableStep step, bool deleteWasOn) {
   step.deleteBefore = deleteWasOn;
   step.deleteAfter = deleteEnabled;
+  Journal(JournalOp::Do, step);
   history.Push(std::move(step));
+}
+
+void Editor::Journal(JournalOp op, const TableStep& step) {
+  if (const auto failed = journal.Record({op, step})) view.ShowNotice(*failed);
 }
 
 void Editor::ShowTableAt(int current) {
@@ -353,6 +472,7 @@ void Editor::ApplyStep(const TableStep& step, bool back) {
   } else {
     DoAgain(*table, step);
   }
+  Journal(back ? JournalOp::Undo : JournalOp::Redo, step);
   ShowTableAt(back ? step.currentBefore : step.currentAfter);
   EnableDelete(back ? step.deleteBefore : step.deleteAfter);
   view.EnableControl(IDC_UPDATE, false);
@@ -429,6 +549,21 @@ bool Editor::CanRedo() const { return history.CanRedo(); }
 
 void Editor::UseDisk(DiskProbe& probe) { disk = &probe; }
 
+void Editor::UseRecoveryFolder(const std::filesystem::path& folder) { journal.UseFolder(folder); }
+
+void Editor::UseJournalFiles(JournalFiles files) { journal.UseFiles(std::move(files)); }
+
+void Editor::RebaseJournal() {
+  if (!onDisk) {
+    journal.Discard();
+    journal.Stop();
+    return;
+  }
+  const IffImage* written = document->Writer();
+  journal.Rebase(JournalHead{filePath, onDisk->stamp,
+                             std::uint64_t(written->LevelAt(0).size), onDisk->hash});
+}
+
 // After a save: the file as it now is on disk, its bytes the ones written.
 void Editor::RememberDisk() {
   onDisk.reset();
@@ -444,6 +579,21 @@ void Editor::RememberDisk() {
 DiskChange Editor::CheckDisk(Status* gone) {
   if (!onDisk) return DiskChange::Same;
   return CompareWithDisk(*disk, PathFromUtf16(filePath), *onDisk, gone);
+}
+
+DiskChange Editor::CheckSaveTarget(const std::filesystem::path& target) {
+  if (!onDisk) return DiskChange::Same;
+  // Nothing there to overwrite, or nothing to look at: the save says why.
+  const Result<FileStamp> there = disk->Stamp(target);
+  if (!there) return DiskChange::Same;
+  // The loaded file under any of its names, or whatever file now has its
+  // path, is compared as Save compares it.
+  bool loadedFile = there->IsSameFile(onDisk->stamp);
+  if (!loadedFile) {
+    const Result<FileStamp> here = disk->Stamp(PathFromUtf16(filePath));
+    loadedFile = here && there->IsSameFile(*here);
+  }
+  return loadedFile ? CompareWithDisk(*disk, target, there, *onDisk) : DiskChange::Same;
 }
 
 void Editor::OnActivate() {

@@ -13,6 +13,7 @@
 #include "editor/edit_history.h"
 #include "editor/editor_view.h"
 #include "editor/field_history.h"
+#include "editor/recovery_journal.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/hardpoint_table.h"
 #include "hardpoints/mirror.h"
@@ -90,6 +91,12 @@ class Editor {
   void OnActivate();
   // Where the editor looks at files on disk; SystemDisk() unless replaced.
   void UseDisk(DiskProbe& probe);
+  // Where the recovery journals live (RecoveryJournal); none unless given.
+  // From then on each command that changes the table is journaled, and a
+  // load offers what an editor that did not close left for the mesh.
+  void UseRecoveryFolder(const std::filesystem::path& folder);
+  // The journal's files; the system's unless replaced (tests fail writes).
+  void UseJournalFiles(JournalFiles files);
 
   // Load as if pick had come from the open pick (a path given at start).
   void LoadPicked(const FilePick& pick);
@@ -134,8 +141,20 @@ class Editor {
   static bool IsEditField(int id);
   void StepField(int id, bool back);
   void RememberDisk();
+  // The journal goes on from the file as now on disk (onDisk); none without.
+  void RebaseJournal();
+  void Journal(JournalOp op, const TableStep& step);
+  // What an editor that did not close left for the mesh just loaded.
+  void OfferLeftJournal(const JournalHead& loaded);
+  // The steps done again onto the table as loaded, all or none: false when
+  // one does not fit the table (nothing changes then).
+  bool Replay(const std::vector<JournalStep>& steps);
   // The loaded or saved file against the disk; Same when there is none.
   DiskChange CheckDisk(Status* gone = nullptr);
+  // A Save As target against the loaded file: Changed when target is a name
+  // of it (a link, or its own path) and its bytes are not the ones loaded or
+  // saved; Same for another file or none.
+  DiskChange CheckSaveTarget(const std::filesystem::path& target);
   bool SaveFailed(const Status& saved);  // tells the user why; true when another path may help
 
   EditorView& view;
@@ -164,4 +183,5 @@ class Editor {
     bool changed = false;
   };
   std::optional<MoveStart> moveStart;
+  RecoveryJournal journal;
 };

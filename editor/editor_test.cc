@@ -79,6 +79,7 @@ TEST_F(EditorTest, StartsWithNoFile) {
   EXPECT_FALSE(editor.HardpointChanged());
   EXPECT_TRUE(view.Messages().empty());
   EXPECT_TRUE(view.Close()) << "nothing to lose: no question";
+  EXPECT_TRUE(view.ListHint()) << "the empty list says how to load a mesh";
 }
 
 TEST_F(EditorTest, LoadShowsTheFirstHardpoint) {
@@ -103,6 +104,7 @@ TEST_F(EditorTest, LoadShowsTheFirstHardpoint) {
   ExpectAlwaysOn();
   EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
   EXPECT_FALSE(editor.HardpointChanged());
+  EXPECT_FALSE(view.ListHint());
 }
 
 TEST_F(EditorTest, CancelledLoadChangesNothingEvenWithUnsavedWork) {
@@ -136,6 +138,7 @@ TEST_F(EditorTest, FailedLoadLeavesNoFileState) {
   EXPECT_EQ(editor.FilePath(), missing.fullPath);
   EXPECT_EQ(editor.FileName(), u"missing.iff");
   ExpectShowing(u"", u"0");
+  EXPECT_TRUE(view.ListHint()) << "nothing is loaded again";
 }
 
 // The document's own messages come through the application's message box.
@@ -189,6 +192,7 @@ TEST_F(EditorTest, LoadOfAFileWithoutHardpoints) {
   EXPECT_EQ(ButtonStates(), (Buttons{false, true, true, false, false}));
   ExpectShowing(u"", u"0");
   EXPECT_EQ(view.Title(), u"Tevlo Hardpoint Editor : empty.iff");
+  EXPECT_FALSE(view.ListHint()) << "a mesh is loaded, though its list is empty";
 }
 
 // The state the fields no longer show is not kept either: Add on a file

@@ -19,6 +19,9 @@ enum ListItemState : unsigned {
 
 enum class Answer { Yes, No, Cancel };
 
+// The empty list's words while no mesh is loaded (EditorView::ShowListHint).
+extern const std::u16string kListHint;
+
 // The icon of each kind of message box the view shows, on every host:
 // errors show the error icon, notices the warning, questions the question.
 enum class BoxIcon { Error, Warning, Question };
@@ -63,8 +66,14 @@ class EditorView {
   virtual void ListSetSelectionMark(int i) = 0;
 
   virtual void SetTitle(const std::u16string& text) = 0;
+  // With no mesh loaded the empty list shows kListHint in its own area, so
+  // a newcomer sees what to do; off once a file is loaded.
+  virtual void ShowListHint(bool on) = 0;
   // Questions show kQuestionIcon.
   virtual bool AskYesNo(const std::u16string& text) = 0;  // true for Yes
+  // The same with No as the default button, for a Yes that loses what
+  // cannot be had back: Enter keeps it.
+  virtual bool AskYesNoDefaultNo(const std::u16string& text) = 0;
   virtual Answer AskYesNoCancel(const std::u16string& text) = 0;
   virtual void ShowError(const std::u16string& text) = 0;   // kErrorIcon, OK
   virtual void ShowNotice(const std::u16string& text) = 0;  // kNoticeIcon, OK

@@ -26,6 +26,8 @@ const char* KindName(MessageKind kind) {
       return "yes/no question";
     case MessageKind::YesNoCancel:
       return "yes/no/cancel question";
+    case MessageKind::YesNoDefaultNo:
+      return "yes/no question, No by default";
     case MessageKind::OpenPick:
       return "open pick";
     case MessageKind::SavePick:
@@ -120,11 +122,18 @@ Answer FakeView::NextAnswer(MessageKind kind, const std::u16string& text) {
   }
   if (answerSource) return answerSource(kind, text);
   Fail(std::string("unexpected ") + KindName(kind) + ": " + ToUtf8(text));
-  return kind == MessageKind::YesNo ? Answer::No : Answer::Cancel;
+  return kind == MessageKind::YesNo || kind == MessageKind::YesNoDefaultNo ? Answer::No
+                                                                           : Answer::Cancel;
 }
 
-bool FakeView::AskYesNo(const std::u16string& text) {
-  const Answer answer = NextAnswer(MessageKind::YesNo, text);
+bool FakeView::AskYesNo(const std::u16string& text) { return YesOrNo(MessageKind::YesNo, text); }
+
+bool FakeView::AskYesNoDefaultNo(const std::u16string& text) {
+  return YesOrNo(MessageKind::YesNoDefaultNo, text);
+}
+
+bool FakeView::YesOrNo(MessageKind kind, const std::u16string& text) {
+  const Answer answer = NextAnswer(kind, text);
   if (answer == Answer::Cancel) Fail("Cancel scripted for a Yes/No question");
   return answer == Answer::Yes;
 }

@@ -20,7 +20,8 @@
 
 class Editor;
 
-enum class MessageKind { Error, Notice, YesNo, YesNoCancel, OpenPick, SavePick };
+// YesNoDefaultNo: a yes/no question whose default button is No.
+enum class MessageKind { Error, Notice, YesNo, YesNoCancel, OpenPick, SavePick, YesNoDefaultNo };
 
 struct LoggedMessage {
   MessageKind kind;
@@ -56,7 +57,9 @@ class FakeView : public EditorView {
   int ListGetSelectionMark() override;
   void ListSetSelectionMark(int i) override;
   void SetTitle(const std::u16string& text) override;
+  void ShowListHint(bool on) override { listHint = on; }
   bool AskYesNo(const std::u16string& text) override;
+  bool AskYesNoDefaultNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
   void ShowNotice(const std::u16string& text) override;
@@ -94,6 +97,7 @@ class FakeView : public EditorView {
   bool Enabled(int id) const;
   int Focus() const { return focus; }
   const std::u16string& Title() const { return title; }
+  bool ListHint() const { return listHint; }
   const std::vector<LoggedMessage>& Messages() const { return messages; }
   void ClearMessages() { messages.clear(); }
   const ListModel& List() const { return list; }
@@ -109,6 +113,7 @@ class FakeView : public EditorView {
   void ChangeText(int id, std::u16string text, int caret);
   void Fail(const std::string& what);
   Answer NextAnswer(MessageKind kind, const std::u16string& text);
+  bool YesOrNo(MessageKind kind, const std::u16string& text);
   std::optional<FilePick> NextPick(MessageKind kind, const std::u16string& filter);
 
   Editor* editor = nullptr;
@@ -118,6 +123,7 @@ class FakeView : public EditorView {
   int focus = 0;
   int visibleItem = -1;
   std::u16string title;
+  bool listHint = false;  // the empty list's words for no mesh loaded
   std::vector<LoggedMessage> messages;
   std::deque<Answer> answers;
   std::deque<std::optional<FilePick>> picks;

@@ -20,7 +20,7 @@ const std::u16string kNotAMesh = u"File is not a DETA mesh";
 const std::u16string kIffFiles = u"Iff file (*.iff)";
 const std::u16string kOverwrite = u"The file has changed on disk since it was loaded.\nOverwrite it?";
 const std::u16string kReload = u"The file has changed on disk.\nReload it?";
-const std::u16string kCannotWrite = u"File is open or is read only";
+const std::u16string kRemoved = u"The file was removed from disk.";
 
 const std::vector<MeshPoint> kShip = {PointAt("nose_gun", 1.5f, -2, 0.25f),
                                       PointAt("left_wing", -4.5f, 0, 0.25f),
@@ -41,8 +41,9 @@ std::vector<int> EnabledControls(HostDriver& host) {
   return on;
 }
 
+// Enter presses the first button unless byDefault says otherwise.
 void ExpectMessage(HostDriver& host, size_t index, const std::u16string& text, MessageIcon icon,
-                   MessageButtons buttons) {
+                   MessageButtons buttons, std::optional<Reply> byDefault = std::nullopt) {
   const std::vector<HostMessage> messages = host.Messages();
   ASSERT_LT(index, messages.size());
   const HostMessage& m = messages[index];
@@ -51,6 +52,8 @@ void ExpectMessage(HostDriver& host, size_t index, const std::u16string& text, M
   EXPECT_EQ(m.icon, icon);
   EXPECT_EQ(m.buttons, buttons);
   EXPECT_TRUE(m.ownedByWindow);
+  EXPECT_EQ(m.byDefault,
+            byDefault.value_or(buttons == MessageButtons::YesNo ? Reply::Yes : Reply::Ok));
 }
 
 void Load(HostDriver& host, const std::filesystem::path& path) {
@@ -84,6 +87,24 @@ void StartsWithOnlyListLoadAndQuit(HostDriver& host) {
   for (int id : kNumberFields) EXPECT_EQ(host.Text(id), u"0") << id;
   EXPECT_EQ(host.FocusedControl(), IDC_QUIT);
   EXPECT_TRUE(host.Rows().empty());
+}
+
+// A newcomer's empty editor says in the list what to do; a loaded mesh, even
+// one without hardpoints, takes the words away, and a failed load brings them
+// back.
+void AnEmptyEditorSaysHowToLoad(HostDriver& host) {
+  EXPECT_TRUE(host.EmptyListShowsWords()) << "at start";
+  const std::filesystem::path empty = host.Folder() / "empty.iff";
+  WriteBytes(empty, MeshBytes({}));
+  Load(host, empty);
+  ASSERT_TRUE(host.Rows().empty());
+  EXPECT_FALSE(host.EmptyListShowsWords()) << "with a mesh loaded";
+  const std::filesystem::path junk = host.Folder() / "junk.iff";
+  WriteBytes(junk, "not an iff file at all");
+  host.AnswerMessage(Reply::Ok);
+  Load(host, junk);
+  EXPECT_EQ(host.Title(), kTitle);
+  EXPECT_TRUE(host.EmptyListShowsWords()) << "after a failed load";
 }
 
 void LoadShowsTheFirstHardpoint(HostDriver& host) {
@@ -670,15 +691,19 @@ void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
         {u"Hardpoint view", u"F2", true},
     };
   };
-  EXPECT_EQ(host.ContextMenu(byKey), menu(false, false));
+  const auto withModel = [&](std::vector<HostMenuEntry> entries) {
+    if (host.ListMenuHoldsModel()) entries.push_back({u"Reference model", u"", true});
+    return entries;
+  };
+  EXPECT_EQ(host.ContextMenu(byKey), withModel(menu(false, false)));
   host.ChooseFromMenu(u"Duplicate", byKey);
   EXPECT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"nose_gun_2", u"left_wing",
                                                       u"tail"}));
   EXPECT_EQ(host.SelectedRows(), std::vector<int>{1});
-  EXPECT_EQ(host.ContextMenu(byKey), menu(true, false));
+  EXPECT_EQ(host.ContextMenu(byKey), withModel(menu(true, false)));
   host.ChooseFromMenu(u"Undo", byKey);
   EXPECT_EQ(host.Rows(), kShipRows);
-  EXPECT_EQ(host.ContextMenu(byKey), menu(false, true));
+  EXPECT_EQ(host.ContextMenu(byKey), withModel(menu(false, true)));
   host.ChooseFromMenu(u"Redo", byKey);
   EXPECT_EQ(host.Rows().size(), 4u);
   host.AnswerMessage(Reply::Yes);
@@ -686,6 +711,16 @@ void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
   EXPECT_EQ(host.Rows(), kShipRows);
   ASSERT_EQ(host.Messages().size(), 1u);
   ExpectMessage(host, 0, kSure, MessageIcon::Question, MessageButtons::YesNo);
+}
+
+// The one question before another program's change is overwritten, with No
+// the default: the No it was answered keeps their bytes and the edits.
+void ExpectOverwriteDeclined(HostDriver& host, const std::filesystem::path& path,
+                             const std::string& theirs) {
+  ASSERT_EQ(host.Messages().size(), 1u);
+  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo, Reply::No);
+  EXPECT_EQ(ReadBytes(path), theirs);
+  EXPECT_TRUE(host.Enabled(IDC_SAVE));
 }
 
 // Another program's change to the loaded file is not overwritten unasked;
@@ -698,10 +733,7 @@ void SaveAsksBeforeOverwritingAChangedFile(HostDriver& host) {
   WriteBytes(path, theirs);
   host.AnswerMessage(Reply::No);
   host.Click(IDC_SAVE);
-  ASSERT_EQ(host.Messages().size(), 1u);
-  ExpectMessage(host, 0, kOverwrite, MessageIcon::Question, MessageButtons::YesNo);
-  EXPECT_EQ(ReadBytes(path), theirs);
-  EXPECT_TRUE(host.Enabled(IDC_SAVE));
+  ExpectOverwriteDeclined(host, path, theirs);
   EXPECT_EQ(host.Text(IDC_X), u"8");
   host.AnswerMessage(Reply::Yes);
   host.Click(IDC_SAVE);
@@ -748,8 +780,63 @@ void ComingBackOffersToReloadAChangedFile(HostDriver& host) {
   EXPECT_EQ(host.Messages().size(), 2u);
 }
 
+// Another program's change written over the loaded file is not overwritten
+// unasked, by Save As to any other name of that file either: a hard link, or
+// a symbolic link to the path that another file was renamed onto.
+void SaveAsOntoAnotherNameOfAChangedFileAsks(HostDriver& host, bool symbolic) {
+  const std::filesystem::path path = LoadShip(host);
+  const std::filesystem::path alias = path.parent_path() / "alias.iff";
+  std::error_code error;
+  if (symbolic) {
+    std::filesystem::create_symlink(path.filename(), alias, error);
+    // Windows gives symbolic links only to some users.
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  } else {
+    std::filesystem::create_hard_link(path, alias, error);
+    ASSERT_FALSE(error) << error.message();
+  }
+  Retype(host, IDC_X, u"8");
+  host.Click(IDC_UPDATE);
+  const std::string theirs = MeshBytes({PointAt("theirs", 1, 2, 3)});
+  if (symbolic) {
+    // As a tool that saves by rename does: a new file in the path.
+    WriteBytes(path.parent_path() / "new.iff", theirs);
+    std::filesystem::rename(path.parent_path() / "new.iff", path);
+  } else {
+    WriteBytes(path, theirs);
+  }
+  host.AnswerPick(alias);
+  host.AnswerMessage(Reply::No);
+  host.Click(IDC_SAVE_AS);
+  ExpectOverwriteDeclined(host, path, theirs);
+  host.AnswerPick(alias);
+  host.AnswerMessage(Reply::Yes);
+  host.Click(IDC_SAVE_AS);
+  EXPECT_EQ(host.Messages().size(), 2u);
+  EXPECT_EQ(ReadBytes(path), MeshBytes({PointAt("nose_gun", 8, -2, 0.25f), kShip[1], kShip[2]}));
+  EXPECT_EQ(host.Title(), kTitle + u" : alias.iff");
+}
+
+// A change of the same size whose last write time was put back, as `touch
+// -r` does, is still a change.
+void SaveNoticesAChangeWhoseTimeWasPutBack(HostDriver& host) {
+  const std::filesystem::path path = host.Folder() / "ship.iff";
+  WriteBytes(path, MeshBytes(kShip));
+  const auto time = test_support::AnHourAgoInWholeSeconds();
+  std::filesystem::last_write_time(path, time);
+  Load(host, path);
+  Retype(host, IDC_X, u"8");
+  host.Click(IDC_UPDATE);
+  const std::string theirs = MeshBytes({PointAt("nose_gun", 7, -2, 0.25f), kShip[1], kShip[2]});
+  ASSERT_EQ(theirs.size(), ReadBytes(path).size());
+  ASSERT_TRUE(test_support::RewriteInPlaceAtTime(path, theirs, time));
+  host.AnswerMessage(Reply::No);
+  host.Click(IDC_SAVE);
+  ExpectOverwriteDeclined(host, path, theirs);
+}
+
 // A loaded file removed behind the editor's back is not made again unasked:
-// Save says so as a failed save does and offers another path.
+// Save says that it was removed and offers another path.
 void SaveOfARemovedFileSaysSo(HostDriver& host) {
   const std::filesystem::path path = LoadShip(host);
   Retype(host, IDC_X, u"8");
@@ -759,7 +846,7 @@ void SaveOfARemovedFileSaysSo(HostDriver& host) {
   host.AnswerPick(std::nullopt);
   host.Click(IDC_SAVE);
   ASSERT_EQ(host.Messages().size(), 1u);
-  ExpectMessage(host, 0, kCannotWrite, MessageIcon::Warning, MessageButtons::Ok);
+  ExpectMessage(host, 0, kRemoved, MessageIcon::Warning, MessageButtons::Ok);
   EXPECT_EQ(host.Picks().size(), 2u) << "the open pick, then Save As";
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(host.Enabled(IDC_SAVE));
@@ -768,6 +855,7 @@ void SaveOfARemovedFileSaysSo(HostDriver& host) {
 std::vector<HostScenario> MakeScenarios() {
   std::vector<HostScenario> all = {
       {"StartsWithOnlyListLoadAndQuit", StartsWithOnlyListLoadAndQuit},
+      {"AnEmptyEditorSaysHowToLoad", AnEmptyEditorSaysHowToLoad},
       {"LoadShowsTheFirstHardpoint", LoadShowsTheFirstHardpoint},
       {"LoadOfABadFileWarnsAndKeepsTheEmptyEditor", LoadOfABadFileWarnsAndKeepsTheEmptyEditor},
       {"NumberFilterRefusesKeysWithTheCaretInPlace", NumberFilterRefusesKeysWithTheCaretInPlace},
@@ -785,8 +873,16 @@ std::vector<HostScenario> MakeScenarios() {
       {"FieldTypingIsTakenBackFirst", FieldTypingIsTakenBackFirst},
       {"SaveAsksBeforeOverwritingAChangedFile", SaveAsksBeforeOverwritingAChangedFile},
       {"ComingBackOffersToReloadAChangedFile", ComingBackOffersToReloadAChangedFile},
+      {"SaveNoticesAChangeWhoseTimeWasPutBack", SaveNoticesAChangeWhoseTimeWasPutBack},
       {"SaveOfARemovedFileSaysSo", SaveOfARemovedFileSaysSo},
   };
+  for (const bool symbolic : {false, true}) {
+    all.push_back(
+        {std::string("SaveAsOntoA") + (symbolic ? "Symbolic" : "Hard") + "LinkOfAChangedFileAsks",
+         [symbolic](HostDriver& host) {
+           SaveAsOntoAnotherNameOfAChangedFileAsks(host, symbolic);
+         }});
+  }
   for (const UndoCase& command : kUndoCases) {
     all.push_back({std::string("UndoAndRedo") + command.name,
                    [&command](HostDriver& host) { UndoAndRedoPutBackWhatWasSeen(host, command); }});

@@ -26,6 +26,7 @@ struct HostMessage {
   MessageIcon icon = MessageIcon::Other;
   MessageButtons buttons = MessageButtons::Other;
   bool ownedByWindow = false;
+  Reply byDefault = Reply::Ok;  // the button Enter presses
 };
 
 // A file pick as the user saw it.
@@ -68,6 +69,9 @@ class HostDriver {
   // The list's context menu, opened over the current row by a right click
   // or (byKey) by the Menu key, read, then closed with nothing chosen.
   virtual std::vector<HostMenuEntry> ContextMenu(bool byKey) = 0;
+  // Whether the list's menu ends in the reference model's submenu (Linux;
+  // on Windows the system menu holds those entries).
+  virtual bool ListMenuHoldsModel() const { return false; }
   // Opens it the same way and chooses the entry named text.
   virtual void ChooseFromMenu(const std::u16string& text, bool byKey) = 0;
   // Another window takes the activation, then the user comes back.
@@ -84,6 +88,9 @@ class HostDriver {
   virtual int FocusedRow() = 0;
   virtual int SelectionMark() = 0;
   virtual bool RowInSight(int row) = 0;
+  // Whether the list's own area, while it has no rows, shows anything but
+  // its background (read from the pixels it paints).
+  virtual bool EmptyListShowsWords() = 0;
   virtual std::vector<HostMessage> Messages() = 0;
   virtual std::vector<HostPick> Picks() = 0;
   virtual const Editor& Logic() = 0;

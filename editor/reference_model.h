@@ -61,6 +61,19 @@ inline constexpr const char* kModelMenuText = "Reference model";
 
 bool IsModelCommand(int id);
 
+// Each entry's id is its own: no control's (a button's click arrives as its
+// id), no other menu's.
+constexpr bool ModelMenuIdsApart() {
+  for (const ModelMenuEntry& entry : kModelMenu) {
+    if (entry.id == 0) continue;
+    if (entry.id >= IDC_QUIT && entry.id <= IDC_SAVE_AS) return false;
+    if (entry.id >= IDM_HARDPOINT_VIEW && entry.id <= IDM_MIRROR_XY) return false;
+    if ((entry.id & 0xF) != 0 || entry.id >= 0xF000) return false;  // a system-menu command's form
+  }
+  return true;
+}
+static_assert(ModelMenuIdsApart());
+
 // A model file and how it is placed: what is remembered per mesh file.
 struct ModelChoice {
   std::filesystem::path path;  // empty: no model

@@ -22,6 +22,7 @@ const std::u16string kSure = u"Are you sure?";
 const std::u16string kOverwrite = u"The file has changed on disk since it was loaded.\nOverwrite it?";
 const std::u16string kReload = u"The file has changed on disk.\nReload it?";
 const std::u16string kCannotWrite = u"File is open or is read only";
+const std::u16string kRemoved = u"The file was removed from disk.";
 const std::u16string kDiscard = u"There are unsaved changes.\nDiscard them?";
 
 // Everything the window shows.
@@ -409,6 +410,14 @@ class DiskTest : public UndoTest {
     test_support::WriteFile(path, bytes);
     ++disk.ticks;
   }
+  // Save asked once before overwriting their change, No by default, and the
+  // No it was answered kept their bytes and the edits.
+  void ExpectOverwriteDeclined(const std::filesystem::path& path, const std::string& theirs) {
+    EXPECT_EQ(view.Messages(),
+              (std::vector<LoggedMessage>{{MessageKind::YesNoDefaultNo, kOverwrite}}));
+    EXPECT_EQ(test_support::ReadFile(path), theirs);
+    EXPECT_TRUE(editor.HasUnsavedWork());
+  }
   ScriptedDisk disk;
 };
 
@@ -437,9 +446,7 @@ TEST_F(DiskTest, SaveAsksOnlyWhenTheBytesChanged) {
   Overwrite(path, theirs);
   view.ScriptAnswer(Answer::No);
   view.Press(IDC_SAVE);
-  EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{MessageKind::YesNo, kOverwrite}}));
-  EXPECT_EQ(test_support::ReadFile(path), theirs);
-  EXPECT_TRUE(editor.HasUnsavedWork());
+  ExpectOverwriteDeclined(path, theirs);
   EXPECT_EQ(view.Text(IDC_X), u"6");
   view.ScriptAnswer(Answer::Yes);
   view.Press(IDC_SAVE);
@@ -453,7 +460,7 @@ TEST_F(DiskTest, SaveAsksOnlyWhenTheBytesChanged) {
   view.ScriptPick(pick);
   view.ScriptAnswer(Answer::No);
   view.Press(IDC_SAVE_AS);
-  EXPECT_EQ(view.Messages().back(), (LoggedMessage{MessageKind::YesNo, kOverwrite}));
+  EXPECT_EQ(view.Messages().back(), (LoggedMessage{MessageKind::YesNoDefaultNo, kOverwrite}));
   EXPECT_EQ(test_support::ReadFile(path), theirs);
 }
 
@@ -480,7 +487,7 @@ TEST_F(DiskTest, ComingBackOffersAReloadOncePerChange) {
   view.Press(IDC_UPDATE);
   view.ScriptAnswer(Answer::No);
   view.Press(IDC_SAVE);
-  EXPECT_EQ(view.Messages().back(), (LoggedMessage{MessageKind::YesNo, kOverwrite}));
+  EXPECT_EQ(view.Messages().back(), (LoggedMessage{MessageKind::YesNoDefaultNo, kOverwrite}));
   Undo();
   ++disk.ticks;
   view.ScriptAnswer(Answer::Yes);
@@ -497,10 +504,105 @@ TEST_F(DiskTest, ComingBackOffersAReloadOncePerChange) {
   EXPECT_TRUE(view.Messages().empty());
 }
 
-// Removed, or a folder in its place: Save says what a failed save says and
-// offers another path, and makes nothing.
+// Save As compares files, not path texts: any name of the loaded file (a
+// hard link, a symbolic link, the path another file was renamed onto) asks
+// before another program's change is overwritten, and No keeps it; a copy
+// is another file, and an unchanged file is no change.
+TEST_F(DiskTest, SaveAsAsksForEveryNameOfAChangedFile) {
+  namespace fs = std::filesystem;
+  enum class Alias { HardLink, SymbolicLink, Copy, ItsOwnPath };
+  enum class Change { None, InPlace, ByRename };
+  const struct {
+    const char* what;
+    Alias alias;
+    Change change;
+    bool asks;
+  } cases[] = {
+      {"a hard link, changed in place", Alias::HardLink, Change::InPlace, true},
+      {"a symbolic link, changed in place", Alias::SymbolicLink, Change::InPlace, true},
+      {"a symbolic link, replaced by a rename", Alias::SymbolicLink, Change::ByRename, true},
+      {"its own path, replaced by a rename", Alias::ItsOwnPath, Change::ByRename, true},
+      {"a hard link, unchanged", Alias::HardLink, Change::None, false},
+      {"a symbolic link, unchanged", Alias::SymbolicLink, Change::None, false},
+      {"a copy made before the change", Alias::Copy, Change::InPlace, false},
+  };
+  const std::string theirs = MeshBytes(kOtherThree);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (editor.HasUnsavedWork()) view.ScriptAnswer(Answer::Yes);
+    fs::remove(dir / "alias.iff");
+    const FilePick pick = LoadThree();
+    const fs::path path = PathFromUtf16(pick.fullPath);
+    const FilePick target = c.alias == Alias::ItsOwnPath ? pick : PathPick("alias.iff");
+    std::error_code error;
+    if (c.alias == Alias::HardLink) fs::create_hard_link(path, dir / "alias.iff", error);
+    if (c.alias == Alias::SymbolicLink)
+      fs::create_symlink(path.filename(), dir / "alias.iff", error);
+    if (c.alias == Alias::Copy) fs::copy_file(path, dir / "alias.iff", error);
+    // Windows gives symbolic links only to some users.
+    if (error && c.alias == Alias::SymbolicLink) continue;
+    ASSERT_FALSE(error) << error.message();
+    view.Replace(IDC_X, u"5");
+    view.Press(IDC_UPDATE);
+    if (c.change == Change::InPlace) Overwrite(path, theirs);
+    if (c.change == Change::ByRename) {
+      test_support::WriteFile(dir / "new.iff", theirs);
+      fs::rename(dir / "new.iff", path);
+    }
+    const std::string before = test_support::ReadFile(dir / "alias.iff");
+    view.ScriptPick(target);
+    if (c.asks) view.ScriptAnswer(Answer::No);
+    view.Press(IDC_SAVE_AS);
+    if (c.asks) {
+      EXPECT_EQ(view.Messages(),
+                (std::vector<LoggedMessage>{{MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"},
+                                            {MessageKind::YesNoDefaultNo, kOverwrite}}));
+      EXPECT_EQ(test_support::ReadFile(path), theirs);
+      EXPECT_TRUE(editor.HasUnsavedWork());
+    } else {
+      EXPECT_EQ(view.Messages().size(), 1u) << "only the pick";
+      EXPECT_FALSE(editor.HasUnsavedWork());
+      EXPECT_NE(test_support::ReadFile(PathFromUtf16(target.fullPath)), before);
+    }
+    view.ClearMessages();
+  }
+}
+
+// A change of the same size in place, its last write time put back as
+// `touch -r` does: the stamp's change time tells, and the bytes decide.
+TEST_F(DiskTest, SaveNoticesAnInPlaceChangeWhoseTimeWasPutBack) {
+  const FilePick pick = WriteMesh("three.iff", {{u"a", {1, 10, 100, 0, 0, 0}},
+                                                {u"b", {2, 20, 200, 0, 0, 0}},
+                                                {u"c", {3, 30, 300, 0, 0, 0}}});
+  const std::filesystem::path path = PathFromUtf16(pick.fullPath);
+  const auto time = test_support::AnHourAgoInWholeSeconds();
+  std::filesystem::last_write_time(path, time);
+  Load(pick);
+  const std::string loaded = test_support::ReadFile(path);
+  const std::string theirs = MeshBytes(kOtherThree);
+  ASSERT_EQ(theirs.size(), loaded.size());
+  view.Replace(IDC_X, u"5");
+  view.Press(IDC_UPDATE);
+  ASSERT_TRUE(test_support::RewriteInPlaceAtTime(path, theirs, time));
+  view.ScriptAnswer(Answer::No);
+  view.Press(IDC_SAVE);
+  ExpectOverwriteDeclined(path, theirs);
+  // Their bytes put back the same way are no change: the bytes decide.
+  ASSERT_TRUE(test_support::RewriteInPlaceAtTime(path, loaded, time));
+  view.ClearMessages();
+  view.Press(IDC_SAVE);
+  EXPECT_TRUE(view.Messages().empty());
+  EXPECT_FALSE(editor.HasUnsavedWork());
+}
+
+// Removed, or a folder in its place: Save says that it was removed, or what
+// a failed save says, offers another path, and makes nothing.
 TEST_F(DiskTest, AFileGoneIsReportedOnSave) {
-  for (const bool folder : {false, true}) {
+  const struct {
+    bool folder;
+    std::u16string notice;
+  } cases[] = {{false, kRemoved}, {true, kCannotWrite}};
+  for (const auto& [folder, notice] : cases) {
     SCOPED_TRACE(folder ? "folder" : "removed");
     if (editor.HasUnsavedWork()) view.ScriptAnswer(Answer::Yes);
     const FilePick pick = LoadThree();
@@ -511,8 +613,9 @@ TEST_F(DiskTest, AFileGoneIsReportedOnSave) {
     if (folder) std::filesystem::create_directory(path);
     view.ScriptPick(std::nullopt);
     view.Press(IDC_SAVE);
-    EXPECT_EQ(view.Messages(), (std::vector<LoggedMessage>{{MessageKind::Notice, kCannotWrite},
-                                                           {MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"}}));
+    EXPECT_EQ(view.Messages(),
+              (std::vector<LoggedMessage>{{MessageKind::Notice, notice},
+                                          {MessageKind::SavePick, u"Iff file (*.iff)|*.iff||"}}));
     EXPECT_EQ(std::filesystem::exists(path), folder);
     EXPECT_TRUE(editor.HasUnsavedWork());
     editor.OnActivate();

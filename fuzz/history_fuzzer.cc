@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool closing = false;
   bool updateAnswered = false;  // Yes to "Hardpoint has changed" in this action
   view.answerSource = [&](MessageKind kind, const std::u16string& text) {
-    if (kind != MessageKind::YesNo) return Answer::Cancel;
+    if (kind != MessageKind::YesNo && kind != MessageKind::YesNoDefaultNo) return Answer::Cancel;
     const bool yes = !closing && input.ConsumeBool();
     Trace(yes ? "  asked, Yes" : "  asked, No");
     if (yes && text == kChangedQuestion) updateAnswered = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/recovery_journal.h"
 #include "hardpoints/hardpoint_table.h"
 #include "hardpoints/orientation.h"
 #include "hardpoints/utf.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"iff", "document", "utf", "field", "history", "model"})
+  for (const char* target : {"iff", "document", "utf", "field", "history", "journal", "model"})
     fs::create_directories(root / target);
 
   for (const Seed& seed : kMeshes) {
@@ -144,6 +145,22 @@ int main(int argc, char** argv) {
     for (char& b : bytes) b = char(actions());
     std::ofstream(root / "history" / ("script" + std::to_string(i)), std::ios::binary) << bytes;
   }
+  // Journals as the editor writes them: the head alone, then a step of each
+  // kind of each op, the last one torn.
+  std::vector<std::uint8_t> journal =
+      EncodeJournalHead({u"/meshes/ship.iff", {2049, 131, 274, 1700000000123456789}, 274, 0x1234});
+  Save(root / "journal" / "head", journal);
+  const HardpointRecord record{TransformFromValues({1.5f, -2, 0.25f, 90, 0, 0}), u"gun_left"};
+  for (const JournalOp op : {JournalOp::Do, JournalOp::Undo, JournalOp::Redo}) {
+    for (const auto kind : {TableStep::Kind::Insert, TableStep::Kind::Remove, TableStep::Kind::Replace}) {
+      TableStep step{kind, 2, record, record, 1, 2, true, false};
+      const std::vector<std::uint8_t> bytes = EncodeJournalStep({op, step});
+      journal.insert(journal.end(), bytes.begin(), bytes.end());
+    }
+  }
+  Save(root / "journal" / "steps", journal);
+  journal.resize(journal.size() - 7);
+  Save(root / "journal" / "torn", journal);
 
   // Reference models, a few KB each: every reader, indexed or not, a node
   // tree, a strip, a polygon to split, both kinds of STL.

@@ -5,9 +5,11 @@
 #include <random>
 #include <vector>
 
+#include "hardpoints/document_messages.h"
 #include "hardpoints/hardpoint_document.h"
 #include "hardpoints/test_mesh.h"
 #include "hardpoints/utf.h"
+#include "iff/in_place_write.h"
 
 namespace {
 
@@ -266,6 +268,26 @@ TEST_F(SaveTest, LargeMeshWithFiftyThousandHardpoints) {
   EXPECT_EQ(
       std::mismatch(saved.begin(), saved.end(), file.begin(), file.end()).first - saved.begin(),
       std::ptrdiff_t(saved.size()));
+}
+
+// What the editor shows of a failed save: the cause, and where a save in
+// place that could not put the old content back left it.
+TEST(SaveMessage, NamesTheBackupThatHoldsTheOldContent) {
+  const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+  const struct {
+    InPlaceOutcome outcome;
+    std::u16string shown;
+  } cases[] = {
+      {{full, {}}, u"File is open or is read only"},
+      {{full, "/meshes/.iff-save-0123456789ab.old"},
+       u"File is open or is read only\nNot saved, and the old content could not be put back: "
+       u"it is in /meshes/.iff-save-0123456789ab.old"},
+  };
+  for (const auto& c : cases) {
+    const Status status = InPlaceStatus(c.outcome);
+    EXPECT_EQ(status.SystemError(), full);
+    EXPECT_EQ(DocumentMessage(status), c.shown);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "iff/file_io.h"
 #include "iff/test_as_user.h"
+#include "iff/temporary_name.h"
 #include "iff/test_fixtures.h"
 
 namespace {
@@ -419,7 +420,8 @@ constexpr std::size_t kInPlaceOld = 64 * 1024;
 void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
 
 const InPlaceCase kInPlaceCases[] = {
-    {"ShrinkUnderLimitBelowOldSize", 16 * 1024, 32 * 1024, false, ""},
+    // The backup of the old content would pass the limit: refused up front.
+    {"ShrinkUnderLimitBelowOldSize", 16 * 1024, 32 * 1024, false, "File too large"},
     {"SameSizeOverLimit", kInPlaceOld, 32 * 1024, false, "File too large"},
     {"GrowthOverLimit", 96 * 1024, 80 * 1024, false, "File too large"},
     {"SameSizeUnderLimit", kInPlaceOld, 80 * 1024, false, ""},
@@ -489,6 +491,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlaceSaveTest,
                                   std::get<1>(info.param).name;
                          });
 
+// A process that holds a lock on path, as a live save holds its temporary's,
+// until it is killed.
+pid_t HoldLock(const std::string& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    (void)!::write(ready[1], locked ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  const bool told = ::read(ready[0], &answer, 1) == 1;
+  ::close(ready[0]);
+  return told && answer == 'y' ? holder : -1;
+}
+
 // A temporary of a save killed between naming it and the rename is removed
 // by the next save in its folder, once nothing holds its lock; names of other
 // making, and other users' files, stay.
@@ -506,22 +528,8 @@ TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
   ASSERT_EQ(::chown(othersLeftover.c_str(), kOtherUid, kOtherGid), 0);
 
   // A writer that holds its temporary's lock, as a live save does.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    const int fd = ::open(leftover.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    (void)!::write(ready[1], locked ? "y" : "n", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char answer = 0;
-  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(answer, 'y');
+  const pid_t writer = HoldLock(leftover);
+  ASSERT_GT(writer, 0);
 
   ASSERT_TRUE(WriteWholeFile(target, kNew.data(), kNew.size()));
   EXPECT_TRUE(fs::exists(leftover)) << "a save still being written is left alone";
@@ -533,6 +541,45 @@ TEST(FileReplacement, LeftoverTemporariesGoOnceTheirWriterIsGone) {
   EXPECT_TRUE(fs::exists(othersLeftover));
   for (const std::string& path : foreign) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_EQ(ReadFileBytes(target), kOld);
+}
+
+// A folder of many thousands of files is not read on every save: there a
+// killed save's leftover is found by the names the same file's saves give
+// their temporaries, and removed by the next save of that file once its lock
+// is free.
+TEST(FileReplacement, LeftoversInALargeFolderGoWithTheNextSaveOfTheirFile) {
+  TempDir dir;
+  for (int k = 0; k < 14000; ++k) {
+    const std::string name = dir.File("part-" + std::to_string(100000 + k) + ".bin");
+    ::close(::open(name.c_str(), O_WRONLY | O_CREAT, 0644));
+  }
+  struct stat folder;
+  ASSERT_EQ(::stat(dir.Path().c_str(), &folder), 0);
+  ASSERT_GT(folder.st_size, 256 * 1024) << "the folder must count as a large one";
+  const std::string target = dir.File("ship.iff");
+  ASSERT_TRUE(WriteFileBytes(target, kOld));
+  const std::string killed = dir.File(TemporaryNameFor("ship.iff", 0));
+  const std::string held = dir.File(TemporaryNameFor("ship.iff", 1));
+  const std::string othersFile = dir.File(TemporaryNameFor("other.iff", 0));
+  ASSERT_TRUE(WriteFileBytes(killed, kNew));
+  ASSERT_TRUE(WriteFileBytes(othersFile, kNew));
+  const pid_t holder = HoldLock(held);
+  ASSERT_GT(holder, 0);
+
+  ASSERT_TRUE(WriteWholeFile(target, kOld.data(), kOld.size()));
+  EXPECT_FALSE(fs::exists(killed)) << "the killed save's temporary is removed";
+  EXPECT_TRUE(fs::exists(held)) << "a save still being written is left alone";
+  // Proof that the folder was not read: another file's leftover waits for
+  // that file's next save.
+  EXPECT_TRUE(fs::exists(othersFile));
+
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(WriteWholeFile(target, kNew.data(), kNew.size()));
+  EXPECT_FALSE(fs::exists(held));
+  ASSERT_TRUE(WriteWholeFile(dir.File("other.iff"), kNew.data(), kNew.size()));
+  EXPECT_FALSE(fs::exists(othersFile));
+  EXPECT_EQ(ReadFileBytes(target), kNew);
 }
 
 // chattr +a on a folder: new names may be added, none removed or renamed

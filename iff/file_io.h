@@ -1,7 +1,8 @@
 // Whole-file transfer: the one place that reads and writes files on disk, for
-// the IFF image and for every other file the project writes. The only
-// platform-specific code of the module. Paths are native: bytes on POSIX,
-// UTF-16 on Windows, passed to the system as they are.
+// the IFF image and for every other file the project writes. With the
+// file-system seam (file_system.h) the only platform-specific code of the
+// module. Paths are native: bytes on POSIX, UTF-16 on Windows, passed to the
+// system as they are.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "base/status.h"
+
+class FileSystem;
 
 // A whole file's bytes; bytes is never null, also for an empty file.
 struct FileBytes {
@@ -58,7 +61,15 @@ struct FileStamp {
   // The last write time in the system's own ticks (POSIX: nanoseconds since
   // the epoch; Windows: FILETIME's 100 ns ticks).
   std::int64_t modified = 0;
+  // The last change of the file's bytes or attributes, in the same ticks
+  // (POSIX st_ctim; Windows ChangeTime): no program can set it back, so a
+  // write whose modification time was put back still shows.
+  std::int64_t changed = 0;
   bool operator==(const FileStamp&) const = default;
+  // Whether both are stamps of one file, under whatever names.
+  bool IsSameFile(const FileStamp& other) const {
+    return device == other.device && inode == other.inode;
+  }
 };
 
 // Never opens the file for reading, so that a FIFO never makes it wait.
@@ -87,16 +98,22 @@ Status WriteStatus(std::error_code error);
 //   links, an owner that cannot be kept, a folder that may not be written, an
 //   append-only folder, a sticky folder holding another user's file): the new
 //   content is written over the old, cut to length and flushed. Before the
-//   first byte changes, the file size limit is checked against the final size
-//   and any growth is reserved; a write that still fails midway puts the old
-//   bytes back and cuts the file to its old length. Only a crash during the
-//   write can leave a mix of both.
+//   first byte changes, the file size limit is checked against the final
+//   size, the old content is copied to a private backup file (beside the
+//   file, else in the temporary folder) and flushed, and room for the new
+//   content is reserved; a write that still fails midway puts the old
+//   content and length back. When even that fails, the failure names the
+//   backup, which stays. Only a crash during the write can leave a mix of
+//   both, and then the backup holds the old content.
 // A file with no write permission bit at all is refused even to root, and so
 // is a new file in a folder with none. No step ever removes a file it did not
 // create, except an unlocked leftover of this writer's own naming.
 class FileReplacement {
  public:
   FileReplacement();
+  // Writes in place through fileSystem, which must outlive this object (tests
+  // give one that fails as a disk does).
+  explicit FileReplacement(FileSystem& fileSystem);
   ~FileReplacement();  // abandons anything prepared and not committed
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -117,10 +134,6 @@ class FileReplacement {
   // this object is gone, so that a caller can still put the old content back
   // before anyone else edits the file.
   Status Commit();
-
-  // For tests: after Prepare, the in-place route's writes of the new content
-  // fail with error once `after` bytes of it are out, as a failing disk would.
-  void FailInPlaceWritesAfter(std::size_t after, std::error_code error);
 
   struct State;
 

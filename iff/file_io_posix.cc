@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "iff/file_io.h"
+#include "iff/in_place_write.h"
+#include "iff/temporary_name.h"
 
 namespace {
 
@@ -101,66 +103,6 @@ std::error_code MayWrite(const std::string& path, const struct stat& status, int
   return {};
 }
 
-std::error_code WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, bytes + done, size - done, offset + off_t(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return LastError();
-    if (put == 0) return SystemError(EIO);
-    done += std::size_t(put);
-  }
-  return {};
-}
-
-std::error_code Sync(int fd) { return ::fsync(fd) == 0 ? std::error_code() : LastError(); }
-
-// The names of a file's extended attributes; empty where it has none or the
-// file system keeps none.
-bool ListAttributes(int fd, const char* path, std::vector<std::string>& names) {
-  names.clear();
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    std::string list(std::size_t(size), '\0');
-    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
-                                : ::listxattr(path, list.data(), list.size());
-    if (got < 0 && errno == ERANGE) continue;  // grew meanwhile
-    if (got < 0) return false;
-    for (std::size_t at = 0; at < std::size_t(got);) {
-      const std::size_t end = list.find('\0', at);
-      if (end == std::string::npos || end >= std::size_t(got)) break;
-      if (end > at) names.push_back(list.substr(at, end - at));
-      at = end + 1;
-    }
-    return true;
-  }
-  return false;
-}
-
-// Gives the file fd exactly the extended attributes the file at path has
-// (ACLs are attributes too). False when any cannot be copied.
-bool CopyAttributes(const std::string& path, int fd) {
-  std::vector<std::string> wanted, present;
-  if (!ListAttributes(-1, path.c_str(), wanted) || !ListAttributes(fd, nullptr, present))
-    return false;
-  // A new file may have inherited a folder's default ACL the old one lacks.
-  for (const std::string& name : present) {
-    bool keep = false;
-    for (const std::string& w : wanted) keep = keep || w == name;
-    if (!keep && ::fremovexattr(fd, name.c_str()) != 0) return false;
-  }
-  for (const std::string& name : wanted) {
-    const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    std::string value(std::size_t(size), '\0');
-    const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    if (got != size || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
-      return false;
-  }
-  return true;
-}
-
 // A short hidden name that a long target name cannot make too long.
 constexpr std::string_view kTemporaryPrefix = ".iff-save-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
@@ -173,6 +115,30 @@ std::string TemporaryName() {
   for (std::size_t k = 0; k < kTemporaryRandomLength; ++k)
     name += kTemporaryDigits[random() % kTemporaryDigits.size()];
   return name.append(kTemporarySuffix);
+}
+
+}  // namespace
+
+std::string TemporaryNameFor(std::string_view fileName, int slot) {
+  // FNV-1a, then the slot: the same names for the same file in every process.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : fileName) hash = (hash ^ std::uint8_t(c)) * 0x100000001b3u;
+  hash = (hash ^ std::uint64_t(slot + 1)) * 0x100000001b3u;
+  std::string name(kTemporaryPrefix);
+  for (std::size_t k = 0; k < kTemporaryRandomLength; ++k) {
+    name += kTemporaryDigits[hash % kTemporaryDigits.size()];
+    hash = hash / kTemporaryDigits.size() ^ (hash << 29);
+  }
+  return name.append(kTemporarySuffix);
+}
+
+namespace {
+
+// The name for the given attempt at naming a temporary for target: its own
+// slots first, then random names.
+std::string TemporaryPath(const std::string& directory, const std::string& target, int attempt) {
+  return directory + "/" +
+         (attempt < kTemporarySlots ? TemporaryNameFor(NameOf(target), attempt) : TemporaryName());
 }
 
 // Exactly the names TemporaryName makes; anything else is someone else's.
@@ -197,26 +163,39 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A folder this large (its own size, which grows with its names) is not
+// read whole on a save: some thousands of names.
+constexpr off_t kSmallFolder = 256 * 1024;
+
 // Removes the temporaries that saves killed between naming one and renaming
 // it left in a folder: only names of this writer's own making, only regular
 // files of this user, and only when their lock is free, which proves that
-// the save that wrote them is gone. Best effort: a save goes on whatever
-// happens here.
-void RemoveLeftoverTemporaries(const std::string& directory) {
+// the save that wrote them is gone. A small folder is read whole, so that
+// any save there removes them; in a large one only target's own temporary
+// names are looked at, so that the next save of the same file removes its
+// leftovers at the cost of a few lookups. Best effort: a save goes on
+// whatever happens here.
+void RemoveLeftoverTemporaries(const std::string& directory, const std::string& target) {
   Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0) return;
-  const int listed = ::dup(folder.Get());
-  if (listed < 0) return;
-  DIR* entries = ::fdopendir(listed);
-  if (entries == nullptr) {
-    ::close(listed);
-    return;
-  }
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+  struct stat status;
+  if (::fstat(folder.Get(), &status) == 0 && status.st_size > kSmallFolder) {
+    for (int slot = 0; slot < kTemporarySlots; ++slot)
+      names.push_back(TemporaryNameFor(NameOf(target), slot));
+  } else {
+    const int listed = ::dup(folder.Get());
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+      ::close(listed);
+      return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+      if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
   }
-  ::closedir(entries);
   for (const std::string& name : names) {
     Descriptor file(
         ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -252,13 +231,6 @@ std::error_code CheckSizeLimit(std::size_t size) {
       size > limit.rlim_cur)
     return SystemError(EFBIG);
   return {};
-}
-
-// Descriptors in /proc can be linked into a folder: how an unnamed file gets
-// its name.
-bool CanLinkUnnamedFiles() {
-  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-  return can;
 }
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
@@ -301,13 +273,12 @@ struct FileReplacement::State {
   std::string target;       // the file itself, links followed
   std::string directory;    // the folder it lies in
   std::string temporary;    // a named temporary file's path, while it exists
-  Descriptor file;          // the temporary file, or the target written in place
+  std::unique_ptr<DiskFile> file;  // the temporary file
+  std::unique_ptr<DiskFile> inPlace;  // the target, on the in-place route
+  FileSystem* fileSystem = &SystemFileSystem();
+  InPlaceOutcome outcome;  // of the in-place write
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
-  // A test's write fault on the in-place route: writes fail with faultError
-  // once faultAfter bytes of the new content are out.
-  std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
-  std::error_code faultError;
   // Content given piece by piece: written to the temporary as it comes, or
   // held here for the in-place route; the first failure is kept.
   bool streaming = false;
@@ -316,13 +287,13 @@ struct FileReplacement::State {
 
   // A named temporary this process created and has not yet renamed.
   void RemoveTemporary() {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (!temporary.empty()) fileSystem->Remove(temporary);
     temporary.clear();
   }
   // Gives up the rename route before anything was put in place.
   void Abandon() {
     RemoveTemporary();
-    file.Reset();
+    file.reset();
     route = Route::None;
   }
   std::error_code Prepare(const std::string& path, const void* data, std::size_t count);
@@ -331,29 +302,27 @@ struct FileReplacement::State {
   std::error_code Open(const std::string& path, bool knownSize);
   std::error_code CreateTemporary();
   std::error_code CreateNamedTemporary();
-  bool TakeIdentity(const struct stat& old);
   std::error_code WriteTemporary();
   std::error_code LinkInPlace();
-  std::error_code WriteInPlace();
-  std::error_code WriteNew(std::size_t from, std::size_t to, std::size_t& written);
 };
+
+// A new state for another Prepare, on the same file system.
+void Restart(std::unique_ptr<FileReplacement::State>& state) {
+  FileSystem* fileSystem = state->fileSystem;
+  state = std::make_unique<FileReplacement::State>();
+  state->fileSystem = fileSystem;
+}
 
 // An empty file in the target's folder that nobody else can open before it
 // replaces the target.
 std::error_code FileReplacement::State::CreateTemporary() {
-  if (CanLinkUnnamedFiles()) {
-    file.Reset(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (file.Get() >= 0) {
-      // Locked before it ever has a name, for the moment between linking it
-      // in and the rename.
-      LockTemporary(file.Get());
-      route = Route::Unnamed;
-      return {};
-    }
-    // Not every file system can make unnamed files: fall back to a named one.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-      return LastError();
+  const std::error_code unnamed = fileSystem->CreateUnnamed(directory, file);
+  if (!unnamed) {
+    route = Route::Unnamed;
+    return {};
   }
+  // Not every file system can make unnamed files: fall back to a named one.
+  if (unnamed != std::errc::not_supported) return unnamed;
   // A named temporary could never be renamed away in an append-only folder.
   if (appendOnly) return SystemError(EPERM);
   return CreateNamedTemporary();
@@ -361,159 +330,62 @@ std::error_code FileReplacement::State::CreateTemporary() {
 
 std::error_code FileReplacement::State::CreateNamedTemporary() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = directory + "/" + TemporaryName();
-    file.Reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.Get() < 0) {
-      if (errno != EEXIST) return LastError();
-      continue;
-    }
-    // Another save's clean-up may take an unlocked temporary for a leftover in
-    // the instant before it is locked: then it is that save's to remove, and
-    // this one takes a new name. Where the file system has no locks, no
-    // clean-up can take it either.
-    const TemporaryLock lock = LockTemporary(file.Get());
-    struct stat opened, named;
-    if (lock != TemporaryLock::HeldElsewhere && ::fstat(file.Get(), &opened) == 0 &&
-        ::stat(name.c_str(), &named) == 0 && SameFile(opened, named)) {
-      temporary = name;
-      route = Route::Named;
-      return {};
-    }
-    file.Reset();
+    const std::string name = TemporaryPath(directory, target, attempt);
+    const std::error_code error = fileSystem->CreatePrivate(name, file);
+    if (error == std::errc::file_exists) continue;
+    if (error) return error;
+    temporary = name;
+    route = Route::Named;
+    return {};
   }
   return SystemError(EEXIST);
 }
 
-// The old file's owner, group, mode and extended attributes, or a new file's
-// mode, on the temporary; false (errno set) when any of them cannot be given.
-// Done before the content is written, so a refusal costs no writing.
-bool FileReplacement::State::TakeIdentity(const struct stat& old) {
-  const int fd = file.Get();
-  if (!exists) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return ::fchmod(fd, 0666 & ~mask) == 0;
-  }
-  struct stat made;
-  if (::fstat(fd, &made) != 0) return false;
-  // Owner first: a change of owner clears set-id bits that fchmod restores.
-  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-      ::fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  return ::fchmod(fd, old.st_mode & 07777) == 0 && CopyAttributes(target, fd);
-}
-
 std::error_code FileReplacement::State::WriteTemporary() {
-  if (std::error_code error = WriteAllAt(file.Get(), bytes, size, 0)) return error;
-  return Sync(file.Get());
+  if (std::error_code error = WriteAll(*file, 0, bytes, size)) return error;
+  return file->Sync();
 }
 
 // Gives the unnamed temporary file a name and renames that over the target.
 std::error_code FileReplacement::State::LinkInPlace() {
-  const std::string source = "/proc/self/fd/" + std::to_string(file.Get());
-  // A new file gets its name directly; linkat never replaces a name.
+  // A new file gets its name directly; a link never replaces a name.
   if (!exists) {
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return {};
-    if (errno != EEXIST || appendOnly) return LastError();
+    const std::error_code error = fileSystem->Link(*file, target);
+    if (!error) return {};
+    if (error != std::errc::file_exists || appendOnly) return error;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = directory + "/" + TemporaryName();
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temporary = name;
-      if (::rename(temporary.c_str(), target.c_str()) != 0) return LastError();
-      temporary.clear();
-      return {};
-    }
-    if (errno != EEXIST) return LastError();
+    const std::string name = TemporaryPath(directory, target, attempt);
+    const std::error_code error = fileSystem->Link(*file, name);
+    if (error == std::errc::file_exists) continue;
+    if (error) return error;
+    temporary = name;
+    if (std::error_code renamed = fileSystem->Rename(temporary, target)) return renamed;
+    temporary.clear();
+    return {};
   }
   return SystemError(EEXIST);
 }
 
-// Writes bytes [from, to) of the new content at their place in the file,
-// counting what is out in written (a test's fault stops it partway).
-std::error_code FileReplacement::State::WriteNew(std::size_t from, std::size_t to,
-                                                 std::size_t& written) {
-  while (from < to) {
-    std::size_t step = to - from;
-    if (written >= faultAfter) return faultError;
-    step = std::min(step, faultAfter - written);
-    if (std::error_code error = WriteAllAt(file.Get(), bytes + from, step, off_t(from)))
-      return error;
-    from += step;
-    written += step;
-  }
-  return {};
-}
-
-// Over the old content, never leaving a mix of old and new that the caller
-// is not told about: the size limit is checked and growth reserved before the
-// first byte changes, and a write that still fails puts the old bytes back
-// (held in memory meanwhile) and the old length.
-std::error_code FileReplacement::State::WriteInPlace() {
-  const int fd = file.Get();
-  if (std::error_code error = CheckSizeLimit(size)) return error;
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return LastError();
-  if (status.st_size > kMaxFileSize) return SystemError(EFBIG);  // too much to hold
-  const std::size_t old = std::size_t(status.st_size);
-  std::unique_ptr<std::uint8_t[]> kept(new (std::nothrow) std::uint8_t[old > 0 ? old : 1]);
-  if (!kept) return SystemError(ENOMEM);
-  for (std::size_t done = 0; done < old;) {
-    const ssize_t got = ::pread(fd, kept.get() + done, old - done, off_t(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return LastError();
-    if (got == 0) return SystemError(EIO);  // shrank under us
-    done += std::size_t(got);
-  }
-#ifdef FALLOC_FL_KEEP_SIZE
-  // Room for the growth, taken without changing what the file holds.
-  if (size > old && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(old), off_t(size - old)) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS)
-    return LastError();
-#endif
-
-  std::size_t written = 0;
-  std::error_code error;
-  // Growth first: where the reservation was not possible, running out of
-  // room here still leaves the old content whole.
-  if (size > old) error = WriteNew(old, size, written);
-  const std::size_t overwritten = std::min(size, old);
-  if (!error) error = WriteNew(0, overwritten, written);
-  if (!error && size < old && ::ftruncate(fd, off_t(size)) != 0) error = LastError();
-  if (!error) error = Sync(fd);
-  if (!error) return {};
-
-  // Put back what may have changed: the bytes written over, a tail cut off,
-  // the length. The old file then stands as it was, and the caller hears the
-  // first cause.
-  std::error_code undo = WriteAllAt(fd, kept.get(), old, 0);
-  if (!undo && ::ftruncate(fd, off_t(old)) != 0) undo = LastError();
-  if (!undo) undo = Sync(fd);
-  (void)undo;  // nothing more can be done: the first cause is the one to tell
-  return error;
-}
-
 FileReplacement::FileReplacement() : state(std::make_unique<State>()) {}
+
+FileReplacement::FileReplacement(FileSystem& fileSystem) : state(std::make_unique<State>()) {
+  state->fileSystem = &fileSystem;
+}
 
 FileReplacement::~FileReplacement() {
   // An unnamed temporary vanishes with its descriptor; a named one is ours.
   if (!state->committed) state->RemoveTemporary();
 }
 
-void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code error) {
-  state->faultAfter = after;
-  state->faultError = error;
-}
-
 Status FileReplacement::Prepare(const std::filesystem::path& nativePath, const void* data,
                                 std::size_t size) {
-  state = std::make_unique<State>();
+  Restart(state);
   return WriteStatus(state->Prepare(nativePath.native(), data, size));
 }
 
 Status FileReplacement::PrepareStream(const std::filesystem::path& nativePath) {
-  state = std::make_unique<State>();
+  Restart(state);
   state->streaming = true;
   return WriteStatus(state->Open(nativePath.native(), false));
 }
@@ -522,7 +394,11 @@ Status FileReplacement::Append(const void* data, std::size_t count) {
   return WriteStatus(state->Append(data, count));
 }
 
-Status FileReplacement::Commit() { return WriteStatus(state->Commit()); }
+Status FileReplacement::Commit() {
+  const std::error_code error = state->Commit();
+  if (state->route == Route::InPlace) return InPlaceStatus(state->outcome);
+  return WriteStatus(error);
+}
 
 std::error_code FileReplacement::State::Prepare(const std::string& path, const void* data,
                                                 std::size_t count) {
@@ -551,7 +427,7 @@ std::error_code FileReplacement::State::Append(const void* data, std::size_t cou
       s.streamError = SystemError(ENOMEM);
     }
   } else {
-    s.streamError = WriteAllAt(s.file.Get(), from, count, off_t(s.size));
+    s.streamError = WriteAll(*s.file, s.size, from, count);
     s.size += count;
   }
   return s.streamError;
@@ -595,28 +471,25 @@ std::error_code FileReplacement::State::Open(const std::string& path, bool known
   const bool byRename = !s.exists || (old.st_nlink == 1 && !folderRefused &&
                                       !othersFileInStickyFolder && !s.appendOnly);
   if (byRename) {
-    if (!s.appendOnly) RemoveLeftoverTemporaries(s.directory);
+    if (!s.appendOnly) RemoveLeftoverTemporaries(s.directory, s.target);
     if (std::error_code error = s.CreateTemporary()) {
       s.Abandon();
       // The old file may still be written where a new one cannot be made.
       if (!s.exists || error.value() == ENOSPC || error.value() == EDQUOT || error.value() == EIO)
         return error;
-    } else if (s.TakeIdentity(old)) {
-      return {};
-    } else {
-      const std::error_code error = LastError();
+    } else if (const std::error_code refused =
+                   s.fileSystem->TakeIdentity(*s.file, s.exists ? s.target : std::string())) {
+      // Done before the content is written, so a refusal costs no writing.
       s.Abandon();
-      if (!s.exists) return error;
+      if (!s.exists) return refused;
+    } else {
+      return {};
     }
   }
   // In place: the file itself must be writable, and readable, since its old
   // bytes are kept to put back after a failed write; opening it says so for
   // real.
-  s.file.Reset(::open(s.target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (s.file.Get() < 0) return LastError();
-  struct stat opened;
-  if (::fstat(s.file.Get(), &opened) != 0) return LastError();
-  if (!S_ISREG(opened.st_mode)) return FileErrc::NotRegularFile;
+  if (std::error_code error = s.fileSystem->OpenExisting(s.target, s.inPlace)) return error;
   s.route = Route::InPlace;
   return {};
 }
@@ -632,7 +505,7 @@ std::error_code FileReplacement::State::Commit() {
     if (s.route == Route::InPlace) {
       s.bytes = s.held.data();
       s.size = s.held.size();
-    } else if (std::error_code synced = Sync(s.file.Get())) {
+    } else if (std::error_code synced = s.file->Sync()) {
       s.Abandon();
       return synced;
     }
@@ -641,16 +514,17 @@ std::error_code FileReplacement::State::Commit() {
     case Route::None:
       return SystemError(EINVAL);
     case Route::InPlace:
-      error = s.WriteInPlace();
+      // A backup could never leave an append-only folder.
+      s.outcome = WriteInPlace(*s.fileSystem, *s.inPlace, s.appendOnly ? "" : s.directory,
+                               s.bytes, s.size);
+      error = s.outcome.error;
       break;
     case Route::Unnamed:
       error = s.LinkInPlace();
       break;
     case Route::Named:
-      if (::rename(s.temporary.c_str(), s.target.c_str()) != 0)
-        error = LastError();
-      else
-        s.temporary.clear();
+      error = s.fileSystem->Rename(s.temporary, s.target);
+      if (!error) s.temporary.clear();
       break;
   }
   if (error) {
@@ -658,10 +532,13 @@ std::error_code FileReplacement::State::Commit() {
     return error;
   }
   s.committed = true;
-  if (s.route == Route::InPlace) return s.file.Close() ? std::error_code() : LastError();
+  // The content is flushed: a failure to close changes nothing on the disk.
+  if (s.route == Route::InPlace) {
+    s.inPlace->Close();
+    return {};
+  }
   // Makes the rename itself durable; the new file is in place either way.
-  Descriptor folder(::open(s.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());
+  (void)s.fileSystem->SyncFolder(s.directory);
   // The descriptor stays open: its lock now guards the file under its name.
   return {};
 }
@@ -727,10 +604,12 @@ Result<FileStamp> StampFile(const std::filesystem::path& path) {
   if (!S_ISREG(status.st_mode)) return refused(FileErrc::NotRegularFile);
   // In unsigned arithmetic: a time past the year 2262 wraps instead of
   // overflowing, and still differs from its neighbours.
-  const std::uint64_t nanoseconds =
-      std::uint64_t(status.st_mtim.tv_sec) * 1'000'000'000u + std::uint64_t(status.st_mtim.tv_nsec);
+  const auto nanoseconds = [](const timespec& time) {
+    return std::int64_t(std::uint64_t(time.tv_sec) * 1'000'000'000u + std::uint64_t(time.tv_nsec));
+  };
   return FileStamp{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
-                   std::int64_t(status.st_size), std::int64_t(nanoseconds)};
+                   std::int64_t(status.st_size), nanoseconds(status.st_mtim),
+                   nanoseconds(status.st_ctim)};
 }
 
 Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 // Whole-file read and replacement on Windows, with wide paths. An existing
-// file is replaced with ReplaceFileW, which keeps its attributes, ACLs and
-// creation time; a file with other hard links is written in place.
+// file is replaced in one step, by a rename over it that the file system
+// does atomically, once the new file has its attributes, ACL and creation
+// time; a file with other hard links is written in place.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "iff/file_io.h"
+#include "iff/file_system.h"
+#include "iff/in_place_write.h"
 
 namespace {
 
@@ -41,34 +44,6 @@ class Handle {
   HANDLE handle;
 };
 
-std::error_code WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const std::size_t step = size - done < 0x40000000u ? size - done : 0x40000000u;
-    DWORD put = 0;
-    if (!WriteFile(file, bytes + done, DWORD(step), &put, nullptr)) return LastError();
-    if (put == 0) return Error(ERROR_WRITE_FAULT);
-    done += put;
-  }
-  return {};
-}
-
-// Writes size bytes at offset.
-std::error_code WriteAllAt(HANDLE file, const std::uint8_t* bytes, std::size_t size,
-                           std::size_t offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = LONGLONG(offset);
-  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return LastError();
-  return WriteAll(file, bytes, size);
-}
-
-std::error_code SetLength(HANDLE file, std::size_t length) {
-  LARGE_INTEGER at;
-  at.QuadPart = LONGLONG(length);
-  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) return LastError();
-  return {};
-}
-
 enum class Route { None, Temporary, InPlace };
 
 }  // namespace
@@ -79,12 +54,12 @@ struct FileReplacement::State {
   bool exists = false;
   std::wstring target;
   std::wstring temporary;
-  Handle file;
+  std::unique_ptr<DiskFile> file;  // the temporary file
+  std::unique_ptr<DiskFile> inPlace;  // the target, on the in-place route
+  FileSystem* fileSystem = &SystemFileSystem();
+  InPlaceOutcome outcome;  // of the in-place write
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
-  // A test's write fault on the in-place route.
-  std::size_t faultAfter = std::numeric_limits<std::size_t>::max();
-  std::error_code faultError;
 
   // Content given piece by piece: written to the temporary as it comes, or
   // held here for the in-place route; the first failure is kept.
@@ -97,16 +72,29 @@ struct FileReplacement::State {
   std::error_code Commit();
   std::error_code Open(const std::wstring& path);
   std::error_code FinishTemporary(std::error_code written);
-  std::error_code WriteInPlace();
-  std::error_code WriteNew(std::size_t from, std::size_t to, std::size_t& written);
   void RemoveTemporary() {
-    file.Reset();
-    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    file.reset();
+    if (!temporary.empty()) fileSystem->Remove(temporary);
     temporary.clear();
   }
 };
 
 FileReplacement::FileReplacement() : state(std::make_unique<State>()) {}
+
+FileReplacement::FileReplacement(FileSystem& fileSystem) : state(std::make_unique<State>()) {
+  state->fileSystem = &fileSystem;
+}
+
+namespace {
+
+// A new state for another Prepare, on the same file system.
+void Restart(std::unique_ptr<FileReplacement::State>& state) {
+  FileSystem* fileSystem = state->fileSystem;
+  state = std::make_unique<FileReplacement::State>();
+  state->fileSystem = fileSystem;
+}
+
+}  // namespace
 
 FileReplacement::~FileReplacement() {
   if (!state->committed) state->RemoveTemporary();
@@ -114,12 +102,12 @@ FileReplacement::~FileReplacement() {
 
 Status FileReplacement::Prepare(const std::filesystem::path& path, const void* data,
                                 std::size_t size) {
-  state = std::make_unique<State>();
+  Restart(state);
   return WriteStatus(state->Prepare(path.native(), data, size));
 }
 
 Status FileReplacement::PrepareStream(const std::filesystem::path& path) {
-  state = std::make_unique<State>();
+  Restart(state);
   state->streaming = true;
   return WriteStatus(state->Open(path.native()));
 }
@@ -128,7 +116,11 @@ Status FileReplacement::Append(const void* data, std::size_t count) {
   return WriteStatus(state->Append(data, count));
 }
 
-Status FileReplacement::Commit() { return WriteStatus(state->Commit()); }
+Status FileReplacement::Commit() {
+  const std::error_code error = state->Commit();
+  if (state->route == Route::InPlace) return InPlaceStatus(state->outcome);
+  return WriteStatus(error);
+}
 
 std::error_code FileReplacement::State::Prepare(const std::wstring& path, const void* data,
                                                 std::size_t count) {
@@ -137,7 +129,7 @@ std::error_code FileReplacement::State::Prepare(const std::wstring& path, const 
   s.size = count;
   if (std::error_code error = s.Open(path)) return error;
   if (s.route == Route::InPlace) return {};
-  return s.FinishTemporary(WriteAll(s.file.Get(), s.bytes, s.size));
+  return s.FinishTemporary(WriteAll(*s.file, 0, s.bytes, s.size));
 }
 
 std::error_code FileReplacement::State::Append(const void* data, std::size_t count) {
@@ -153,7 +145,8 @@ std::error_code FileReplacement::State::Append(const void* data, std::size_t cou
       s.streamError = Error(ERROR_NOT_ENOUGH_MEMORY);
     }
   } else {
-    s.streamError = WriteAll(s.file.Get(), from, count);
+    s.streamError = WriteAll(*s.file, s.size, from, count);
+    s.size += count;
   }
   return s.streamError;
 }
@@ -162,8 +155,11 @@ std::error_code FileReplacement::State::Append(const void* data, std::size_t cou
 // written's outcome); on failure it is removed.
 std::error_code FileReplacement::State::FinishTemporary(std::error_code written) {
   std::error_code error = written;
-  if (!error && !FlushFileBuffers(file.Get())) error = LastError();
-  if (!error && !file.Close()) error = LastError();
+  // What ReplaceFileW kept of the old file, given to the new one before it
+  // takes the old one's place.
+  if (!error) error = fileSystem->TakeIdentity(*file, exists ? target : std::wstring());
+  if (!error) error = file->Sync();
+  if (!error) error = file->Close();
   if (error) RemoveTemporary();
   return error;
 }
@@ -175,8 +171,8 @@ std::error_code FileReplacement::State::Open(const std::wstring& path) {
   s.target = path;
   if (s.target.empty()) return Error(ERROR_PATH_NOT_FOUND);
   if (s.target.back() == L'\\' || s.target.back() == L'/') return Error(ERROR_DIRECTORY);
-  // Wine's ReplaceFileW fails with ERROR_DIRECTORY on a path without a drive
-  // ("ship.iff", "\\meshes\\ship.iff"): every call gets the full path.
+  // Every call gets the full path: the folder of a path without a drive
+  // ("ship.iff", "\\meshes\\ship.iff") is then known too.
   if (DWORD n = GetFullPathNameW(s.target.c_str(), 0, nullptr, nullptr)) {
     std::wstring full(n, L'\0');
     n = GetFullPathNameW(s.target.c_str(), n, full.data(), nullptr);
@@ -188,8 +184,8 @@ std::error_code FileReplacement::State::Open(const std::wstring& path) {
   if (s.exists && (attributes & FILE_ATTRIBUTE_READONLY)) return Error(ERROR_ACCESS_DENIED);
 
   if (s.exists) {
-    // A file another program holds open is refused here, before ReplaceFileW
-    // would leave a temporary file of its own behind.
+    // A file another program holds open is refused here, before a temporary
+    // file is made for nothing.
     Handle probe(CreateFileW(s.target.c_str(), GENERIC_WRITE | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -199,10 +195,7 @@ std::error_code FileReplacement::State::Open(const std::wstring& path) {
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(probe.Get(), &info) && info.nNumberOfLinks > 1) {
       probe.Reset();
-      s.file.Reset(CreateFileW(s.target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!s.file.Valid()) return LastError();
-      if (GetFileType(s.file.Get()) != FILE_TYPE_DISK) return FileErrc::NotRegularFile;
+      if (std::error_code error = s.fileSystem->OpenExisting(s.target, s.inPlace)) return error;
       s.route = Route::InPlace;
       return {};
     }
@@ -210,74 +203,18 @@ std::error_code FileReplacement::State::Open(const std::wstring& path) {
 
   const std::size_t slash = s.target.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? L"" : s.target.substr(0, slash + 1);
-  for (unsigned attempt = 0; attempt < 100 && !s.file.Valid(); ++attempt) {
+  for (unsigned attempt = 0; attempt < 100 && !s.file; ++attempt) {
     const std::wstring name = folder + L".iff-save-" + std::to_wstring(GetCurrentProcessId()) +
                               L"-" + std::to_wstring(GetTickCount() + attempt) + L".tmp";
-    s.file.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (s.file.Valid())
+    const std::error_code error = s.fileSystem->CreatePrivate(name, s.file);
+    if (!error)
       s.temporary = name;
-    else if (GetLastError() != ERROR_FILE_EXISTS)
-      return LastError();
+    else if (error != std::errc::file_exists)
+      return error;
   }
-  if (!s.file.Valid()) return Error(ERROR_FILE_EXISTS);
+  if (!s.file) return Error(ERROR_FILE_EXISTS);
   s.route = Route::Temporary;
   return {};
-}
-
-void FileReplacement::FailInPlaceWritesAfter(std::size_t after, std::error_code error) {
-  state->faultAfter = after;
-  state->faultError = error;
-}
-
-std::error_code FileReplacement::State::WriteNew(std::size_t from, std::size_t to,
-                                                 std::size_t& written) {
-  while (from < to) {
-    if (written >= faultAfter) return faultError;
-    const std::size_t step = std::min(to - from, faultAfter - written);
-    if (std::error_code error = WriteAllAt(file.Get(), bytes + from, step, from)) return error;
-    from += step;
-    written += step;
-  }
-  return {};
-}
-
-// Over the old content: growth first, so that running out of room leaves the
-// old content whole, then the rest; a write that still fails puts the old
-// bytes (held in memory meanwhile) and the old length back.
-std::error_code FileReplacement::State::WriteInPlace() {
-  const HANDLE handle = file.Get();
-  LARGE_INTEGER length;
-  if (!GetFileSizeEx(handle, &length)) return LastError();
-  if (length.QuadPart > kMaxFileSize) return Error(ERROR_FILE_TOO_LARGE);  // too much to hold
-  const std::size_t old = std::size_t(length.QuadPart);
-  std::unique_ptr<std::uint8_t[]> kept(new (std::nothrow) std::uint8_t[old > 0 ? old : 1]);
-  if (!kept) return Error(ERROR_NOT_ENOUGH_MEMORY);
-  LARGE_INTEGER start;
-  start.QuadPart = 0;
-  if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) return LastError();
-  for (std::size_t done = 0; done < old;) {
-    const std::size_t step = old - done < 0x40000000u ? old - done : 0x40000000u;
-    DWORD got = 0;
-    if (!ReadFile(handle, kept.get() + done, DWORD(step), &got, nullptr)) return LastError();
-    if (got == 0) return Error(ERROR_HANDLE_EOF);  // shrank under us
-    done += got;
-  }
-
-  std::size_t written = 0;
-  std::error_code error;
-  if (size > old) error = WriteNew(old, size, written);
-  if (!error) error = WriteNew(0, size < old ? size : old, written);
-  if (!error && size < old) error = SetLength(handle, size);
-  if (!error && !FlushFileBuffers(handle)) error = LastError();
-  if (!error) return {};
-
-  // The old file stands as it was; the caller hears the first cause.
-  std::error_code undo = WriteAllAt(handle, kept.get(), old, 0);
-  if (!undo) undo = SetLength(handle, old);
-  if (!undo && !FlushFileBuffers(handle)) undo = LastError();
-  (void)undo;
-  return error;
 }
 
 std::error_code FileReplacement::State::Commit() {
@@ -294,16 +231,17 @@ std::error_code FileReplacement::State::Commit() {
     }
   }
   if (s.route == Route::InPlace) {
-    if (std::error_code error = s.WriteInPlace()) return error;
+    s.outcome = WriteInPlace(*s.fileSystem, *s.inPlace,
+                             std::filesystem::path(s.target).parent_path(), s.bytes, s.size);
+    if (s.outcome.error) return s.outcome.error;
     s.committed = true;
-    return s.file.Close() ? std::error_code() : LastError();
+    // The content is flushed: a failure to close changes nothing on the disk.
+    s.inPlace->Close();
+    return {};
   }
-  const BOOL moved =
-      s.exists ? ReplaceFileW(s.target.c_str(), s.temporary.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-               : MoveFileExW(s.temporary.c_str(), s.target.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!moved) {
-    const std::error_code error = LastError();
+  // One rename replaces the old file: its name never stands empty, as it
+  // does for a moment inside ReplaceFileW.
+  if (const std::error_code error = s.fileSystem->Rename(s.temporary, s.target)) {
     s.RemoveTemporary();
     return error;
   }
@@ -339,11 +277,17 @@ Result<FileStamp> StampFile(const std::filesystem::path& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file.Get(), &info)) return refused(LastError());
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refused(FileErrc::NotRegularFile);
+  // The change time is not in the handle's summary; its basic information
+  // holds it, in the same ticks.
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic))
+    return refused(LastError());
   const auto join = [](DWORD high, DWORD low) { return std::uint64_t(high) << 32 | low; };
   return FileStamp{
       info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
       std::int64_t(join(info.nFileSizeHigh, info.nFileSizeLow)),
-      std::int64_t(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+      std::int64_t(join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+      std::int64_t(basic.ChangeTime.QuadPart)};
 }
 
 Result<FileBytes> ReadWholeFile(const std::filesystem::path& path) {

@@ -120,6 +120,53 @@ TEST(StampFile, ModifiedIsTheLastWriteTime) {
   }
 }
 
+// Another program's write of the same size whose write time it put back
+// still moves the change time, which no program sets.
+TEST(StampFile, ChangedMovesWhenTheWriteTimeIsPutBack) {
+  ScratchDir dir;
+  const fs::path file = dir / "a.iff";
+  ASSERT_TRUE(WriteFile(file, "0123456789"));
+  const auto time = test_support::AnHourAgoInWholeSeconds();
+  fs::last_write_time(file, time);
+  const Result<FileStamp> before = StampFile(file);
+  ASSERT_TRUE(before) << before.AsStatus().Error();
+  ASSERT_TRUE(test_support::RewriteInPlaceAtTime(file, "9876543210", time));
+  const Result<FileStamp> after = StampFile(file);
+  ASSERT_TRUE(after) << after.AsStatus().Error();
+  EXPECT_TRUE(after->IsSameFile(*before));
+  EXPECT_EQ(after->size, before->size);
+  EXPECT_EQ(after->modified, before->modified);
+  EXPECT_NE(after->changed, before->changed);
+  EXPECT_NE(*after, *before);
+}
+
+// Every name of a file stamps as that file; a copy is another file.
+TEST(StampFile, AnyNameOfAFileIsTheSameFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteFile(dir / "a.iff", "0123456789"));
+  std::error_code error;
+  fs::create_hard_link(dir / "a.iff", dir / "hard.iff", error);
+  ASSERT_FALSE(error) << error.message();
+  fs::copy_file(dir / "a.iff", dir / "copy.iff", error);
+  ASSERT_FALSE(error) << error.message();
+  fs::create_symlink("a.iff", dir / "soft.iff", error);
+  const bool symlinks = !error;  // Windows gives them only to some users
+  const Result<FileStamp> file = StampFile(dir / "a.iff");
+  ASSERT_TRUE(file) << file.AsStatus().Error();
+  const struct {
+    const char* name;
+    bool sameFile;
+  } cases[] = {{"a.iff", true}, {"hard.iff", true}, {"soft.iff", true}, {"copy.iff", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string_view(c.name) == "soft.iff" && !symlinks) continue;
+    const Result<FileStamp> stamp = StampFile(dir / c.name);
+    ASSERT_TRUE(stamp) << stamp.AsStatus().Error();
+    EXPECT_EQ(stamp->IsSameFile(*file), c.sameFile);
+    EXPECT_EQ(stamp->size, file->size);
+  }
+}
+
 TEST(StampFile, WhatIsNoRegularFileIsNotStamped) {
   ScratchDir dir;
   ASSERT_TRUE(fs::create_directory(dir / "folder"));

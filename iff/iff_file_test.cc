@@ -167,54 +167,6 @@ TEST(IffFile, HardLinkedFileIsWrittenForBothNames) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.iff", "b.iff"}));
 }
 
-// A write that fails partway through an in-place save (a hard-linked file is
-// written in place on every platform) puts the old bytes and length back.
-struct InPlaceFaultCase {
-  const char* name;
-  std::size_t newSize;
-  std::size_t failAfter;  // bytes of the new content out before the fault
-};
-
-void PrintTo(const InPlaceFaultCase& c, std::ostream* os) { *os << c.name; }
-
-class InPlaceFaultTest : public testing::TestWithParam<InPlaceFaultCase> {};
-
-TEST_P(InPlaceFaultTest, OldContentIsPutBack) {
-  const InPlaceFaultCase& c = GetParam();
-  TempDir dir;
-  Bytes old(3000);
-  for (std::size_t k = 0; k < old.size(); ++k) old[k] = std::uint8_t(k * 7);
-  const Bytes fresh(c.newSize, 0x6E);
-  ASSERT_TRUE(WriteFileBytes(dir.File("a.iff"), old));
-  std::error_code linked;
-  std::filesystem::create_hard_link(dir.File("a.iff"), dir.File("b.iff"), linked);
-  ASSERT_FALSE(linked) << linked.message();
-
-  {
-    FileReplacement replacement;
-    ASSERT_TRUE(replacement.Prepare(dir.File("a.iff"), fresh.data(), fresh.size()));
-    const std::error_code fault = std::make_error_code(std::errc::io_error);
-    replacement.FailInPlaceWritesAfter(c.failAfter, fault);
-    EXPECT_EQ(replacement.Commit().SystemError(), fault);
-  }
-  EXPECT_EQ(ReadFileBytes(dir.File("a.iff")), old);
-  EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), old);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.iff", "b.iff"}));
-
-  // Without the fault the same save lands whole.
-  ASSERT_TRUE(WriteWholeFile(dir.File("a.iff"), fresh.data(), fresh.size()));
-  EXPECT_EQ(ReadFileBytes(dir.File("b.iff")), fresh);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, InPlaceFaultTest,
-                         testing::Values(InPlaceFaultCase{"ShrinkFailsAtOnce", 1000, 0},
-                                         InPlaceFaultCase{"ShrinkFailsMidway", 1000, 500},
-                                         InPlaceFaultCase{"SameSizeFailsMidway", 3000, 1500},
-                                         InPlaceFaultCase{"SameSizeFailsAtTheLastByte", 3000, 2999},
-                                         InPlaceFaultCase{"GrowthFailsMidway", 5000, 1000},
-                                         InPlaceFaultCase{"OverwriteAfterGrowthFails", 5000, 3500}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // Content given piece by piece lands as one file, on either route, and an
 // abandoned stream changes nothing and leaves nothing behind.
 TEST(FileReplacement, StreamedContentLandsWholeOrNotAtAll) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 namespace test_support {
 
@@ -64,6 +65,33 @@ bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   return bool(out);
+}
+
+std::filesystem::file_time_type AnHourAgoInWholeSeconds() {
+  return std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+         std::chrono::hours(1);
+}
+
+bool RewriteInPlaceAtTime(const std::filesystem::path& path, std::string_view bytes,
+                          std::filesystem::file_time_type time) {
+  // The file system's clock moves in the kernel's ticks (a few milliseconds):
+  // a change within the tick of the file's last one would keep its change
+  // time. A file beside it shows when the next tick has come.
+  std::filesystem::path probe = path;
+  probe += ".clock";
+  std::error_code error;
+  if (!WriteFile(probe, "")) return false;
+  const auto start = std::filesystem::last_write_time(probe, error);
+  for (int tries = 0; !error && tries < 2000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!WriteFile(probe, "x")) return false;
+    if (std::filesystem::last_write_time(probe, error) != start) break;
+  }
+  if (error) return false;
+  std::filesystem::remove(probe, error);
+  if (!WriteFile(path, bytes)) return false;
+  std::filesystem::last_write_time(path, time, error);
+  return !error;
 }
 
 }  // namespace test_support

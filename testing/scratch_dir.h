@@ -32,5 +32,14 @@ class ScratchDir {
 std::string ReadFile(const std::filesystem::path& path);
 // False when the file could not be written whole.
 bool WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// A whole second an hour ago: a time every build can set a file to.
+std::filesystem::file_time_type AnHourAgoInWholeSeconds();
+// Another program's change that keeps the file's times: writes bytes over
+// the file's own (the same file, cut and written again) and sets its last
+// write time to time, once the file system's clock has moved on, so that
+// only the file's change time can tell. Give a time of whole seconds: the
+// Windows build sets no finer one. False when a step failed.
+bool RewriteInPlaceAtTime(const std::filesystem::path& path, std::string_view bytes,
+                          std::filesystem::file_time_type time);
 
 }  // namespace test_support

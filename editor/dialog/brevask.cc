@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "editor/dialog/wide_text.h"
 #include "editor/dialog/zun_main_frame.h"
 
@@ -16,6 +18,9 @@ bool Brevask::InitInstance() {
     const StartArguments start = Arguments();
     frame.SetStartFile(start.file);
     frame.SetStartModel(start.model);
+    // Each command that changes the table is journaled in the user's local
+    // application data, for the next start after a crash.
+    frame.Logic().UseRecoveryFolder(RecoveryFolderWindows(_wgetenv(L"LOCALAPPDATA")));
     SetMainWindow(&frame);
     frame.DoModal(nullptr);
     SetMainWindow(nullptr);

@@ -170,11 +170,32 @@ class WinHost : public HostDriver {
     GetClientRect(List(), &client);
     return rect.top >= client.top && rect.bottom <= client.bottom;
   }
+  // The list's client area as painted, through its own printing (which
+  // draws what its painting draws).
+  bool EmptyListShowsWords() override {
+    EXPECT_EQ(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), 0);
+    RECT client{};
+    GetClientRect(List(), &client);
+    HDC screen = GetDC(List());
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(List(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF background = GetPixel(dc, 1, 1);
+    bool words = false;
+    for (int y = 0; y < client.bottom && !words; ++y)
+      for (int x = 0; x < client.right && !words; ++x) words = GetPixel(dc, x, y) != background;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(List(), screen);
+    return words;
+  }
   std::vector<HostMessage> Messages() override {
     std::vector<HostMessage> shown;
     for (const ShownMessage& m : t.prompts.messages) {
       shown.push_back({Utf16(m.text), Utf16(m.caption), IconOf(m.flags), ButtonsOf(m.flags),
-                       m.owner == t.Dialog()});
+                       m.owner == t.Dialog(), DefaultOf(m.flags)});
     }
     return shown;
   }
@@ -207,9 +228,9 @@ class WinHost : public HostDriver {
   void Closing(INT_PTR result) {
     if (closedWith == -2 && !IsOpen()) closedWith = result;
   }
-  // Flags beyond one icon and one button set are a different box.
+  // Flags beyond one icon, one button set and its default are a different box.
   static MessageIcon IconOf(UINT flags) {
-    if (flags & ~UINT(MB_ICONMASK | MB_TYPEMASK)) return MessageIcon::Other;
+    if (flags & ~UINT(MB_ICONMASK | MB_TYPEMASK | MB_DEFMASK)) return MessageIcon::Other;
     switch (flags & MB_ICONMASK) {
       case MB_ICONWARNING:
         return MessageIcon::Warning;
@@ -219,6 +240,16 @@ class WinHost : public HostDriver {
         return MessageIcon::Question;
       default:
         return MessageIcon::Other;
+    }
+  }
+  // The button Enter presses: the first unless another is named.
+  static Reply DefaultOf(UINT flags) {
+    const bool second = (flags & MB_DEFMASK) == MB_DEFBUTTON2;
+    switch (flags & MB_TYPEMASK) {
+      case MB_YESNO:
+        return second ? Reply::No : Reply::Yes;
+      default:
+        return Reply::Ok;
     }
   }
   static MessageButtons ButtonsOf(UINT flags) {

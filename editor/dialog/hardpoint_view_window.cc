@@ -15,6 +15,7 @@
 #include "hardpoints/utf.h"
 #include "model/model_loader.h"
 #include "editor/editor.h"
+#include "editor/view_placement.h"
 
 namespace {
 
@@ -274,7 +275,9 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, frame.right, frame.top,
                       height * 7 / 4, height, dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return;
-  PlaceBesideDialog(height * 7 / 4, height);
+  wantedWidth = height * 7 / 4;
+  wantedHeight = height;
+  PlaceBesideDialog();
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
   RECT client{};
@@ -330,9 +333,7 @@ void HardpointViewWindow::SetShown(bool on) {
   if (!hwnd) return;
   if (on && !IsWindowVisible(hwnd)) {
     // Placed beside the dialog wherever it is now.
-    RECT own{};
-    GetWindowRect(hwnd, &own);
-    PlaceBesideDialog(own.right - own.left, own.bottom - own.top);
+    PlaceBesideDialog();
   }
   // The dialog keeps the focus: typing goes on where it was.
   ShowWindow(hwnd, on ? SW_SHOWNOACTIVATE : SW_HIDE);
@@ -341,21 +342,23 @@ void HardpointViewWindow::SetShown(bool on) {
   Repaint();
 }
 
-void HardpointViewWindow::PlaceBesideDialog(int width, int height) {
+void HardpointViewWindow::PlaceBesideDialog() {
   RECT frame{};
   GetWindowRect(dialog, &frame);
-  int x = frame.right;
-  int y = frame.top;
+  // The work area of the dialog's monitor, else the whole desktop.
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  ScreenRect work{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                  y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    // Its right and bottom edges first, so a view larger than the area
-    // keeps its caption and close box on the screen.
-    const RECT& area = monitor.rcWork;
-    x = std::max(std::min(x, int(area.right) - width), int(area.left));
-    y = std::max(std::min(y, int(area.bottom) - height), int(area.top));
-  }
-  SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+    work = {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+  const ScreenRect placed =
+      PlaceBeside({frame.left, frame.top, frame.right, frame.bottom}, work, wantedWidth, wantedHeight);
+  placedWidth = placed.Width();
+  placedHeight = placed.Height();
+  SetWindowPos(hwnd, nullptr, placed.left, placed.top, placedWidth, placedHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const HardpointView& HardpointViewWindow::Model() { return control.Model(); }
@@ -457,6 +460,17 @@ LRESULT HardpointViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
       control.Layout(LOWORD(lParam), HIWORD(lParam));
       Repaint();
       return 0;
+    case WM_EXITSIZEMOVE: {
+      // A size the user gave it is the one to come back to; a move alone
+      // keeps the one wanted before.
+      RECT own{};
+      GetWindowRect(hwnd, &own);
+      if (own.right - own.left != placedWidth || own.bottom - own.top != placedHeight) {
+        wantedWidth = placedWidth = own.right - own.left;
+        wantedHeight = placedHeight = own.bottom - own.top;
+      }
+      return 0;
+    }
     case WM_CLOSE:
       SetShown(false);
       return 0;
@@ -528,9 +542,9 @@ LRESULT CALLBACK HardpointViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM
       }
       break;
     case WM_COMMAND:
-      // Ctrl+R, as the shortcuts send it.
-      if (LOWORD(wParam) == IDM_REFERENCE_MODEL && !lParam) {
-        self->RunModelCommand(IDM_REFERENCE_MODEL);
+      // Ctrl+R, as the shortcuts send it, and the list menu's model entries.
+      if (IsModelCommand(LOWORD(wParam)) && !lParam) {
+        self->RunModelCommand(LOWORD(wParam));
         return 0;
       }
       [[fallthrough]];

@@ -101,9 +101,9 @@ class HardpointViewWindow {
   static LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Detach();
-  // Beside the dialog, moved as little as needed to lie inside the work area
-  // of the dialog's monitor.
-  void PlaceBesideDialog(int width, int height);
+  // Beside the dialog and never over it, inside the work area of the
+  // dialog's monitor (PlaceBeside), at the size wanted or narrower.
+  void PlaceBesideDialog();
   void Paint();
   void Respond(const ViewResponse& response);
   void RunModelCommand(int id);
@@ -112,6 +112,10 @@ class HardpointViewWindow {
   HWND dialog = nullptr;
   HWND hwnd = nullptr;
   HHOOK keyHook = nullptr;
+  // The size the view is shown at where there is room: its first one, then
+  // the size the user gives it.
+  int wantedWidth = 0, wantedHeight = 0;
+  int placedWidth = 0, placedHeight = 0;  // what placing it last gave
   Editor* editor = nullptr;
   std::function<void(int item)> pickHandler;
   std::function<void(const ViewMove& move)> moveHandler;

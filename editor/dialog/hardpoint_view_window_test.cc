@@ -116,9 +116,10 @@ TEST_F(HardpointViewWindowTest, F2AndTheSystemMenuShowItBesideTheDialog) {
     GetWindowRect(Dialog(), &dialog);
     GetWindowRect(View().Hwnd(), &view);
     EXPECT_TRUE(EqualRect(&before, &dialog)) << "the dialog keeps its place and size";
-    // Beside it, as far as the screen's work area lets it.
-    const RECT area = WorkArea();
-    EXPECT_EQ(view.left, std::min(dialog.right, area.right - (view.right - view.left)));
+    // Beside it, never over it: the desktop has room on either side.
+    RECT over{};
+    EXPECT_FALSE(IntersectRect(&over, &view, &dialog)) << "the view covers the dialog";
+    EXPECT_TRUE(view.left == dialog.right || view.right == dialog.left);
     EXPECT_EQ(view.top, dialog.top);
     EXPECT_EQ(GetWindow(View().Hwnd(), GW_OWNER), Dialog());
     // The keys still go where they went.
@@ -184,8 +185,8 @@ TEST_F(HardpointViewWindowTest, AClickWithAnUnappliedEditAsksAndTheGhostFollowsT
 }
 
 // Wherever the dialog stands, the view opens inside the work area of its
-// monitor: beside the dialog where there is room, else pushed in from the
-// edge it would cross.
+// monitor and beside the dialog, never over it: on its right where there is
+// room, else on its left, else on the roomier side, narrower.
 struct PlaceCase {
   const char* name;
   bool right, bottom;  // the dialog against the work area's right, bottom edge
@@ -204,6 +205,7 @@ TEST_P(ViewPlaceTest, OpensInsideTheWorkArea) {
     const int y = GetParam().bottom ? area.bottom - height : area.top;
     SetWindowPos(Dialog(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     GetWindowRect(Dialog(), &dialog);
+    const int wanted = height * 7 / 4;  // the view's own width
     SendMessageW(Dialog(), WM_SYSCOMMAND, HardpointViewWindow::kMenuCommand, 0);
     ASSERT_TRUE(View().Shown());
     RECT view{};
@@ -212,11 +214,14 @@ TEST_P(ViewPlaceTest, OpensInsideTheWorkArea) {
     EXPECT_GE(view.top, area.top);
     EXPECT_LE(view.right, area.right);
     EXPECT_LE(view.bottom, area.bottom);
-    if (dialog.right + (view.right - view.left) <= area.right) {
-      EXPECT_EQ(view.left, dialog.right) << "room beside the dialog";
-    } else {
-      EXPECT_EQ(view.right, area.right);
-    }
+    RECT over{};
+    EXPECT_FALSE(IntersectRect(&over, &view, &dialog)) << "the view covers the dialog";
+    // The side with room for the whole view, else the roomier one.
+    const int rightRoom = area.right - dialog.right, leftRoom = dialog.left - area.left;
+    const bool right = view.left == dialog.right;
+    EXPECT_TRUE(right || view.right == dialog.left) << "beside the dialog";
+    EXPECT_EQ(right, rightRoom >= wanted || (leftRoom < wanted && rightRoom >= leftRoom));
+    EXPECT_EQ(view.right - view.left, std::min(wanted, std::max(rightRoom, leftRoom)));
     EXPECT_EQ(view.top, dialog.top) << "as tall as the dialog, so level with it";
   });
 }

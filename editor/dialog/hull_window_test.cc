@@ -78,12 +78,12 @@ TEST_F(HullWindowTest, ASnappedDragPutsTheHardpointOnTheHull) {
   struct Case {
     const wchar_t* model;
     Pane pane;
-    POINT by;
+    double byX, byY;  // tenths of a mesh unit at the flat panes' scale
     bool ctrl, align;
   } cases[] = {
-      {L"cube.stl", Pane::Top, {9, -7}, true, false},
-      {L"ball.glb", Pane::Side, {-8, -6}, false, true},
-      {L"cube.stl", Pane::Perspective, {5, -4}, false, true},
+      {L"cube.stl", Pane::Top, 6, -5, true, false},
+      {L"ball.glb", Pane::Side, -6, -4, false, true},
+      {L"cube.stl", Pane::Perspective, 8, -6, false, true},
   };
   const std::string original = ReadBytes(typed);
   // A mesh of its own for each case, dragged, and one for typing.
@@ -109,13 +109,16 @@ TEST_F(HullWindowTest, ASnappedDragPutsTheHardpointOnTheHull) {
         View().Reference().Run(IDM_SNAP_TO_MODEL);
       if (View().Reference().Checked(IDM_ALIGN_TO_SURFACE) != snap.align)
         View().Reference().Run(IDM_ALIGN_TO_SURFACE);
-      const POINT to = Drag(1, c.pane, c.by, c.ctrl);
+      // The window's size is the user's: the pointer moves by mesh units.
+      const double tenth = View().Model().Scale() / 10;
+      const POINT by{LONG(std::lround(c.byX * tenth)), LONG(std::lround(c.byY * tenth))};
+      const POINT to = Drag(1, c.pane, by, c.ctrl);
       const auto ray = View().Model().RayAt({double(to.x), double(to.y)});
       ASSERT_TRUE(ray);
       const Shape shape = std::wstring(c.model) == L"cube.stl" ? Shape::Cube : Shape::Sphere;
       const auto exact =
           ShapeHit(shape, shape == Shape::Cube ? kHalf : kRadius, ray->origin, ray->direction);
-      ASSERT_TRUE(exact) << "the case's pointer misses the model";
+      ASSERT_TRUE(exact) << "the case's pointer misses the model ";
       const SurfaceFit fit = FitOn(frame.Logic().Values(), *exact, ForwardAxis::PlusZ);
       EXPECT_LT(fit.offset, OffsetAllowed(shape));
       if (c.align) {

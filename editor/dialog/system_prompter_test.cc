@@ -81,6 +81,28 @@ TEST_F(SystemPrompterTest, MessageBoxReturnsTheButtonPressed) {
       IDNO);
 }
 
+// Enter in the box, where the keyboard is, presses its default button: the
+// first, or the one the flags name.
+TEST_F(SystemPrompterTest, EnterPressesTheDefaultButton) {
+  const struct {
+    UINT flags;
+    int pressed;
+  } cases[] = {{MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_OK, IDOK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    AnswerWhenShown([](HWND box) {
+      HWND focus = GetFocus();
+      if (!focus || !IsChild(box, focus)) return false;
+      PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
+      PostMessageW(focus, WM_KEYUP, VK_RETURN, 0);
+      return true;
+    });
+    EXPECT_EQ(
+        prompter.ShowMessageBox(nullptr, L"Overwrite it?", L"caption", c.flags | MB_ICONQUESTION),
+        c.pressed);
+  }
+}
+
 FilePickRequest IffPick(PickMode mode) {
   FilePickRequest request;
   request.mode = mode;

@@ -178,6 +178,7 @@ bool Zun_MainFrame::OnInitDialog() {
   // item above the focused one: one that asks for the rows' texts takes its
   // place, and follows the rows once per command.
   rows.Attach(OwnerDataList::ReplaceControl(Hwnd(), IDC_HARDPOINT_LIST));
+  listHint.Attach(Item(IDC_HARDPOINT_LIST));
   DialogBase::OnInitDialog();
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPICON));
   SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -450,6 +451,8 @@ void Zun_MainFrame::SetTitle(const std::u16string& text) {
   SetWindowTextW(Hwnd(), Wide(text).c_str());
 }
 
+void Zun_MainFrame::ShowListHint(bool on) { listHint.Set(on ? Wide(kListHint) : std::wstring()); }
+
 int Zun_MainFrame::Ask(const std::u16string& text, UINT buttons, BoxIcon icon) {
   listBatch.Pause();
   UINT flags = buttons | MB_ICONQUESTION;
@@ -461,6 +464,10 @@ int Zun_MainFrame::Ask(const std::u16string& text, UINT buttons, BoxIcon icon) {
 
 bool Zun_MainFrame::AskYesNo(const std::u16string& text) {
   return Ask(text, MB_YESNO, kQuestionIcon) == IDYES;
+}
+
+bool Zun_MainFrame::AskYesNoDefaultNo(const std::u16string& text) {
+  return Ask(text, MB_YESNO | MB_DEFBUTTON2, kQuestionIcon) == IDYES;
 }
 
 Answer Zun_MainFrame::AskYesNoCancel(const std::u16string& text) {

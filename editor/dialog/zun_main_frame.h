@@ -13,6 +13,7 @@
 #include "editor/dialog/hardpoint_view_window.h"
 #include "editor/dialog/list_batch.h"
 #include "editor/dialog/list_control.h"
+#include "editor/dialog/list_hint.h"
 #include "editor/dialog/owner_data_list.h"
 #include "editor/dialog/shortcuts.h"
 #include "editor/editor.h"
@@ -66,7 +67,9 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   int ListGetSelectionMark() override;
   void ListSetSelectionMark(int i) override;
   void SetTitle(const std::u16string& text) override;
+  void ShowListHint(bool on) override;
   bool AskYesNo(const std::u16string& text) override;
+  bool AskYesNoDefaultNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
   void ShowNotice(const std::u16string& text) override;
@@ -108,6 +111,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   Editor editor;
   ListControl listControl;
   OwnerDataList rows;  // the list's items and states; listControl shows them
+  ListHint listHint;   // the empty list's words with no mesh loaded
   ListBatch listBatch;
   // The list, the fields and the command buttons, in kControlIds order,
   // looked up once the window exists.

@@ -36,6 +36,36 @@ CommandLine ParseFile(QStringList rest) {
 }
 }  // namespace
 
+QStringList WithoutQtOptions(const QStringList& arguments) {
+  // Those that take a value, given after it or after '='; then those that
+  // take none.
+  static const QStringList withValue = {
+      "style",         "stylesheet", "platform",        "platformpluginpath",
+      "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon",
+      "qwindowtitle",  "session",    "display",         "geometry",
+      "qmljsdebugger", "dialogs",    "fontengine"};
+  static const QStringList alone = {"widgetcount", "reverse"};
+  QStringList rest;
+  for (qsizetype k = 0; k < arguments.size(); ++k) {
+    const QString& argument = arguments[k];
+    if (k > 0 && argument == u"--") return rest + arguments.mid(k);
+    if (k == 0 || !argument.startsWith(u'-')) {
+      rest << argument;
+      continue;
+    }
+    // Qt takes "--name" as "-name".
+    const QString option = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+    const QString name = option.section(u'=', 0, 0);
+    if (alone.contains(name) && !option.contains(u'=')) continue;
+    if (withValue.contains(name)) {
+      if (!option.contains(u'=')) ++k;  // the value follows
+      continue;
+    }
+    rest << argument;
+  }
+  return rest;
+}
+
 QString UsageLine(const QString& program) {
   return QStringLiteral("usage: %1 [FILE.iff] %2")
       .arg(QFileInfo(program).fileName(), QString::fromUtf8(kModelArgumentsUsage));

@@ -18,6 +18,10 @@ struct CommandLine {
 // arguments as QCoreApplication::arguments() gives them (Qt's own options
 // already taken out), the program first.
 CommandLine ParseCommandLine(const QStringList& arguments);
+// arguments without the options Qt's application object takes for itself,
+// as Qt documents them (-platform NAME, -style=NAME, -reverse...), up to a
+// "--": the command line judged before Qt, which needs a display, starts.
+QStringList WithoutQtOptions(const QStringList& arguments);
 QString UsageLine(const QString& program);
 // What --help prints: the usage, the options, the keys and where the
 // settings live.

@@ -39,6 +39,51 @@ TEST(CommandLineTest, NoArgumentOrOnePath) {
   }
 }
 
+// Before Qt starts, its own options are set aside, so that what is left is
+// judged as the editor's command line without a display.
+TEST(CommandLineTest, QtOptionsAreSetAsideBeforeTheCommandLineIsJudged) {
+  using Action = CommandLine::Action;
+  struct Case {
+    QStringList arguments;
+    QStringList rest;
+    Action action;
+  };
+  const Case cases[] = {
+      {{"hardpoint-editor", "--bogus"}, {"hardpoint-editor", "--bogus"}, Action::Invalid},
+      {{"hardpoint-editor", "-bogus", "ship.iff"},
+       {"hardpoint-editor", "-bogus", "ship.iff"},
+       Action::Invalid},
+      {{"hardpoint-editor", "-platform", "offscreen", "ship.iff"},
+       {"hardpoint-editor", "ship.iff"},
+       Action::Open},
+      {{"hardpoint-editor", "--platform", "offscreen", "--bogus"},
+       {"hardpoint-editor", "--bogus"},
+       Action::Invalid},
+      {{"hardpoint-editor", "-style=fusion", "-reverse", "--version"},
+       {"hardpoint-editor", "--version"},
+       Action::Version},
+      {{"hardpoint-editor", "-display", ":9", "--help"},
+       {"hardpoint-editor", "--help"},
+       Action::Help},
+      // An option Qt takes without a value is not one with a value.
+      {{"hardpoint-editor", "-reverse=yes"}, {"hardpoint-editor", "-reverse=yes"}, Action::Invalid},
+      {{"hardpoint-editor", "-widgetcount", "a.iff", "b.iff"},
+       {"hardpoint-editor", "a.iff", "b.iff"},
+       Action::Invalid},
+      // After "--" everything is the editor's.
+      {{"hardpoint-editor", "--", "-platform"},
+       {"hardpoint-editor", "--", "-platform"},
+       Action::Open},
+      {{"hardpoint-editor", "-geometry"}, {"hardpoint-editor"}, Action::Open},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const QStringList rest = WithoutQtOptions(c.arguments);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_EQ(int(ParseCommandLine(rest).action), int(c.action));
+  }
+}
+
 TEST(CommandLineTest, HelpNamesTheOptionsTheViewKeyAndTheSettingsFile) {
   const QString help = HelpText("/usr/bin/hardpoint-editor");
   EXPECT_TRUE(help.startsWith(UsageLine("/usr/bin/hardpoint-editor") + "\n"));

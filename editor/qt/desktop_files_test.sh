@@ -32,5 +32,8 @@ for case in "ship.iff application/x-tevlo-ship-mesh" "ship.mesh application/x-te
   got=$(type_of "$work/$file")
   [ "$got" = "$want" ] || fail "$file is typed '$got', not $want"
 done
+# Still an IFF file to whatever opens any IFF file.
+grep -qx 'application/x-tevlo-ship-mesh application/x-iff' "$work/data/mime/subclasses" ||
+  fail "the mesh type is not a sub-class of application/x-iff"
 grep -qx 'MimeType=application/x-tevlo-ship-mesh;' "$desktop" || fail "the entry does not name the type"
 echo "desktop files: ok"

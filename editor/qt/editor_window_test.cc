@@ -80,6 +80,12 @@ MessageIcon IconOf(QMessageBox::Icon icon) {
   }
 }
 
+Reply ReplyOf(QMessageBox::StandardButton button) {
+  if (button == QMessageBox::Yes) return Reply::Yes;
+  if (button == QMessageBox::No) return Reply::No;
+  return Reply::Ok;
+}
+
 MessageButtons ButtonsOf(QMessageBox::StandardButtons buttons) {
   if (buttons == QMessageBox::Ok) return MessageButtons::Ok;
   if (buttons == (QMessageBox::Yes | QMessageBox::No)) return MessageButtons::YesNo;
@@ -212,6 +218,7 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   }
   void CloseBox() override { Window().close(); }
 
+  bool ListMenuHoldsModel() const override { return true; }
   std::vector<HostMenuEntry> ContextMenu(bool byKey) override {
     std::vector<HostMenuEntry> entries;
     const bool opened = WithListMenu(byKey, [&entries](QMenu& menu) {
@@ -250,6 +257,15 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
     QCoreApplication::sendPostedEvents();
   }
 
+  bool EmptyListShowsWords() override {
+    EXPECT_EQ(List().Count(), 0);
+    const QImage shown = List().viewport()->grab().toImage();
+    const QRgb background = shown.pixel(1, 1);
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != background) return true;
+    return false;
+  }
   std::u16string Title() override { return Window().windowTitle().toStdU16String(); }
   std::u16string Text(int id) override { return Edit(id)->text().toStdU16String(); }
   FieldSelection Caret(int id) override {
@@ -282,7 +298,8 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
     for (size_t i = 0; i < dialogs.messages.size(); ++i) {
       const MessageRequest& m = dialogs.messages[i];
       shown.push_back({m.text.toStdU16String(), m.caption.toStdU16String(), IconOf(m.icon),
-                       ButtonsOf(m.buttons), dialogs.owners[i] == &Window()});
+                       ButtonsOf(m.buttons), dialogs.owners[i] == &Window(),
+                       ReplyOf(DefaultButtonOf(m))});
     }
     return shown;
   }

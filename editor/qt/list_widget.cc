@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <utility>
 
@@ -326,4 +327,19 @@ void ListWidget::focusInEvent(QFocusEvent* event) {
   QListView::focusInEvent(event);
   // The view makes its first row current on focus; the model says otherwise.
   ShowModel();
+}
+
+void ListWidget::SetEmptyHint(const QString& text) {
+  if (text == emptyHint) return;
+  emptyHint = text;
+  viewport()->update();
+}
+
+void ListWidget::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  if (emptyHint.isEmpty() || Count() > 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect().adjusted(6, 6, -6, -6),
+                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, emptyHint);
 }

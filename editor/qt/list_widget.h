@@ -65,6 +65,11 @@ class ListWidget : public QListView {
   // Items are one column wide, as in a report list without a header.
   QRect visualRect(const QModelIndex& index) const override;
 
+  // Words the list shows in its own area while it has no items; empty for
+  // none.
+  void SetEmptyHint(const QString& text);
+  const QString& EmptyHint() const { return emptyHint; }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -72,6 +77,7 @@ class ListWidget : public QListView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -94,6 +100,7 @@ class ListWidget : public QListView {
   ListModel::Notify notify;
   MenuRequest menuRequest;
   BusyCursor busy;
+  QString emptyHint;
   // The rows have not followed the model's changes yet; pendingVisible is
   // the item to scroll to once they have.
   bool rowsBehind = false;

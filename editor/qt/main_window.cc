@@ -299,18 +299,25 @@ int MainWindow::ListGetSelectionMark() { return list->SelectionMark(); }
 void MainWindow::ListSetSelectionMark(int i) { list->SetSelectionMark(i); }
 
 void MainWindow::SetTitle(const std::u16string& text) { setWindowTitle(Q(text)); }
+void MainWindow::ShowListHint(bool on) { list->SetEmptyHint(on ? Q(kListHint) : QString()); }
 
 QMessageBox::StandardButton MainWindow::Message(const std::u16string& text, BoxIcon icon,
-                                                QMessageBox::StandardButtons buttons) {
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton byDefault) {
   list->Busy().Pause();
   QMessageBox::Icon qtIcon = QMessageBox::Question;
   if (icon == BoxIcon::Error) qtIcon = QMessageBox::Critical;
   if (icon == BoxIcon::Warning) qtIcon = QMessageBox::Warning;
-  return dialogs.Message(this, {AppName(), Q(text), qtIcon, buttons});
+  return dialogs.Message(this, {AppName(), Q(text), qtIcon, buttons, byDefault});
 }
 
 bool MainWindow::AskYesNo(const std::u16string& text) {
   return Message(text, kQuestionIcon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MainWindow::AskYesNoDefaultNo(const std::u16string& text) {
+  return Message(text, kQuestionIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 Answer MainWindow::AskYesNoCancel(const std::u16string& text) {

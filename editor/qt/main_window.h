@@ -53,7 +53,9 @@ class MainWindow : public QDialog, public EditorView {
   void ListSetSelectionMark(int i) override;
 
   void SetTitle(const std::u16string& text) override;
+  void ShowListHint(bool on) override;
   bool AskYesNo(const std::u16string& text) override;
+  bool AskYesNoDefaultNo(const std::u16string& text) override;
   Answer AskYesNoCancel(const std::u16string& text) override;
   void ShowError(const std::u16string& text) override;
   void ShowNotice(const std::u16string& text) override;
@@ -83,8 +85,9 @@ class MainWindow : public QDialog, public EditorView {
   // Whether window is one of this window's own boxes, picks or menus.
   bool OwnsWindow(const QWidget* window) const;
   // Every box and pick first lets the list catch up and the cursor return.
-  QMessageBox::StandardButton Message(const std::u16string& text, BoxIcon icon,
-                                      QMessageBox::StandardButtons buttons);
+  QMessageBox::StandardButton Message(
+      const std::u16string& text, BoxIcon icon, QMessageBox::StandardButtons buttons,
+      QMessageBox::StandardButton byDefault = QMessageBox::NoButton);
   std::optional<FilePick> Pick(PickMode mode, const std::u16string& filter);
 
   UserDialogs& dialogs;

@@ -19,14 +19,23 @@ fail() {
   exit 1
 }
 
-# Wrong command lines.
-for args in "--bogus" "a.iff b.iff"; do
-  status=0
-  # shellcheck disable=SC2086
-  QT_QPA_PLATFORM=offscreen "$editor" $args 2>"$work/err" >/dev/null || status=$?
-  [ "$status" -eq 2 ] || fail "'$args' exited $status, not 2"
-  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^usage: hardpoint-editor ' "$work/err" ||
-    fail "'$args' did not print one usage line: $(cat "$work/err")"
+# Wrong command lines, with a display and, as a shell without one runs
+# them, with none (Qt would abort there).
+for args in "--bogus" "a.iff b.iff" "-platform offscreen --bogus"; do
+  for display in offscreen none; do
+    status=0
+    if [ "$display" = none ]; then
+      # shellcheck disable=SC2086
+      env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$editor" $args 2>"$work/err" \
+        >/dev/null || status=$?
+    else
+      # shellcheck disable=SC2086
+      QT_QPA_PLATFORM=offscreen "$editor" $args 2>"$work/err" >/dev/null || status=$?
+    fi
+    [ "$status" -eq 2 ] || fail "'$args' ($display) exited $status, not 2"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^usage: hardpoint-editor ' "$work/err" ||
+      fail "'$args' ($display) did not print one usage line: $(cat "$work/err")"
+  done
 done
 
 # Help and version, as a shell without a display asks for them.

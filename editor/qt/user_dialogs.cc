@@ -29,17 +29,19 @@ QString NameOnlyIconProvider::type(const QFileInfo& info) const {
   return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }
 
+QMessageBox::StandardButton DefaultButtonOf(const MessageRequest& request) {
+  for (auto button : {request.defaultButton, QMessageBox::Yes, QMessageBox::Ok}) {
+    if (button != QMessageBox::NoButton && request.buttons.testFlag(button)) return button;
+  }
+  return QMessageBox::NoButton;
+}
+
 QMessageBox::StandardButton QtUserDialogs::Message(QWidget* owner, const MessageRequest& request) {
   QMessageBox box(request.icon, request.caption, request.text, request.buttons, owner);
   // Names in messages come from files: never let them be read as markup.
   box.setTextFormat(Qt::PlainText);
-  // The first button is the default one, as with the platform's message box.
-  for (auto button : {QMessageBox::Yes, QMessageBox::Ok}) {
-    if (request.buttons.testFlag(button)) {
-      box.setDefaultButton(button);
-      break;
-    }
-  }
+  if (const auto button = DefaultButtonOf(request); button != QMessageBox::NoButton)
+    box.setDefaultButton(button);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

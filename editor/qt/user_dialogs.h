@@ -17,7 +17,13 @@ struct MessageRequest {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  // What Enter presses; NoButton: the first of Yes and Ok, as with the
+  // platform's message box.
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
+
+// The button Enter presses in the box request asks for.
+QMessageBox::StandardButton DefaultButtonOf(const MessageRequest& request);
 
 struct FileRequest {
   using enum PickMode;

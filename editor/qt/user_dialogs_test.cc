@@ -153,4 +153,36 @@ TEST(NameOnlyIconProviderTest, FilePicksListAFolderWithoutOpeningItsFiles) {
   EXPECT_EQ(folder.Unread(), 4);
 }
 
+// Enter in the real box presses its default button: the one asked for, else
+// the first of Yes and Ok.
+TEST(QtUserDialogsTest, EnterPressesTheDefaultButton) {
+  const struct {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton byDefault;
+    QMessageBox::StandardButton pressed;
+  } cases[] = {
+      {QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Yes},
+      {QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No},
+      {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No, QMessageBox::No},
+      {QMessageBox::Ok, QMessageBox::NoButton, QMessageBox::Ok},
+  };
+  QWidget owner;
+  owner.show();
+  QtUserDialogs real;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byDefault);
+    const MessageRequest request{"caption", "Overwrite it?", QMessageBox::Question, c.buttons,
+                                 c.byDefault};
+    EXPECT_EQ(DefaultButtonOf(request), c.pressed);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      shown = QTest::qWaitFor([&] { return box && box->isVisible(); }, 10000);
+      if (box) QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(real.Message(&owner, request), c.pressed);
+    EXPECT_TRUE(shown);
+  }
+}
+
 }  // namespace
