@@ -6,27 +6,16 @@
 
 #include "editor/editor_fixture.h"
 #include "editor/hardpoint_view_control.h"
+#include "view/view_snapshot.h"
 
 namespace {
 
-class CaptionCanvas : public ViewCanvas {
- public:
-  void BeginPane(Pane p, const ViewRect&) override { pane = p; }
-  void EndPane() override {}
-  void Line(ViewPoint, ViewPoint, Ink, bool) override {}
-  void Marker(ViewPoint, int, MarkerKind) override {}
-  void Label(ViewPoint, const std::u16string&, bool) override {}
-  void Caption(ViewPoint, const std::string& text) override { captions.push_back({pane, text}); }
-  bool Says(Pane p, const std::string& text) const {
-    return std::count(captions.begin(), captions.end(), std::pair{p, text}) == 1;
-  }
-  bool SaysAnywhere(std::string_view start) const {
-    return std::any_of(captions.begin(), captions.end(),
-                       [&](const auto& c) { return c.second.rfind(start, 0) == 0; });
-  }
-  Pane pane = Pane::Top;
-  std::vector<std::pair<Pane, std::string>> captions;
-};
+using view_testing::CaptionCanvas;
+
+bool SaysAnywhere(const CaptionCanvas& canvas, std::string_view start) {
+  return std::any_of(canvas.captions.begin(), canvas.captions.end(),
+                     [&](const CaptionCanvas::Box& c) { return c.text.rfind(start, 0) == 0; });
+}
 
 class ViewOverlapTest : public EditorFixture {
  protected:
@@ -55,7 +44,7 @@ TEST_F(ViewOverlapTest, TheCurrentOneIsClickedAndDraggedAndTheViewSaysSo) {
     CaptionCanvas canvas;
     control.Paint(canvas);
     const std::string name = current == 0 ? "GunLeft" : "GunRight";
-    EXPECT_TRUE(canvas.Says(Pane::Side, "picked " + name + " of 2 here"));
+    EXPECT_EQ(canvas.Count(Pane::Side, "picked " + name + " of 2 here"), 1);
     // The drag that follows moves it, not the other one on the spot.
     Carry(control.Drag({spot.x - 40, spot.y - 30}));
     EXPECT_EQ(editor.SelectedIndex(), current);
@@ -71,7 +60,7 @@ TEST_F(ViewOverlapTest, TheCurrentOneIsClickedAndDraggedAndTheViewSaysSo) {
   EXPECT_EQ(editor.SelectedIndex(), 2);
   CaptionCanvas canvas;
   control.Paint(canvas);
-  EXPECT_FALSE(canvas.SaysAnywhere("picked "));
+  EXPECT_FALSE(SaysAnywhere(canvas, "picked "));
 }
 
 }  // namespace

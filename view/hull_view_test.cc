@@ -430,27 +430,7 @@ TEST(HullView, TheModelIsSaidInWords) {
 
 namespace {
 
-// Captions with their boxes and the plates under them, per pane.
-class PlateCanvas : public ViewCanvas {
- public:
-  void BeginPane(Pane p, const ViewRect&) override { pane = p; }
-  void EndPane() override {}
-  void Line(ViewPoint, ViewPoint, Ink, bool) override {}
-  void Marker(ViewPoint, int, MarkerKind) override {}
-  void Label(ViewPoint, const std::u16string&, bool) override {}
-  void Caption(ViewPoint at, const std::string& text) override {
-    const std::u16string wide(text.begin(), text.end());
-    captions.push_back({pane, text, HardpointView::TextArea(at, TextWidth(wide, true))});
-  }
-  void Plate(const ViewRect& area) override { plates.push_back({pane, "", area}); }
-  struct Box {
-    Pane pane;
-    std::string text;
-    ViewRect box;
-  };
-  Pane pane = Pane::Top;
-  std::vector<Box> captions, plates;
-};
+using PlateCanvas = view_testing::CaptionCanvas;
 
 bool Overlap(const ViewRect& a, const ViewRect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -488,7 +468,7 @@ TEST(HullView, StateTextsAndTheLegendHaveRoomOfTheirOwn) {
       for (std::size_t b = a + 1; b < canvas.captions.size(); ++b) {
         const auto &p = canvas.captions[a], &q = canvas.captions[b];
         if (p.pane == q.pane) {
-          EXPECT_FALSE(Overlap(p.box, q.box)) << '"' << p.text << "\" over \"" << q.text << '"';
+          EXPECT_FALSE(Overlap(p.area, q.area)) << '"' << p.text << "\" over \"" << q.text << '"';
         }
       }
     for (const std::string& text : plated) {
@@ -497,7 +477,7 @@ TEST(HullView, StateTextsAndTheLegendHaveRoomOfTheirOwn) {
         if (c.text != text || c.pane != Pane::Perspective) continue;
         ++found;
         EXPECT_TRUE(std::any_of(canvas.plates.begin(), canvas.plates.end(), [&](const auto& p) {
-          return p.pane == c.pane && Holds(p.box, c.box);
+          return p.pane == c.pane && Holds(p.area, c.area);
         })) << text << " has no plate under it";
       }
       EXPECT_EQ(found, 1) << text;

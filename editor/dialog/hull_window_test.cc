@@ -13,12 +13,7 @@
 
 namespace {
 
-using model_testing::FacingAllowed;
-using model_testing::FitOn;
-using model_testing::OffsetAllowed;
-using model_testing::Shape;
-using model_testing::ShapeHit;
-using model_testing::SurfaceFit;
+using namespace model_testing;  // the shapes, their exact hits and the fit on them
 
 constexpr double kHalf = 2, kRadius = 2.5;
 
