@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "model/test_model_files.h"
@@ -189,6 +190,23 @@ TEST_F(ReferenceModelTest, AFileThatIsNoModelKeepsWhatWasShown) {
   kept[ModelSettingKey(u"/ships/odd.iff")] = "up=q path=/x";
   EXPECT_EQ(model.Follow(u"/ships/odd.iff"), "");
   EXPECT_FALSE(model.Shown());
+}
+
+// Triangles with a corner that is not finite are left out of what is shown,
+// and the notice says how many; the rest is shown and remembered.
+TEST_F(ReferenceModelTest, TrianglesThatAreNotFiniteAreCountedInTheNotice) {
+  ModelMesh cube = test_models::Cube(2);
+  test_models::AddVertex(cube, std::numeric_limits<double>::quiet_NaN(), 0, 0);
+  test_models::AddTriangle(cube, 8, 0, 1);
+  test_models::AddTriangle(cube, 2, 8, 3);
+  const std::filesystem::path file = Write("odd.glb", test_models::MakeGlb(cube));
+  model.Follow(u"/ships/a.iff");
+  const std::string notice = model.Open(file);
+  EXPECT_NE(notice.find("odd.glb"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("2 triangles left out"), std::string::npos) << notice;
+  ASSERT_TRUE(control.Model().Model());
+  EXPECT_EQ(control.Model().Model()->TriangleCount(), 12u);
+  EXPECT_EQ(kept.count(ModelSettingKey(u"/ships/a.iff")), 1u);
 }
 
 // The snapping entries toggle and choose the drag's SnapChoice, and say so.
