@@ -46,6 +46,12 @@ ModelMesh TallAlongZ() {
   return Transformed(Cube(), [](float* p) { p[2] *= 3; });
 }
 
+// A name given as UTF-8, as a path on every platform (a narrow string would
+// go through Windows' code page).
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 // Writes one model file (and a glTF's buffer file) into a scratch folder.
 struct ModelFile {
   std::string name;
@@ -63,6 +69,15 @@ const std::vector<ModelFile>& Writers() {
          return f.json;
        },
        "glTF"},
+      // Names beyond ASCII, the model's and its buffer's.
+      {"D\xC3\xBCse \xE6\xA9\x9F.gltf",
+       [](const ModelMesh& m, ScratchDir& dir) {
+         const GltfFile f = MakeGltf(m, {.bufferFile = "D\xC3\xBCse \xE6\xA9\x9F.bin"});
+         WriteFile(dir.Path() / Utf8Path("D\xC3\xBCse \xE6\xA9\x9F.bin"), f.buffer);
+         return f.json;
+       },
+       "glTF"},
+      {"\xE6\xA9\x9F.stl", [](const ModelMesh& m, ScratchDir&) { return MakeAsciiStl(m); }, "STL"},
       {"hull.gltf", [](const ModelMesh& m, ScratchDir&) { return MakeGltf(m, {.indexed = false}).json; }, "glTF"},
       {"hull.glb", [](const ModelMesh& m, ScratchDir&) { return MakeGlb(m); }, "GLB"},
       {"HULL.GLB", [](const ModelMesh& m, ScratchDir&) { return MakeGlb(m, {.indexComponentType = 5123}); }, "GLB"},
@@ -93,8 +108,9 @@ TEST_P(LoadEachFormatTest, GivesTheTrianglesAsWrittenAndPlacesThem) {
     const ModelFile& writer = Writers()[w];
     SCOPED_TRACE(std::to_string(w) + ": " + writer.name);
     ScratchDir dir;
-    ASSERT_TRUE(WriteFile(dir / writer.name, writer.bytes(c.mesh, dir)));
-    const Result<LoadedModel> loaded = LoadReferenceModel(dir / writer.name);
+    const std::filesystem::path path = dir.Path() / Utf8Path(writer.name);
+    ASSERT_TRUE(WriteFile(path, writer.bytes(c.mesh, dir)));
+    const Result<LoadedModel> loaded = LoadReferenceModel(path);
     ASSERT_TRUE(loaded) << loaded.Error();
     EXPECT_EQ(loaded->format, writer.format);
     EXPECT_EQ(loaded->skippedTriangles, 0u);
@@ -317,8 +333,8 @@ class BadModelTest : public testing::TestWithParam<BadCase> {};
 TEST_P(BadModelTest, FailsWithOneMessageNamingTheFile) {
   const BadCase& c = GetParam();
   ScratchDir dir;
-  ASSERT_TRUE(WriteFile(dir / c.file, c.bytes()));
-  const Result<LoadedModel> loaded = LoadReferenceModel(dir / c.file);
+  ASSERT_TRUE(WriteFile(dir.Path() / Utf8Path(c.file), c.bytes()));
+  const Result<LoadedModel> loaded = LoadReferenceModel(dir.Path() / Utf8Path(c.file));
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.Why(), c.kind) << loaded.Error();
   EXPECT_NE(loaded.Error().find(c.file + ": "), std::string::npos) << loaded.Error();
@@ -406,6 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ObjIndexPastTheVertices", "hull.obj", [] { return MakeObj(Cube()) + "f 1 2 9\n"; },
                 "vertex 9, past the 8 there are"},
         BadCase{"ObjNoFaces", "hull.obj", [] { return std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\n"); }, "no triangles"},
+        BadCase{"NamedBeyondAscii", "\xE6\xA9\x9F.glb", [] { return std::string("glTF"); }, "\xE6\xA9\x9F.glb: "},
         BadCase{"ObjLinesOnly", "hull.obj", [] { return std::string("v 0 0 0\nv 1 0 0\nl 1 2\n"); }, "no triangles"}),
     [](const auto& info) { return info.param.name; });
 
