@@ -48,6 +48,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-svg-dev
   libcli11-dev nlohmann-json3-dev  # the hardpoints tool
   libtinygltf-dev libtinyobjloader-dev  # the reference model's glTF and OBJ readers
+  libstb-dev  # the SVG view's hull pictures as PNG
 )
 # The tests on Linux.
 TEST_PACKAGES=(
@@ -547,16 +548,18 @@ cmd_shot() {
   mkdir -p docs
   # Settings of its own, so the view starts hidden whatever the user chose;
   # a screen wide enough for the window with its view.
+  # The ship's hull, a reference model the build makes, opens with it and
+  # shows the view.
   XDG_CONFIG_HOME=$(mktemp -d) xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    build/bin/hardpoint-editor "$1" & pid=$!
+    build/bin/hardpoint-editor "$1" --model build/examples/hull.glb & pid=$!
     sleep 3
     xdotool key Down Down Down  # the list has the focus: show the turret
     sleep 1
     window=$(xdotool search --onlyvisible --name "^Tevlo Hardpoint Editor" | head -n 1)
-    import -window "$window" docs/qt-editor.png
-    xdotool key F2  # the hardpoint view
-    sleep 1
     import -window "$window" docs/qt-view.png
+    xdotool key F2  # the hardpoint view hidden: the dialog alone
+    sleep 1
+    import -window "$window" docs/qt-editor.png
     xdotool key Menu  # the context menu of the list, a window of its own
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -570,16 +573,19 @@ cmd_shot() {
 cmd_winshot() {
   install_deps "${RUN_PACKAGES[@]}" "${WIN_PACKAGES[@]}" "${SHOT_PACKAGES[@]}"
   build_windows HardpointEditor
+  # The ship's hull, made by the Linux build's make_hull.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target example_hull
   mkdir -p docs
   prepare_wine
   # A virtual desktop as tall as the dialog and wide enough for the view
-  # beside the centred dialog; the picture is the two of them.
+  # beside the centred dialog; the picture is the two of them. The model on
+  # the command line shows the view.
   xvfb-run -a -s "-screen 0 1920x800x24" bash -c '
-    wine explorer /desktop=shot,1760x312 build-win/bin/HardpointEditor.exe "$1" & pid=$!
+    wine explorer /desktop=shot,1760x312 build-win/bin/HardpointEditor.exe "$1" \
+      --model "$(winepath -w build/examples/hull.glb)" & pid=$!
     sleep 8
     xdotool key Down Down Down  # the list has the focus: show the turret
-    sleep 1
-    xdotool key F2  # the hardpoint view
     sleep 2
     import -window root -crop 1190x312+561+0 +repage docs/win-view.png
     xdotool key Menu  # the list still has the focus: its menu at the turret

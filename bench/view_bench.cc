@@ -9,6 +9,8 @@
 #include "bench/model_view.h"
 #include "editor/hardpoint_view_control.h"
 #include "hardpoints/utf.h"
+#include "model/model_query.h"
+#include "model/test_models.h"
 #include "testing/iff_bytes.h"
 #include "testing/scratch_dir.h"
 #include "view/view_model.h"
@@ -115,6 +117,37 @@ void BM_HitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond);
 
+// A hull of a million triangles round the scattered hardpoints (a sphere
+// of radius 40, flattened to a ship's height).
+std::shared_ptr<const ModelMesh> MillionTriangleHull() {
+  static const std::shared_ptr<const ModelMesh> hull = [] {
+    ModelMesh sphere = test_models::Sphere(40, 500, 1000);
+    for (std::size_t v = 1; v < sphere.positions.size(); v += 3) sphere.positions[v] /= 4;
+    return std::make_shared<const ModelMesh>(std::move(sphere));
+  }();
+  return hull;
+}
+
+// A paint at the editor's size with the hull shown: kept (fresh:0), as
+// every paint after the first is while the fit and the camera stay, and
+// drawn afresh in every pane (fresh:1), as after opening it, a new layout
+// or a fit the table moved. Against BM_Paint at 540 x 308.
+void BM_PaintWithModel(benchmark::State& state) {
+  HardpointView view;
+  view.Layout(540, 308);
+  view.Build(BigTable(), 1000, TransformFromValues({1, 2, 3, 4, 5, 6}));
+  view.SetModel(MillionTriangleHull(), "hull.glb, Y up");
+  const bool fresh = state.range(0) != 0;
+  CountingCanvas canvas;
+  int paint = 0;
+  for (auto _ : state) {
+    if (fresh) view.Layout(540, 308 + (++paint % 2));
+    view.Paint(canvas);
+  }
+  state.counters["triangles"] = static_cast<double>(MillionTriangleHull()->TriangleCount());
+}
+BENCHMARK(BM_PaintWithModel)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
+
 // The same hardpoints in a file the editor loads: one-letter names, 58
 // bytes a hardpoint, so it stays within what a file holds.
 struct DragSession {
@@ -173,6 +206,33 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["markers"] = static_cast<double>(canvas.markers) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->ArgName("drag")->Unit(benchmark::kMillisecond);
+
+// A step of a drag snapped onto the million-triangle hull, turned onto it
+// (align:1) or not: the ray's first hit, the fields, the paint. Against a
+// paint with the hull shown (BM_PaintWithModel, fresh:0).
+void BM_SnapStep(benchmark::State& state) {
+  DragSession session;
+  if (session.editor.Table().Count() != kHardpoints) return state.SkipWithError("no mesh");
+  const std::shared_ptr<const ModelMesh> hull = MillionTriangleHull();
+  session.control.SetModel(hull, std::make_shared<const ModelQuery>(*hull), "hull.glb, Y up");
+  session.control.SetSnap({true, state.range(0) != 0, ForwardAxis::PlusZ});
+  const std::optional<ViewAxes> current =
+      session.control.Model().AxesOf(Pane::Top, session.editor.SelectedIndex());
+  if (!current) return state.SkipWithError("the current marker is not drawn");
+  const ViewPoint at = current->origin;
+  CountingCanvas canvas;
+  if (session.control.Press(at).picked != session.editor.SelectedIndex())
+    return state.SkipWithError("no pick");
+  int step = 0;
+  for (auto _ : state) {
+    const double dx = (++step % 2 ? 20 : 40), dy = (step % 3) * 10;
+    const ViewResponse r = session.control.Drag({at.x + dx, at.y + dy});
+    if (!r.move) return state.SkipWithError("the drag moved nothing");
+    session.editor.OnViewMove(*r.move);
+    session.control.Paint(canvas);
+  }
+}
+BENCHMARK(BM_SnapStep)->Arg(0)->Arg(1)->ArgName("align")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -275,7 +275,9 @@ const CommandRow kCommands[] = {
           c.add_flag("--every-marker", r.everyMarker,
                      "Draw every hardpoint's marker; by default a crowded table gets one per few "
                      "pixels, as in the editor");
-          c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret");
+          AddModelOptions(c, r, "Draw this reference model behind the hardpoints (glTF, GLB, OBJ or STL)");
+          c.footer("Example: hardpoints view ship.iff -o view.svg --select Turret\n"
+                   "         hardpoints view ship.iff --model hull.glb --up z --scale cm -o view.svg");
         },
         ViewCommand),
 };

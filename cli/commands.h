@@ -122,7 +122,7 @@ struct CopyRequest : MeshArgument {
   std::vector<std::string> targets;  // the files that take file's table
 };
 struct RewriteRequest : SavedMesh {};
-struct ViewRequest : MeshArgument, OutputOption, HardpointPick {
+struct ViewRequest : MeshArgument, OutputOption, HardpointPick, ModelOptions {
   bool everyMarker = false;
 };
 

@@ -8,6 +8,7 @@
 #include "cli/message_text.h"
 #include "cli/number_arg.h"
 #include "model/model_loader.h"
+#include "model/placement_text.h"
 
 namespace {
 
@@ -51,25 +52,16 @@ void AddPlacementOptions(CLI::App& command, ModelOptions& request) {
 
 Result<ModelPlacement> PlacementFromOptions(const ModelOptions& request) {
   ModelPlacement placement;
-  if (request.up == "y" || request.up == "Y") {
-    placement.up = ModelUp::Y;
-  } else if (request.up == "z" || request.up == "Z") {
-    placement.up = ModelUp::Z;
-  } else {
-    return Failure{"--up: " + Quoted(request.up) + " is not one of y, z", Cause::InvalidArgument};
-  }
-  const std::string& m = request.mirror;
-  if (m.empty()) {
-    placement.mirror = ModelMirror::None;
-  } else if (m == "x" || m == "X") {
-    placement.mirror = ModelMirror::X;
-  } else if (m == "y" || m == "Y") {
-    placement.mirror = ModelMirror::Y;
-  } else if (m == "z" || m == "Z") {
-    placement.mirror = ModelMirror::Z;
-  } else {
-    return Failure{"--mirror: " + Quoted(m) + " is not one of x, y, z", Cause::InvalidArgument};
-  }
+  // The words the editors' settings and command lines take too.
+  const std::optional<ModelUp> up = ModelUpFromText(request.up);
+  if (!up) return Failure{"--up: " + Quoted(request.up) + " is not one of y, z", Cause::InvalidArgument};
+  placement.up = *up;
+  // Not given is none; "none" as the editors take it.
+  const std::optional<ModelMirror> mirror =
+      request.mirror.empty() ? ModelMirror::None : ModelMirrorFromText(request.mirror);
+  if (!mirror)
+    return Failure{"--mirror: " + Quoted(request.mirror) + " is not one of x, y, z", Cause::InvalidArgument};
+  placement.mirror = *mirror;
   const std::optional<double> scale = ParseScale(request.scale);
   if (!scale)
     return Failure{"--scale: " + Quoted(request.scale) + " is not m, cm, in or a positive number",

@@ -1,12 +1,23 @@
 #include "cli/view_command.h"
 
 #include <charconv>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Debian's stb writes the hull's pictures as PNG, in memory only.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
 
 #include "cli/argument_path.h"
 #include "cli/command_support.h"
 #include "cli/hex_digit.h"
 #include "cli/mesh_file.h"
+#include "cli/message_text.h"
 #include "hardpoints/utf.h"
+#include "cli/model_options.h"
 #include "view/view_model.h"
 
 namespace {
@@ -89,6 +100,39 @@ const char* PaneId(Pane pane) {
   }
 }
 
+// RFC 4648 base64, for a data URL.
+std::string Base64(const std::vector<unsigned char>& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t n = std::uint32_t(bytes[i]) << 16 |
+                            (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+                            (i + 2 < bytes.size() ? std::uint32_t(bytes[i + 2]) : 0);
+    out += kDigits[n >> 18 & 63];
+    out += kDigits[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+// The image as PNG; empty when it has no pixels or stb fails.
+std::vector<unsigned char> Png(const ViewImage& image) {
+  std::vector<unsigned char> png;
+  if (image.width <= 0 || image.height <= 0) return png;
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<const unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(context)->insert(
+        static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                              image.width * 4))
+    png.clear();
+  return png;
+}
+
 class SvgCanvas : public ViewCanvas {
  public:
   explicit SvgCanvas(std::string& text) : out(text) {}
@@ -104,6 +148,24 @@ class SvgCanvas : public ViewCanvas {
   }
 
   void EndPane() override { out += "</g>\n"; }
+
+  // The hull: a PNG of the pane's pixels, its size set by the pane, not the
+  // model's triangles.
+  void Image(ViewPoint corner, const ViewImage& image) override {
+    const std::vector<unsigned char> png = Png(image);
+    if (png.empty()) return;
+    out += "<image class=\"hull\" x=\"" + Number(corner.x) + "\" y=\"" + Number(corner.y) +
+           "\" width=\"" + std::to_string(image.width) + "\" height=\"" +
+           std::to_string(image.height) + "\" href=\"data:image/png;base64,";
+    out += Base64(png);
+    out += "\"/>\n";
+  }
+
+  void Plate(const ViewRect& r) override {
+    out += "<rect class=\"plate\" x=\"" + Number(r.x) + "\" y=\"" + Number(r.y) + "\" width=\"" +
+           Number(r.width) + "\" height=\"" + Number(r.height) + "\" fill=\"" +
+           Colour(Ink::Background) + "\"/>\n";
+  }
 
   // Lines and markers are most of a crowded picture: appended piece by
   // piece, with no text made on the way.
@@ -149,8 +211,13 @@ class SvgCanvas : public ViewCanvas {
         AppendColour(out, Ink::Marker);
         out += '"';
         break;
+      case MarkerKind::Hidden:
+        out += " class=\"marker hidden\" fill=\"";
+        AppendColour(out, Ink::Hidden);
+        out += '"';
+        break;
     }
-    out += " stroke=\"#000000\" data-index=\"";
+    out += kind == MarkerKind::Hidden ? " stroke=\"#a0a0a0\" data-index=\"" : " stroke=\"#000000\" data-index=\"";
     char digits[16];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
     out += "\" data-pane=\"";
@@ -225,6 +292,19 @@ int ViewCommand(const ViewRequest& request, Console console) {
   }
   HardpointView view;
   view.Build(mesh.Table(), current, std::nullopt);
+  if (request.model) {
+    // As check reads it: a placement that is none is a usage error.
+    const Result<ModelPlacement> placement = PlacementFromOptions(request);
+    if (!placement) return Usage(console, placement.Error());
+    std::size_t skipped = 0;
+    Result<ModelMesh> loaded = LoadPlacedModel(request, &skipped);
+    if (!loaded) return FileError(console, {}, loaded.Error());
+    if (skipped > 0)
+      console.err << "hardpoints: " << *request.model << ": " << skipped
+                  << " triangles left out, with a corner that is not a finite number\n";
+    view.SetModel(std::make_shared<const ModelMesh>(std::move(*loaded)),
+                  FileNameOf(*request.model) + ", " + placement->Words());
+  }
   const std::string svg =
       ViewSvg(view, kSvgWidth, kSvgHeight, FileNameOf(request.file), request.everyMarker);
   return WriteOutput(request, console, [&](std::ostream& out) { out << svg; });

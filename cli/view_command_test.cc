@@ -10,6 +10,8 @@
 #include <set>
 
 #include "cli/tool_fixture.h"
+#include "model/test_model_files.h"
+#include "model/test_models.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ struct Picture {
   // Of texts, those drawn over their outline in the pane's background.
   std::vector<std::string> haloed;
   std::string title;
+  std::map<std::string, int> hulls;  // pane id -> the hull's pictures there
+  int hiddenMarkers = 0;             // drawn faded: the hull hides them
 };
 
 Picture Parse(const std::string& svg) {
@@ -37,6 +41,7 @@ Picture Parse(const std::string& svg) {
     bool inTitle = false;
     bool inHalo = false;
     std::string background;  // of the pane being read
+    std::string pane;        // the id of the pane being read
   } state;
   XML_Parser parser = XML_ParserCreate("UTF-8");
   XML_SetUserData(parser, &state);
@@ -46,7 +51,13 @@ Picture Parse(const std::string& svg) {
         auto& s = *static_cast<State*>(data);
         std::map<std::string, std::string> a;
         for (int i = 0; attributes[i]; i += 2) a[attributes[i]] = attributes[i + 1];
-        if (std::string(name) == "g" && a["class"] == "pane") s.background.clear();
+        if (std::string(name) == "g" && a["class"] == "pane") {
+          s.background.clear();
+          s.pane = a["id"];
+        }
+        if (std::string(name) == "image" && a["class"] == "hull" &&
+            a["href"].rfind("data:image/png;base64,", 0) == 0)
+          ++s.picture.hulls[s.pane];
         if (std::string(name) == "rect" && s.background.empty()) s.background = a["fill"];
         if (std::string(name) == "text" || std::string(name) == "title") {
           s.inText = std::string(name) == "text";
@@ -59,7 +70,8 @@ Picture Parse(const std::string& svg) {
         if (std::string(name) != "circle") return;
         const std::string& kind = a["class"];
         if (kind == "ghost") ++s.picture.ghosts;
-        if (kind != "marker" && kind != "marker current") return;
+        if (kind == "marker hidden") ++s.picture.hiddenMarkers;
+        if (kind != "marker" && kind != "marker current" && kind != "marker hidden") return;
         const int index = std::stoi(a["data-index"]);
         s.picture.markers[a["data-pane"]].insert(index);
         if (kind == "marker current") s.picture.current[a["data-pane"]] = index;
@@ -270,6 +282,101 @@ TEST_F(ViewToolTest, FailuresWriteNothing) {
     }
     EXPECT_FALSE(fs::exists(Path("x.svg")));
   }
+}
+
+// With --model the hull is drawn in every pane as a picture of the pane's
+// pixels, the markers it hides are faded in the perspective pane and the
+// model is said in words; every format the editors read, every placement.
+TEST_F(ViewToolTest, AReferenceModelIsDrawnInEveryPaneAndSaidInWords) {
+  const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
+  // Round the ship's middle, where its hardpoints are: some lie inside.
+  const ModelMesh cube = test_models::Cube(2);
+  WriteFile(Path("hull.glb"), test_models::MakeGlb(cube));
+  WriteFile(Path("hull.obj"), test_models::MakeObj(cube));
+  WriteFile(Path("hull.stl"), test_models::MakeBinaryStl(cube));
+  ModelMesh centimetres = cube;
+  for (float& v : centimetres.positions) v *= 100;
+  WriteFile(Path("hull-cm.stl"), test_models::MakeAsciiStl(centimetres));
+  struct Case {
+    std::vector<std::string> options;
+    const char* words;
+  } cases[] = {
+      {{"--model", Path("hull.glb")}, "model: hull.glb, Y up"},
+      {{"--model", Path("hull.obj"), "--up", "z"}, "model: hull.obj, Z up"},
+      {{"--model", Path("hull.stl"), "--mirror", "x"}, "model: hull.stl, Y up, mirrored X"},
+      {{"--model", Path("hull-cm.stl"), "--scale", "cm", "--up", "z"},
+       "model: hull-cm.stl, Z up, \xC3\x97" "0.01"},
+      {{"--model", Path("hull.glb"), "--scale", "2.5"}, "model: hull.glb, Y up, \xC3\x97" "2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::vector<std::string> args = {"view", ship, "--select", "Turret", "--every-marker"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Picture picture = Parse(run.out);
+    ASSERT_TRUE(picture.wellFormed) << picture.error;
+    for (const char* pane : kPaneIds) {
+      EXPECT_EQ(picture.hulls.count(pane) ? picture.hulls.at(pane) : 0, 1) << pane;
+      EXPECT_EQ(picture.markers.at(pane).size(), 9u) << pane;  // faded ones too
+    }
+    EXPECT_EQ(std::count(picture.captions.begin(), picture.captions.end(), c.words), 1);
+  }
+  // The cube of 2 about the origin holds the turret and the docking port's
+  // neighbours: faded behind it in perspective. Scaled down to nothing, it
+  // hides none.
+  const Picture big = Parse(RunTool({"view", ship, "--model", Path("hull.glb")}).out);
+  EXPECT_GT(big.hiddenMarkers, 0);
+  const Picture tiny =
+      Parse(RunTool({"view", ship, "--model", Path("hull.glb"), "--scale", "0.001"}).out);
+  EXPECT_EQ(tiny.hiddenMarkers, 0);
+  // Without --model no hull and no words about one.
+  const Picture without = Parse(RunTool({"view", ship}).out);
+  EXPECT_TRUE(without.hulls.empty());
+  EXPECT_EQ(std::count_if(without.captions.begin(), without.captions.end(),
+                          [](const std::string& t) { return t.rfind("model:", 0) == 0; }),
+            0);
+}
+
+TEST_F(ViewToolTest, AModelThatCannotBeDrawnWritesNothing) {
+  const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
+  WriteFile(Path("junk.glb"), "glTF, but no");
+  WriteFile(Path("cube.glb"), test_models::MakeGlb(test_models::Cube(1)));
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    const char* says;  // in the message
+  } cases[] = {
+      {{"--model", Path("missing.glb")}, 1, "missing.glb"},
+      {{"--model", Path("junk.glb")}, 1, "junk.glb"},
+      {{"--model", Path("cube.glb"), "--scale", "0"}, 2, "--scale"},
+      {{"--model", Path("cube.glb"), "--scale", "km"}, 2, "--scale"},
+      {{"--model", Path("cube.glb"), "--up", "x"}, 2, "--up"},
+      {{"--model", Path("cube.glb"), "--mirror", "w"}, 2, "--mirror"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"view", ship, "-o", Path("x.svg")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.says);
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Path("x.svg")));
+  }
+}
+
+// A hull of a million triangles is a picture of the panes' pixels: the
+// drawing stays small.
+TEST_F(ViewToolTest, AMillionTriangleModelKeepsThePictureSmall) {
+  const std::string ship = HARDPOINTS_EXAMPLES "/ship.iff";
+  WriteFile(Path("big.glb"), test_models::MakeGlb(test_models::Sphere(4, 500, 1000)));
+  const ToolRun run = RunTool({"view", ship, "--model", Path("big.glb"), "--every-marker"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LE(run.out.size(), 5u << 20);
+  const Picture picture = Parse(run.out);
+  ASSERT_TRUE(picture.wellFormed) << picture.error;
+  for (const char* pane : kPaneIds) EXPECT_EQ(picture.hulls.count(pane) ? picture.hulls.at(pane) : 0, 1) << pane;
 }
 
 }  // namespace

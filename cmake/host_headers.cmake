@@ -5,9 +5,9 @@
 # mingw-w64's), so a folder in the build tree holds links to just these.
 set(HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${HOST_HEADERS})
-foreach(dir CLI nlohmann)
+foreach(dir CLI nlohmann stb)
   if(NOT EXISTS /usr/include/${dir})
-    message(FATAL_ERROR "/usr/include/${dir} is missing: install libcli11-dev and nlohmann-json3-dev")
+    message(FATAL_ERROR "/usr/include/${dir} is missing: install libcli11-dev, nlohmann-json3-dev and libstb-dev")
   endif()
   file(CREATE_LINK /usr/include/${dir} ${HOST_HEADERS}/${dir} SYMBOLIC)
 endforeach()

@@ -38,6 +38,8 @@ std::string KeyText(const CommandShortcut& shortcut) {
       return text + "Y";
     case CommandKey::D:
       return text + "D";
+    case CommandKey::R:
+      return text + "R";
   }
   return text;
 }

@@ -38,7 +38,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
 
 // The keys of the command shortcuts, in no toolkit's terms: each host maps
 // them to its own.
-enum class CommandKey { O, S, Delete, Z, Y, D };
+enum class CommandKey { O, S, Delete, Z, Y, D, R };
 
 struct CommandShortcut {
   CommandKey key;
@@ -63,6 +63,7 @@ inline constexpr CommandShortcut kCommandShortcuts[] = {
     {CommandKey::Y, true, false, IDM_REDO, 0, nullptr},
     {CommandKey::Z, true, true, IDM_REDO, 0, nullptr},
     {CommandKey::D, true, false, IDM_DUPLICATE, 0, nullptr},
+    {CommandKey::R, true, false, IDM_REFERENCE_MODEL, 0, nullptr},
 };
 
 // The first shortcut of command id; null when it has none.

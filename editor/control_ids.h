@@ -41,5 +41,27 @@
 #define IDM_MIRROR_XY 0x0170
 #define IDM_EXPORT_GLTF 0x01A0
 #define IDM_IMPORT_GLTF 0x01B0
+/* The reference model's entries (editor/reference_model.h): apart from the
+   controls' ids, which share the command ids of WM_COMMAND and the hosts'
+   dispatch. */
+#define IDM_REFERENCE_MODEL 0x2000
+#define IDM_NO_REFERENCE_MODEL 0x2010
+#define IDM_MODEL_Y_UP 0x2020
+#define IDM_MODEL_Z_UP 0x2030
+#define IDM_MODEL_MIRROR_NONE 0x2040
+#define IDM_MODEL_MIRROR_X 0x2050
+#define IDM_MODEL_MIRROR_Y 0x2060
+#define IDM_MODEL_MIRROR_Z 0x2070
+#define IDM_MODEL_METRES 0x2080
+#define IDM_MODEL_CENTIMETRES 0x2090
+#define IDM_MODEL_INCHES 0x20A0
+#define IDM_SNAP_TO_MODEL 0x20B0
+#define IDM_ALIGN_TO_SURFACE 0x20C0
+#define IDM_FORWARD_PLUS_Z 0x20D0
+#define IDM_FORWARD_MINUS_Z 0x20E0
+#define IDM_FORWARD_PLUS_X 0x20F0
+#define IDM_FORWARD_MINUS_X 0x2100
+#define IDM_FORWARD_PLUS_Y 0x2110
+#define IDM_FORWARD_MINUS_Y 0x2120
 
 #endif

@@ -24,6 +24,10 @@ struct ViewMove {
   enum class Step { To, Done, Cancelled };
   Step step = Step::To;
   float position[3] = {};
+  // A drag onto a surface may turn it as well: Yaw, Pitch and Roll then;
+  // otherwise they stay as they were when the drag began.
+  bool turned = false;
+  float angles[3] = {};
 };
 
 extern const std::u16string appTitle;  // "Tevlo Hardpoint Editor"
@@ -49,7 +53,8 @@ class Editor {
   // an edit is pending.
   void OnViewPick(int item);
   // A drag of the current hardpoint in the view writes its position into the
-  // X, Y and Z fields as typing it would: the text FormatValue gives, the
+  // X, Y and Z fields (and, turned, its angles into Yaw, Pitch and Roll) as
+  // typing it would: the text FormatValue gives, the
   // value read back from that text, Update on; a coordinate still at its
   // value from before the drag keeps its text. Once Done, each field it
   // changed holds it as one change of typing, taken back by one undo there;
@@ -183,10 +188,10 @@ class Editor {
   std::optional<DiskState> onDisk;  // the file as last loaded or saved
   std::optional<FileStamp> declinedStamp;  // a reload the user declined
   bool askingAboutDisk = false;
-  // The X, Y and Z fields and the pending edit before a drag in the view.
+  // The six number fields and the pending edit before a drag in the view.
   struct MoveStart {
     int index = -1;
-    FieldState fields[3];
+    FieldState fields[EditorValues::kCount];
     bool changed = false;
   };
   std::optional<MoveStart> moveStart;

@@ -171,13 +171,14 @@ void Editor::OnFieldChanged(int id) {
 }
 
 bool Editor::OnViewMove(const ViewMove& move) {
-  // X, Y and Z: the first three number fields, as the first three values.
+  // X, Y and Z, then Yaw, Pitch and Roll: the number fields, as the values.
+  constexpr int kFields = EditorValues::kCount;
   if (move.step != ViewMove::Step::To) {
     if (!moveStart) return false;
     const MoveStart start = *moveStart;
     moveStart.reset();
     if (start.index != selectedIndex) return false;  // the fields showed another since
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kFields; ++i) {
       const int id = kNumberFieldIds[i];
       if (fieldsShown[id].text == start.fields[i].text) continue;
       if (move.step == ViewMove::Step::Done) {
@@ -201,21 +202,24 @@ bool Editor::OnViewMove(const ViewMove& move) {
   if (moveStart && moveStart->index != selectedIndex) moveStart.reset();
   if (!moveStart) {
     moveStart = MoveStart{selectedIndex, {}, hardpointChanged};
-    for (int i = 0; i < 3; ++i) moveStart->fields[i] = fieldsShown[kNumberFieldIds[i]];
+    for (int i = 0; i < kFields; ++i) moveStart->fields[i] = fieldsShown[kNumberFieldIds[i]];
   }
-  std::u16string texts[3];
-  for (int i = 0; i < 3; ++i) {
+  std::u16string texts[kFields];
+  for (int i = 0; i < kFields; ++i) {
     const FieldState& before = moveStart->fields[i];
-    if (move.position[i] == before.value) {
+    // Angles not turned keep their text, whatever it holds (a NaN too).
+    const bool kept = i >= 3 && !move.turned;
+    const float wanted = i < 3 ? move.position[i] : move.angles[i % 3];
+    if (kept || wanted == before.value) {
       texts[i] = before.text;
-    } else if (std::optional<std::u16string> typed = TypedText(move.position[i])) {
+    } else if (std::optional<std::u16string> typed = TypedText(wanted)) {
       texts[i] = std::move(*typed);
     } else {
       return false;
     }
   }
   bool changed = false;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kFields; ++i) {
     const int id = kNumberFieldIds[i];
     const FieldState& before = moveStart->fields[i];
     changed = changed || texts[i] != before.text;

@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "hardpoints/forward_axis.h"
 #include "hardpoints/number_text.h"
+#include "hardpoints/surface_align.h"
 #include "hardpoints/utf.h"
 
 // From the editor's state as it is now: one pass over the table, no more
@@ -112,8 +113,14 @@ ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
   }
   pressedItem = -1;
   moving = false;
-  int item = view.HitTest(at);
+  int within = 0;
+  int item = view.HitTest(at, &within);
   const std::optional<Pane> pane = view.PaneAt(at);
+  // Which of several on one spot the click took, in words where it was.
+  view.SetNote(pane.value_or(Pane::Top), {});
+  if (pane && item >= 0 && within > 1 && editor && item < editor->Table().Count())
+    view.SetNote(*pane, "picked " + ToUtf8(editor->Table().NameAt(item)) + " of " +
+                            std::to_string(within) + " here");
   // The ghost of an edit not yet applied is the current hardpoint as it
   // would be: grabbing it grabs the current one.
   if (const std::optional<ViewAxes> ghost = pane ? view.GhostAxes(*pane) : std::nullopt; ghost) {
@@ -121,7 +128,9 @@ ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
     if (dx * dx + dy * dy <= HardpointView::kHitRadius * HardpointView::kHitRadius)
       item = editor ? editor->SelectedIndex() : item;
   }
-  if (item >= 0 && pane && *pane != Pane::Perspective) {
+  // The perspective pane moves one only by snapping, and a press there on
+  // a marker may become such a drag.
+  if (item >= 0 && pane && (*pane != Pane::Perspective || surface)) {
     pressedItem = item;
     pressedPane = *pane;
     pressedAt = at;
@@ -134,6 +143,8 @@ ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
     orbiting = true;
     lastDrag = at;
     response.orbitStarted = true;
+  } else {
+    response.keyboardBack = true;
   }
   return response;
 }
@@ -141,10 +152,9 @@ ViewResponse HardpointViewControl::Press(ViewPoint at, ViewModifiers) {
 bool HardpointViewControl::StartMove() {
   if (!editor || pressedItem < 0 || editor->SelectedIndex() != pressedItem) return false;
   Rebuild();
-  const EditorValues& values = editor->Values();
+  moveStart = editor->Values();
   for (int k = 0; k < 3; ++k) {
-    moveStart[k] = values.At(k);
-    if (!std::isfinite(moveStart[k]) || std::abs(moveStart[k]) > HardpointView::kMaxPosition)
+    if (!std::isfinite(moveStart.At(k)) || std::abs(moveStart.At(k)) > HardpointView::kMaxPosition)
       return false;
   }
   moveScale = view.Scale();
@@ -155,8 +165,45 @@ bool HardpointViewControl::StartMove() {
   return true;
 }
 
+void HardpointViewControl::SetModel(std::shared_ptr<const ModelMesh> placed,
+                                    std::shared_ptr<const ModelQuery> query, std::string words) {
+  const bool shown = placed && query;
+  view.SetModel(shown ? std::move(placed) : nullptr, shown ? std::move(words) : std::string());
+  surface = shown && view.Model() ? std::move(query) : nullptr;
+}
+
+std::optional<ViewMove> HardpointViewControl::SnapMove(ViewPoint at) const {
+  const std::optional<HardpointView::Ray> ray = view.RayAt(at);
+  if (!ray || !surface) return std::nullopt;
+  const std::optional<SurfaceHit> hit = surface->FirstHit(ray->origin, ray->direction);
+  if (!hit) return std::nullopt;
+  ViewMove move;
+  EditorValues values = moveStart;
+  for (int k = 0; k < 3; ++k) {
+    move.position[k] = static_cast<float>(hit->point[k]);
+    values.At(k) = move.position[k];
+    if (!std::isfinite(move.position[k]) || std::abs(move.position[k]) > HardpointView::kMaxPosition)
+      return std::nullopt;
+  }
+  if (snapChoice.align) {
+    // Turned from the orientation the drag began with, so a drag over a
+    // curve never drifts from one step's rounding to the next.
+    const std::optional<EditorValues> aligned = AlignToNormal(values, hit->normal, snapChoice.forward);
+    if (aligned) {
+      move.turned = true;
+      move.angles[0] = aligned->yaw;
+      move.angles[1] = aligned->pitch;
+      move.angles[2] = aligned->roll;
+    }
+  }
+  return move;
+}
+
 ViewResponse HardpointViewControl::Drag(ViewPoint at, ViewModifiers keys) {
   ViewResponse response;
+  const bool snapping = surface && (snapChoice.snap || keys.control);
+  // Without snapping a marker in the perspective pane stays put, as ever.
+  if (pressedItem >= 0 && pressedPane == Pane::Perspective && !snapping && !moving) return response;
   if (pressedItem >= 0 && !moving) {
     const double dx = at.x - pressedAt.x, dy = at.y - pressedAt.y;
     if (std::hypot(dx, dy) < kMoveStartPixels) return response;
@@ -167,13 +214,25 @@ ViewResponse HardpointViewControl::Drag(ViewPoint at, ViewModifiers keys) {
     moving = true;
     response.moveStarted = true;
   }
+  if (moving && snapping) {
+    response.handled = true;
+    if (std::optional<ViewMove> snapped = SnapMove(at)) {
+      response.move = *snapped;
+      response.repaint = true;
+      return response;
+    }
+  }
+  if (moving && pressedPane == Pane::Perspective) {
+    response.handled = true;  // off the hull: where it last was
+    return response;
+  }
   if (moving) {
     double dx = at.x - pressedAt.x, dy = at.y - pressedAt.y;
     if (keys.shift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
     const double pixels[2] = {dx, -dy};  // across and up; y runs down
     const Plane plane = PlaneOf(pressedPane);
     const int axes[2] = {plane.across, plane.up};
-    double position[3] = {moveStart[0], moveStart[1], moveStart[2]};
+    double position[3] = {moveStart.x, moveStart.y, moveStart.z};
     for (int a = 0; a < 2; ++a) {
       double by = pixels[a] / moveScale;
       if (!keys.alt) by = std::round(by / moveStep) * moveStep;
@@ -207,7 +266,7 @@ ViewResponse HardpointViewControl::Release() {
   }
   moving = false;
   pressedItem = -1;
-  response.orbitEnded = orbiting;
+  response.orbitEnded = response.keyboardBack = orbiting;
   orbiting = false;
   return response;
 }

@@ -41,14 +41,16 @@ TEST_F(HardpointViewControlTest, AClickOnAMarkerPicksItsHardpointAndNothingElse)
   EXPECT_FALSE(control.Drag({top.x + 30, top.y + 30}).handled);
 }
 
-// Only a pick hands the keyboard back to the list; the view keeps it for
-// whatever else the user does in it.
+// Only a pick hands the keyboard back to the list; a click on nothing and
+// an orbit's end give it back to the window (its keys work again); the view
+// keeps it for the rest.
 TEST_F(HardpointViewControlTest, OnlyAPickGivesTheKeyboardBackToTheList) {
   const ViewRect top = control.Model().Area(Pane::Top);
   const struct {
     const char* what;
     std::function<ViewResponse()> input;
     bool toList;
+    bool back = false;
   } cases[] = {
       {"a click on a marker", [&] { return control.Press(MarkerOf(1)); }, true},
       {"a click on a marker in the perspective pane",
@@ -57,14 +59,15 @@ TEST_F(HardpointViewControlTest, OnlyAPickGivesTheKeyboardBackToTheList) {
        [&] {
          return control.Press({top.x + 1, top.y + 1});
        },
-       false},
+       false, true},
       {"a press that starts an orbit", [&] { return control.Press(EmptyPerspective()); }, false},
       {"a drag",
        [&] {
          return control.Drag({top.x + 40, top.y + 40});
        },
        false},
-      {"a release", [&] { return control.Release(); }, false},
+      {"a release, ending the orbit", [&] { return control.Release(); }, false, true},
+      {"a release with nothing held", [&] { return control.Release(); }, false},
       {"the wheel", [&] { return control.Wheel(1); }, false},
       {"Home", [&] { return control.Key(ViewKey::Home); }, false},
       {"F2", [&] { return control.Key(ViewKey::F2); }, false},
@@ -73,6 +76,7 @@ TEST_F(HardpointViewControlTest, OnlyAPickGivesTheKeyboardBackToTheList) {
     const ViewResponse r = c.input();
     EXPECT_EQ(r.keyboardToList, c.toList) << c.what;
     EXPECT_EQ(r.keyboardToList, r.picked >= 0) << c.what;
+    EXPECT_EQ(r.keyboardBack, c.back) << c.what;
   }
 }
 

@@ -731,15 +731,19 @@ void ContextMenuNamesKeysAndGreysWhatCannotApply(HostDriver& host, bool byKey) {
         {u"Hardpoint view", u"F2", true},
     };
   };
-  EXPECT_EQ(host.ContextMenu(byKey), menu(false, false));
+  const auto withModel = [&](std::vector<HostMenuEntry> entries) {
+    if (host.ListMenuHoldsModel()) entries.push_back({u"Reference model", u"", true});
+    return entries;
+  };
+  EXPECT_EQ(host.ContextMenu(byKey), withModel(menu(false, false)));
   host.ChooseFromMenu(u"Duplicate", byKey);
   EXPECT_EQ(host.Rows(), (std::vector<std::u16string>{u"nose_gun", u"nose_gun_2", u"left_wing",
                                                       u"tail"}));
   EXPECT_EQ(host.SelectedRows(), std::vector<int>{1});
-  EXPECT_EQ(host.ContextMenu(byKey), menu(true, false));
+  EXPECT_EQ(host.ContextMenu(byKey), withModel(menu(true, false)));
   host.ChooseFromMenu(u"Undo", byKey);
   EXPECT_EQ(host.Rows(), kShipRows);
-  EXPECT_EQ(host.ContextMenu(byKey), menu(false, true));
+  EXPECT_EQ(host.ContextMenu(byKey), withModel(menu(false, true)));
   host.ChooseFromMenu(u"Redo", byKey);
   EXPECT_EQ(host.Rows().size(), 4u);
   host.AnswerMessage(Reply::Yes);

@@ -69,6 +69,9 @@ class HostDriver {
   // The list's context menu, opened over the current row by a right click
   // or (byKey) by the Menu key, read, then closed with nothing chosen.
   virtual std::vector<HostMenuEntry> ContextMenu(bool byKey) = 0;
+  // Whether the list's menu ends in the reference model's submenu (Linux;
+  // on Windows the system menu holds those entries).
+  virtual bool ListMenuHoldsModel() const { return false; }
   // Opens it the same way and chooses the entry named text.
   virtual void ChooseFromMenu(const std::u16string& text, bool byKey) = 0;
   // Another window takes the activation, then the user comes back.

@@ -18,7 +18,6 @@ fail() {
   exit 1
 }
 native() { if [ -n "${WINE_PATHS:-}" ]; then winepath -w "$1" 2>/dev/null; else echo "$1"; fi; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The table after step $1 in the reference.
 reference_at() { awk -v want="step $1" '$0 == want {f = 1; next} /^step / {f = 0} f' "$work/reference"; }
 
@@ -38,14 +37,9 @@ first_step() {
   done
 }
 
-# One whole session, for its length; it closes cleanly and leaves no journal.
+# One whole session: it closes cleanly and leaves no journal.
 "$@" session "$(native "$mesh")" "$(native "$work/state")" "$steps" >"$work/progress" 2>"$work/err" &
 pid=$!
-first_step "$pid"
-start=$(now_ms)
-# Up to the last step, without the close that follows.
-while kill -0 "$pid" 2>/dev/null && [ "$(tail -n 1 "$work/progress")" != "$steps" ]; do sleep 0.01; done
-length=$(($(now_ms) - start))
 wait "$pid" || fail "session: $(cat "$work/err")"
 [ "$(tail -n 1 "$work/progress")" = "$steps" ] || fail "the session did not finish"
 [ -z "$(find "$work/state" -type f 2>/dev/null)" ] || fail "a clean close left a journal"
@@ -57,10 +51,17 @@ for k in $(seq 1 "$kills"); do
   "$@" session "$(native "$mesh")" "$(native "$work/state")" "$steps" >"$work/progress" 2>"$work/err" &
   pid=$!
   first_step "$pid"
-  # From the first step to the end, spread over the kills, with a few
-  # milliseconds more or less.
-  delay_ms=$((length * k / (kills + 1) + RANDOM % 7))
-  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+  # The kills spread over the session by its steps, not by a clock a loaded
+  # machine would stretch: once the session reports step `target` done,
+  # a few milliseconds more, so the kill falls anywhere in the commands
+  # after it.
+  target=$((steps * k / (kills + 1)))
+  while kill -0 "$pid" 2>/dev/null; do
+    last=$(tail -n 1 "$work/progress" 2>/dev/null || true)
+    [[ $last =~ ^[0-9]+$ ]] && ((last >= target)) && break
+    sleep 0.002
+  done
+  sleep "0.00$((RANDOM % 8))"
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   done=$(tail -n 1 "$work/progress")

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <utility>
+
+#include "hardpoints/utf.h"
 
 namespace {
 
@@ -343,6 +346,10 @@ Rgb InkColour(Ink ink) {
       return {70, 70, 70};
     case Ink::Current:
       return {240, 150, 0};
+    case Ink::Hidden:
+      return {185, 185, 182};
+    case Ink::Hull:
+      return {160, 176, 198};
   }
   return {};
 }
@@ -376,6 +383,9 @@ ScaleLength RoundScaleLength(double unitsPerPixel, double targetPixels) {
 double ViewCanvas::TextWidth(std::u16string_view text, bool) {
   return HardpointView::kCharPixels * static_cast<double>(text.size());
 }
+
+void ViewCanvas::Image(ViewPoint, const ViewImage&) {}
+void ViewCanvas::Plate(const ViewRect&) {}
 
 ViewRect HardpointView::TextArea(ViewPoint baseline, double width) {
   return {baseline.x, baseline.y - kTextAscent, width, kTextAscent + kTextDescent};
@@ -451,18 +461,173 @@ void HardpointView::Build(const HardpointTable& source, int current,
     if (ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
   }
 
+  Bound();
+}
+
+void HardpointView::Bound() {
+  const double none = std::numeric_limits<double>::infinity();
   for (int k = 0; k < 3; ++k) {
-    low[k] = itemsLow[k];
-    high[k] = itemsHigh[k];
+    low[k] = items.empty() ? none : itemsLow[k];
+    high[k] = items.empty() ? -none : itemsHigh[k];
     if (ghost) {
       low[k] = std::min(low[k], ghost->position[k]);
       high[k] = std::max(high[k], ghost->position[k]);
     }
+    if (model) {
+      low[k] = std::min(low[k], modelLow[k]);
+      high[k] = std::max(high[k], modelHigh[k]);
+    }
   }
-  if (items.empty() && !ghost) {
+  if (items.empty() && !ghost && !model) {
     for (int k = 0; k < 3; ++k) low[k] = high[k] = 0;
   }
   Fit();
+}
+
+void HardpointView::SetModel(std::shared_ptr<const ModelMesh> placed, std::string words) {
+  model = placed && placed->TriangleCount() > 0 ? std::move(placed) : nullptr;
+  modelWords = model ? std::move(words) : std::string();
+  ++modelSerial;
+  for (Hull& hull : hulls) hull = Hull{};
+  if (model) {
+    // The triangles' corners only: a vertex no triangle uses is not drawn.
+    for (int k = 0; k < 3; ++k) {
+      modelLow[k] = std::numeric_limits<double>::infinity();
+      modelHigh[k] = -modelLow[k];
+    }
+    const std::size_t vertices = model->VertexCount();
+    for (std::uint32_t v : model->triangles) {
+      if (v >= vertices) continue;
+      for (int k = 0; k < 3; ++k) {
+        const double c = model->positions[std::size_t(v) * 3 + std::size_t(k)];
+        modelLow[k] = std::min(modelLow[k], c);
+        modelHigh[k] = std::max(modelHigh[k], c);
+      }
+    }
+    if (!(modelLow[0] <= modelHigh[0])) {
+      model.reset();
+      modelWords.clear();
+    }
+  }
+  Bound();
+}
+
+void HardpointView::SetNote(Pane pane, std::string text) {
+  notePane = pane;
+  note = std::move(text);
+}
+
+HullProjection HardpointView::HullProjectionOf(Pane pane) const {
+  const ViewRect& a = Area(pane);
+  HullProjection p;
+  p.left = a.x;
+  p.top = a.y;
+  p.cx = a.x + a.width / 2;
+  p.cy = a.y + a.height / 2;
+  for (int k = 0; k < 3; ++k) p.centre[k] = (low[k] + high[k]) / 2;
+  p.scale = scale;
+  if (pane == Pane::Perspective) {
+    p.perspective = true;
+    for (int k = 0; k < 3; ++k) {
+      p.right[k] = camera.right[k];
+      p.up[k] = camera.up[k];
+      p.toward[k] = camera.eye[k];
+    }
+    p.distance = camera.distance;
+    p.focal = camera.focal;
+    p.nearest = 0.05 * camera.distance;  // as Projection::At
+    return p;
+  }
+  // The flat panes as the perspective one sees them at no orbit (from
+  // behind, X right and Y up): the top one from above, the side one from +X.
+  const Plane plane = PlaneOf(pane);
+  p.right[plane.across] = 1;
+  p.up[plane.up] = 1;
+  if (pane == Pane::Top) {
+    p.toward[1] = 1;
+  } else if (pane == Pane::Front) {
+    p.toward[2] = -1;
+  } else {
+    p.toward[0] = 1;
+  }
+  return p;
+}
+
+const HardpointView::Hull* HardpointView::HullOf(Pane pane) const {
+  if (!model) return nullptr;
+  Hull& hull = hulls[static_cast<int>(pane)];
+  SightKey key = SightKeyOf(pane);
+  key[0] = modelSerial;  // not the table's revision: the hull is not the table's
+  if (hull.valid && hull.key == key) return &hull;
+  const ViewRect& a = Area(pane);
+  const double most = kMaxHullPixels;
+  const int width = static_cast<int>(std::ceil(std::clamp(a.width, 0.0, most + 1)));
+  const int height = static_cast<int>(std::ceil(std::clamp(a.height, 0.0, most + 1)));
+  const Rgb base = InkColour(Ink::Hull);
+  hull.picture = RasteriseHull(*model, HullProjectionOf(pane), width, height, base.r, base.g, base.b);
+  hull.key = key;
+  hull.valid = true;
+  ++hullDraws;
+  return &hull;
+}
+
+const ViewImage* HardpointView::HullImage(Pane pane) const {
+  const Hull* hull = HullOf(pane);
+  return hull ? &hull->picture.image : nullptr;
+}
+
+bool HardpointView::HiddenIn(const Hull* hull, const double p[3]) const {
+  if (!hull || hull->picture.image.width <= 0) return false;
+  const HullProjection projection = HullProjectionOf(Pane::Perspective);
+  const double depth = 1 / NearnessOf(projection, p);
+  if (!(depth > 0) || !std::isfinite(depth)) return false;
+  const std::optional<ViewPoint> at = Project(Pane::Perspective, p);
+  if (!at) return false;
+  const double x = std::floor(at->x - projection.left), y = std::floor(at->y - projection.top);
+  const ViewImage& image = hull->picture.image;
+  if (!(x >= 0 && y >= 0 && x < image.width && y < image.height)) return false;
+  const float hullNearness = hull->picture.nearness[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
+  if (!(hullNearness > 0)) return false;
+  // A point on the surface is not hidden by it: a couple of pixels' worth
+  // of depth, at the point's distance, counts as the surface.
+  const double slack = 2 * depth / camera.focal;
+  return 1 / double(hullNearness) < depth - slack;
+}
+
+bool HardpointView::HiddenByHull(const double p[3]) const {
+  return HiddenIn(HullOf(Pane::Perspective), p);
+}
+
+std::optional<HardpointView::Ray> HardpointView::RayAt(ViewPoint at) const {
+  const std::optional<Pane> pane = PaneAt(at);
+  if (!pane) return std::nullopt;
+  const HullProjection p = HullProjectionOf(*pane);
+  Ray ray;
+  if (p.perspective) {
+    const double u = (at.x - p.cx) / p.focal, v = (p.cy - at.y) / p.focal;
+    double length = 0;
+    for (int k = 0; k < 3; ++k) {
+      ray.origin[k] = p.centre[k] + p.distance * p.toward[k];
+      ray.direction[k] = u * p.right[k] + v * p.up[k] - p.toward[k];
+      length += ray.direction[k] * ray.direction[k];
+    }
+    length = std::sqrt(length);
+    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+    for (double& d : ray.direction) d /= length;
+    return ray;
+  }
+  // From outside everything shown, straight into the pane.
+  double radius = 0;
+  for (int k = 0; k < 3; ++k) radius += (high[k] - low[k]) * (high[k] - low[k]);
+  const double back = std::sqrt(radius) + 1;
+  const double u = (at.x - p.cx) / p.scale, v = (p.cy - at.y) / p.scale;
+  for (int k = 0; k < 3; ++k) {
+    ray.origin[k] = p.centre[k] + u * p.right[k] + v * p.up[k] + back * p.toward[k];
+    ray.direction[k] = -p.toward[k];
+  }
+  for (double c : ray.origin)
+    if (!std::isfinite(c)) return std::nullopt;
+  return ray;
 }
 
 void HardpointView::Layout(double width, double height) {
@@ -622,20 +787,30 @@ std::optional<Pane> HardpointView::PaneAt(ViewPoint p) const {
   return std::nullopt;
 }
 
-int HardpointView::HitTest(ViewPoint p) const {
+int HardpointView::HitTest(ViewPoint p, int* within) const {
+  if (within) *within = 0;
   const std::optional<Pane> pane = PaneAt(p);
   if (!pane) return -1;
   int best = -1;
-  double bestDistance = kHitRadius * kHitRadius;
+  bool bestIsCurrent = false;
+  constexpr double kReach = kHitRadius * kHitRadius;
+  double bestDistance = kReach;
   const Projection projection = ProjectionOf(*pane);
-  for (const Item& item : items) {
+  for (int n = 0; n < static_cast<int>(items.size()); ++n) {
+    const Item& item = items[static_cast<std::size_t>(n)];
     const std::optional<ViewPoint> at = projection.At(item.position);
     if (!at) continue;
     const double dx = at->x - p.x, dy = at->y - p.y;
     const double distance = dx * dx + dy * dy;
-    if (distance <= bestDistance && (best < 0 || distance < bestDistance)) {
+    if (distance > kReach) continue;
+    if (within) ++*within;
+    // The current one is drawn on top of the rest: what is under the
+    // pointer there is it, wherever others lie within reach.
+    if (bestIsCurrent) continue;
+    if (n == currentItem || best < 0 || distance < bestDistance) {
       best = item.index;
       bestDistance = distance;
+      bestIsCurrent = n == currentItem;
     }
   }
   return best;
@@ -749,10 +924,15 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
   const ViewRect& a = Area(pane);
   canvas.BeginPane(pane, a);
   PaintGrid(canvas, pane);
+  // The hull over the grid, under everything else.
+  const Hull* hull = HullOf(pane);
+  if (hull && hull->picture.image.width > 0) canvas.Image({a.x, a.y}, hull->picture.image);
+  const Hull* hiding = pane == Pane::Perspective ? hull : nullptr;
 
   Room room(a);
-  auto drawAxes = [&](const ViewAxes& axes, bool dashed) {
-    for (int r = 0; r < 3; ++r) canvas.Line(axes.origin, axes.ends[r], kAxisInks[r], dashed);
+  auto drawAxes = [&](const ViewAxes& axes, bool dashed, bool faded = false) {
+    for (int r = 0; r < 3; ++r)
+      canvas.Line(axes.origin, axes.ends[r], faded ? Ink::Hidden : kAxisInks[r], dashed);
     room.TakeAxes(axes);
   };
   // Names are read at paint time; a table that shrank since Build loses
@@ -778,8 +958,9 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
     if (thinMarkers && !markers.Take(at.x, at.y, 0, 0)) return;
     const std::optional<ViewAxes> axes = AxesOf(pane, item);
     if (!axes) return;
-    drawAxes(*axes, false);
-    canvas.Marker(axes->origin, item.index, MarkerKind::Plain);
+    const bool hidden = HiddenIn(hiding, item.position);
+    drawAxes(*axes, false, hidden);
+    canvas.Marker(axes->origin, item.index, hidden ? MarkerKind::Hidden : MarkerKind::Plain);
     room.TakeMarker(axes->origin);
     if (item.index < names && namedSpots.Take(at.x, at.y, 0, 0))
       named.push_back({axes->origin, item.index});
@@ -884,18 +1065,41 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
   const ViewRect& a = Area(pane);
   const double bottom = a.y + a.height - 6;
   // Captions are ASCII, in the bold font.
-  auto width = [&](const std::string& text) {
-    return canvas.TextWidth(std::u16string(text.begin(), text.end()), true);
-  };
+  auto width = [&](const std::string& text) { return canvas.TextWidth(ToUtf16(text), true); };
   auto caption = [&](ViewPoint at, const std::string& text) {
     canvas.Caption(at, text);
     room.TakeCaption(TextArea(at, width(text)));
+  };
+  // Texts that say what the pane holds read over the markers under them.
+  auto plate = [&](const ViewRect& r) {
+    canvas.Plate({r.x - 2, r.y - 1, r.width + 4, r.height + 2});
+  };
+  auto plated = [&](ViewPoint at, const std::string& text) {
+    plate(TextArea(at, width(text)));
+    caption(at, text);
   };
   auto line = [&](ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
     canvas.Line(from, to, ink, dashed);
     room.TakeStroke(from, to);
   };
   caption({a.x + 6, a.y + 14}, PaneTitle(pane));
+  // Under the title, each on a line of its own: what else is drawn and
+  // what is left out.
+  double column = a.y + 14;
+  if (pane == notePane && !note.empty()) {
+    column += kLineStep;
+    plated({a.x + 6, column}, note);
+  }
+  if (pane == Pane::Perspective) {
+    if (model) {
+      column += kLineStep;
+      plated({a.x + 6, column}, "model: " + modelWords);
+    }
+    if (leftOut > 0) {
+      column += kLineStep;
+      plated({a.x + 6, column}, std::to_string(leftOut) + " left out: not finite or too large");
+    }
+  }
 
   // The triad: each axis's + direction as this pane shows it, the
   // perspective one foreshortened by the camera.
@@ -978,6 +1182,9 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     }
     double baseline = bottom - kLineStep * static_cast<double>(lines.size() - 1);
     for (const std::vector<int>& entries : lines) {
+      double end = left;
+      for (int e : entries) end += kSwatch + kAfterSwatch + width(kLegend[e].text) + kBetween;
+      plate(TextArea({left, baseline}, end - kBetween - left));
       x = left;
       for (int e : entries) {
         const Entry& entry = kLegend[e];
@@ -994,12 +1201,6 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
       }
       baseline += kLineStep;
     }
-    if (leftOut > 0) {
-      // Above the legend and the triad.
-      const double top =
-          std::min(bottom - kLineStep * static_cast<double>(lines.size()), hub.y - inset - 4);
-      caption({a.x + 6, top}, std::to_string(leftOut) + " left out: not finite or too large");
-    }
   }
 
   // What cannot be drawn, said in words in the middle of the pane.
@@ -1012,6 +1213,12 @@ void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const
     state = "Current hardpoint is out of range";
   }
   if (!state.empty()) {
-    caption({a.x + a.width / 2 - width(state) / 2, a.y + a.height / 2 + 4}, state);
+    // In the middle, but above the triad's letters and below the texts
+    // under the title, should the pane be that small (under the title
+    // first, where it is too small for both).
+    const double triadTop = hub.y - kTriadPixels - 8 - kTextAscent - 2;
+    const double baseline =
+        std::max(std::min(a.y + a.height / 2 + 4, triadTop - kTextDescent - 1), column + kLineStep);
+    plated({a.x + a.width / 2 - width(state) / 2, baseline}, state);
   }
 }

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@
 
 #include "hardpoints/hardpoint_table.h"
 #include "iff/large_allocator.h"
+#include "model/model_mesh.h"
+#include "view/hull_raster.h"
 
 struct ViewPoint {
   double x = 0, y = 0;  // pixels, y down
@@ -52,13 +55,16 @@ Plane PlaneOf(Pane pane);
 // Every host draws with the same colours: an axis has one colour in every
 // pane and every host. The ghost of an unapplied edit has the current one's
 // ink, dashed, so it reads as where the current one would go.
-enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current };
+// Hidden: what the hull hides in the perspective pane, drawn faded; Hull:
+// the reference model's colour where a face is square to the view.
+enum class Ink { Background, Frame, Grid, Text, AxisX, AxisY, AxisZ, Marker, Current, Hidden, Hull };
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
 };
 Rgb InkColour(Ink ink);
 
-enum class MarkerKind { Plain, Current, Ghost };
+// Hidden: a plain marker the hull hides, drawn faded.
+enum class MarkerKind { Plain, Current, Ghost, Hidden };
 
 // A round length for a scale bar: mantissa (1, 2 or 5) x 10^exponent mesh
 // units, kept as digits so its text carries no binary noise.
@@ -89,6 +95,11 @@ class ViewCanvas {
   // font), so names are placed by what they take. Canvases that cannot
   // measure keep the estimate, HardpointView::kCharPixels a character.
   virtual double TextWidth(std::u16string_view text, bool bold);
+  // A picture whose top-left pixel lies at corner, one image pixel a pixel
+  // (the hull); alpha 0 leaves what is under it. Only inside a pane.
+  virtual void Image(ViewPoint corner, const ViewImage& image);
+  // A plate of the background under a text, so it reads over markers.
+  virtual void Plate(const ViewRect& area);
 };
 
 // A hardpoint's marker and the ends of its X, Y and Z axes in one pane.
@@ -127,6 +138,32 @@ class HardpointView {
   void Zoom(double steps);  // positive zooms in
   void ResetCamera();
 
+  // The reference model in mesh coordinates (already placed), drawn behind
+  // the markers in every pane and held in the fit; null or a model without
+  // triangles takes it away. words say it in the view ("model: hull.glb,
+  // Z up, ×0.01"). The hull's pictures are kept while the model, a pane's
+  // area and its view of the scene stay, so a table change that keeps the
+  // fit draws none again.
+  void SetModel(std::shared_ptr<const ModelMesh> placed, std::string words);
+  const ModelMesh* Model() const { return model.get(); }
+  // The hull as pane shows it now (drawn when stale); null without a model.
+  const ViewImage* HullImage(Pane pane) const;
+  // How many hull pictures were drawn so far: a kept one draws none.
+  long HullDraws() const { return hullDraws; }
+  // Whether the hull hides p in the perspective pane, by the picture's
+  // depth: nearer than p by more than a couple of pixels' worth.
+  bool HiddenByHull(const double p[3]) const;
+  // The line of sight under p, from the viewer of the pane it is in, in
+  // mesh coordinates (direction of unit length); nullopt outside the panes.
+  struct Ray {
+    double origin[3], direction[3];
+  };
+  std::optional<Ray> RayAt(ViewPoint p) const;
+
+  // A word on what a click did, shown in pane under its title until
+  // another replaces it; empty text: none.
+  void SetNote(Pane pane, std::string text);
+
   int Shown() const { return static_cast<int>(items.size()); }
   int LeftOut() const { return leftOut; }
   double Scale() const { return scale; }  // pixels per mesh unit, flat panes
@@ -141,8 +178,9 @@ class HardpointView {
   std::optional<ViewAxes> AxesOf(Pane pane, int index) const;
   std::optional<ViewAxes> GhostAxes(Pane pane) const;
   // The hardpoint whose marker is nearest to p, within kHitRadius, in the
-  // pane under p; -1 when none.
-  int HitTest(ViewPoint p) const;
+  // pane under p, the current one before any other within reach (it is
+  // drawn on top); -1 when none. within, given, counts the markers in reach.
+  int HitTest(ViewPoint p, int* within = nullptr) const;
 
   // thinMarkers draws one marker per couple of pixels (screens); without it
   // every visible hardpoint gets its marker (vector output).
@@ -172,6 +210,8 @@ class HardpointView {
     std::optional<ViewPoint> At(const double p[3]) const;
   };
   Projection ProjectionOf(Pane pane) const;
+  HullProjection HullProjectionOf(Pane pane) const;
+  void Bound();  // low and high from the items, the ghost and the model, then Fit
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
   const Item* Find(int index) const;
@@ -200,6 +240,16 @@ class HardpointView {
   };
   SightKey SightKeyOf(Pane pane) const;
   const Sight& SightOf(Pane pane) const;
+  // A pane's hull picture, kept by the key of its sight with the model's
+  // serial for the table's revision.
+  struct Hull {
+    SightKey key{};
+    bool valid = false;
+    HullPicture picture;
+  };
+  const Hull* HullOf(Pane pane) const;
+  // Whether hull, the perspective pane's, hides p; false without one.
+  bool HiddenIn(const Hull* hull, const double p[3]) const;
 
   const HardpointTable* table = nullptr;
   // In table order; megabytes for a large table, filled when Build sees a
@@ -220,4 +270,12 @@ class HardpointView {
   // What the last thinned paint of each pane found; Paint is const to its
   // callers, and this only spares the next one the work.
   mutable Sight sights[kPaneCount];
+  std::shared_ptr<const ModelMesh> model;
+  std::string modelWords;
+  std::uint64_t modelSerial = 0;  // a new one for every SetModel
+  double modelLow[3] = {}, modelHigh[3] = {};
+  mutable Hull hulls[kPaneCount];
+  Pane notePane = Pane::Top;
+  std::string note;
+  mutable long hullDraws = 0;
 };

@@ -239,6 +239,33 @@ TEST(HardpointView, HitTestPicksTheNearestMarkerOnlyWithinReach) {
   EXPECT_EQ(view.HitTest({-50, -50}), -1);
 }
 
+// Markers on one spot, as a mirrored pair shows in the side pane: the
+// current one wins the click wherever it lies in reach, else the nearest,
+// the first in the table of equals; the count says how many could be meant.
+TEST(HardpointView, OverlappingMarkersGiveTheCurrentOneFirst) {
+  HardpointTable table;
+  table.AddFromValues(u"GunLeft", At(-3, 1, 5));
+  table.AddFromValues(u"GunRight", At(3, 1, 5));
+  table.AddFromValues(u"Tail", At(0, 4, -6));
+  struct Case {
+    int current;
+    Pane pane;
+    int clicked;  // whose spot is clicked, a pixel off
+    int picked, within;
+  } cases[] = {
+      {-1, Pane::Side, 1, 0, 2}, {0, Pane::Side, 1, 0, 2}, {1, Pane::Side, 0, 1, 2},
+      {1, Pane::Top, 0, 0, 1},   {2, Pane::Side, 1, 0, 2}, {0, Pane::Front, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "current " << c.current << " in " << PaneTitle(c.pane));
+    const HardpointView view = Fitted(table, c.current);
+    const ViewPoint at = view.AxesOf(c.pane, c.clicked)->origin;
+    int within = -1;
+    EXPECT_EQ(view.HitTest({at.x + 1, at.y}, &within), c.picked);
+    EXPECT_EQ(within, c.within);
+  }
+}
+
 TEST(HardpointView, UnusableValuesAreLeftOutCountedAndDoNotMoveTheFit) {
   HardpointTable good;
   good.AddFromValues(u"a", At(-2, 0, 1));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "view/view_model.h"
 
@@ -40,6 +41,35 @@ class TracingCanvas : public ViewCanvas {
 
  private:
   std::ostringstream& out;
+};
+
+// The captions a paint draws, with the boxes they take, and the plates
+// under texts, per pane.
+class CaptionCanvas : public ViewCanvas {
+ public:
+  struct Box {
+    Pane pane;
+    std::string text;
+    ViewRect area;
+  };
+  void BeginPane(Pane p, const ViewRect&) override { pane = p; }
+  void EndPane() override {}
+  void Line(ViewPoint, ViewPoint, Ink, bool) override {}
+  void Marker(ViewPoint, int, MarkerKind) override {}
+  void Label(ViewPoint, const std::u16string&, bool) override {}
+  void Caption(ViewPoint at, const std::string& text) override {
+    const std::u16string wide(text.begin(), text.end());
+    captions.push_back({pane, text, HardpointView::TextArea(at, TextWidth(wide, true))});
+  }
+  void Plate(const ViewRect& area) override { plates.push_back({pane, {}, area}); }
+  // How many captions in pane p say text.
+  int Count(Pane p, const std::string& text) const {
+    int n = 0;
+    for (const Box& c : captions) n += c.pane == p && c.text == text;
+    return n;
+  }
+  Pane pane = Pane::Top;
+  std::vector<Box> captions, plates;
 };
 
 // The counts and the fit, where hardpoints 0 to count - 1 and the ghost are

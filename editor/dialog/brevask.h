@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/dialog/win_app.h"
+#include "editor/reference_model.h"
 
 class Brevask : public WinApp {
  public:
@@ -11,5 +12,9 @@ class Brevask : public WinApp {
   bool InitInstance() override;
 
  private:
-  static std::wstring StartFile();
+  struct StartArguments {
+    std::wstring file;
+    ModelArguments model;
+  };
+  static StartArguments Arguments();
 };

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "editor/dialog/accessible_window.h"
+#include "editor/commands.h"
+#include "editor/dialog/file_dialog.h"
 #include "editor/dialog/wide_text.h"
+#include "hardpoints/utf.h"
+#include "model/model_loader.h"
 #include "editor/editor.h"
 #include "editor/view_placement.h"
 
@@ -33,7 +38,52 @@ ViewPoint At(LPARAM lParam, double scale) {
 
 // The keys held with a mouse message: Shift from the message itself; Alt is
 // not in it, so from the key state as of this message.
-ViewModifiers KeysOf(WPARAM wParam) { return {(wParam & MK_SHIFT) != 0, GetKeyState(VK_MENU) < 0}; }
+ViewModifiers KeysOf(WPARAM wParam) {
+  return {(wParam & MK_SHIFT) != 0, GetKeyState(VK_MENU) < 0, (wParam & MK_CONTROL) != 0};
+}
+
+// Each mesh's reference model, per user: values under one key of the
+// user's registry, named by ModelSettingKey.
+const wchar_t kModelsKey[] = L"Software\\Tevlo\\hardpoint-editor\\ReferenceModels";
+
+ModelStore RegistryStore() {
+  return {[](const std::string& name) -> std::optional<std::string> {
+            const std::wstring value = Wide(ToUtf16(name));
+            wchar_t text[4096];
+            DWORD size = sizeof text;
+            if (RegGetValueW(HKEY_CURRENT_USER, kModelsKey, value.c_str(), RRF_RT_REG_SZ, nullptr,
+                             text, &size) != ERROR_SUCCESS)
+              return std::nullopt;
+            return ToUtf8(std::u16string(text, text + wcsnlen(text, std::size(text))));
+          },
+          [](const std::string& name, const std::string& text) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, kModelsKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                nullptr, &key, nullptr) != ERROR_SUCCESS)
+              return;
+            const std::wstring value = Wide(ToUtf16(name));
+            if (text.empty()) {
+              RegDeleteValueW(key, value.c_str());
+            } else {
+              const std::wstring data = Wide(ToUtf16(text));
+              RegSetValueExW(key, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             DWORD((data.size() + 1) * sizeof(wchar_t)));
+            }
+            RegCloseKey(key);
+          }};
+}
+
+// "3D models (*.glb *.gltf)" as the pick's filter: "3D models (...)|*.glb;*.gltf||".
+std::wstring ModelPickFilter() {
+  const std::string name = ModelFileFilterText();
+  const std::size_t open = name.find('('), close = name.rfind(')');
+  std::string patterns = open != std::string::npos && close > open
+                             ? name.substr(open + 1, close - open - 1)
+                             : std::string("*.*");
+  for (char& c : patterns)
+    if (c == ' ') c = ';';
+  return Wide(ToUtf16(name + "|" + patterns + "||"));
+}
 
 COLORREF Colour(Ink ink) {
   const Rgb c = InkColour(ink);
@@ -88,11 +138,53 @@ void GdiViewCanvas::Marker(ViewPoint at, int, MarkerKind kind) {
   if (kind == MarkerKind::Ghost) {
     SelectObject(dc, Pen(Ink::Current, true));
     SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+  } else if (kind == MarkerKind::Hidden) {
+    SelectObject(dc, Pen(Ink::Frame, false));
+    SelectObject(dc, Brush(Ink::Hidden));
   } else {
     SelectObject(dc, GetStockObject(BLACK_PEN));
     SelectObject(dc, Brush(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
   }
   Ellipse(dc, int(at.x) - r, int(at.y) - r, int(at.x) + r + 1, int(at.y) + r + 1);
+}
+
+void GdiViewCanvas::Image(ViewPoint corner, const ViewImage& image) {
+  if (image.width <= 0 || image.height <= 0) return;
+  // A top-down DIB of premultiplied BGRA, as AlphaBlend takes it.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return;
+  auto* out = static_cast<std::uint8_t*>(bits);
+  const std::size_t pixels = std::size_t(image.width) * std::size_t(image.height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* in = &image.rgba[i * 4];
+    const unsigned alpha = in[3];
+    out[i * 4] = std::uint8_t(in[2] * alpha / 255);
+    out[i * 4 + 1] = std::uint8_t(in[1] * alpha / 255);
+    out[i * 4 + 2] = std::uint8_t(in[0] * alpha / 255);
+    out[i * 4 + 3] = std::uint8_t(alpha);
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, int(corner.x), int(corner.y), image.width, image.height, memory, 0, 0,
+             image.width, image.height, blend);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
+void GdiViewCanvas::Plate(const ViewRect& a) {
+  const RECT r{int(std::floor(a.x)), int(std::floor(a.y)), int(std::ceil(a.x + a.width)),
+               int(std::ceil(a.y + a.height))};
+  FillRect(dc, &r, Brush(Ink::Background));
 }
 
 void GdiViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current) {
@@ -114,7 +206,7 @@ void GdiViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current
 
 void GdiViewCanvas::Caption(ViewPoint at, const std::string& text) {
   SelectObject(dc, bold);
-  const std::wstring wide(text.begin(), text.end());  // captions are ASCII
+  const std::wstring wide = Wide(ToUtf16(text));  // UTF-8: a model's words hold a ×
   TextOutW(dc, int(at.x), int(at.y), wide.c_str(), int(wide.size()));
 }
 
@@ -140,7 +232,40 @@ HBRUSH GdiViewCanvas::Brush(Ink ink) {
   return brush;
 }
 
+HardpointViewWindow::HardpointViewWindow()
+    : reference(control, LoadReferenceModel, RegistryStore()) {}
+
 HardpointViewWindow::~HardpointViewWindow() { Detach(); }
+
+void HardpointViewWindow::FollowMesh() {
+  if (editor) Notice(reference.Follow(editor->FilePath()));
+}
+
+void HardpointViewWindow::OpenModelWith(const std::filesystem::path& path,
+                                        const ModelPlacement& placement) {
+  FollowMesh();
+  reference.SetPlacement(placement);
+  Notice(reference.Open(path));
+  if (reference.Shown() && !Shown()) SetShown(true);
+  Repaint();
+}
+
+void HardpointViewWindow::RunModelCommand(int id) {
+  FollowMesh();
+  if (id != IDM_REFERENCE_MODEL) {
+    Notice(reference.Run(id));
+  } else {
+    FileDialog pick(PickMode::Open, ModelPickFilter());
+    if (pick.DoModal() != IDOK) return;
+    Notice(reference.Open(std::filesystem::path(pick.PathName())));
+    if (reference.Shown() && !Shown()) SetShown(true);
+  }
+  Repaint();
+}
+
+void HardpointViewWindow::Notice(const std::string& text) {
+  if (!text.empty() && noticeHandler) noticeHandler(ToUtf16(text));
+}
 
 void HardpointViewWindow::Attach(HWND d, Editor& e) {
   Detach();
@@ -177,6 +302,30 @@ void HardpointViewWindow::Attach(HWND d, Editor& e) {
   GetClientRect(hwnd, &client);
   control.Layout(client.right / scale, client.bottom / scale);
 
+  // The reference model's entries before the list's, which stay last; at
+  // the end when the dialog added none.
+  if (HMENU menu = GetSystemMenu(dialog, FALSE)) {
+    const MenuEntry& first = kListMenu[0];
+    const bool before = GetMenuState(menu, UINT(first.id), MF_BYCOMMAND) != UINT(-1);
+    auto add = [&](UINT flags, UINT id, const wchar_t* text) {
+      if (before) {
+        InsertMenuW(menu, UINT(first.id), MF_BYCOMMAND | flags, id, text);
+      } else {
+        AppendMenuW(menu, flags, id, text);
+      }
+    };
+    if (!before) add(MF_SEPARATOR, 0, nullptr);
+    for (const ModelMenuEntry& entry : kModelMenu) {
+      if (!entry.id) {
+        add(MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      std::string text = entry.text;
+      if (const std::string key = MenuKeyText(entry.id); !key.empty()) text += "\t" + key;
+      add(MF_STRING, UINT(entry.id), Wide(ToUtf16(text)).c_str());
+    }
+    if (before) add(MF_SEPARATOR, 0, nullptr);
+  }
   SetWindowSubclass(dialog, DialogProc, 1, reinterpret_cast<DWORD_PTR>(this));
   keyFilterOwner = this;
   keyHook = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
@@ -313,6 +462,9 @@ void HardpointViewWindow::Respond(const ViewResponse& response) {
   if (list && IsWindowEnabled(dialog)) {
     SetActiveWindow(dialog);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+  } else if (response.keyboardBack && dialog && IsWindowEnabled(dialog)) {
+    // The dialog's keys (Ctrl+S, Ctrl+Z, Esc) work again, where its focus was.
+    SetActiveWindow(dialog);
   }
   // A drag holds the pointer until it ends, wherever the pointer goes; Esc
   // reaches a move through KeyFilter or this window's own keys.
@@ -407,10 +559,35 @@ LRESULT CALLBACK HardpointViewWindow::DialogProc(HWND hwnd, UINT message, WPARAM
         self->Toggle();
         return 0;
       }
+      if (IsModelCommand(int(wParam & 0xFFF0))) {
+        self->RunModelCommand(int(wParam & 0xFFF0));
+        return 0;
+      }
+      break;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam)) {
+        // The system menu, about to show: the model's entries as they apply.
+        auto menu = reinterpret_cast<HMENU>(wParam);
+        for (const ModelMenuEntry& entry : kModelMenu) {
+          if (!entry.id) continue;
+          EnableMenuItem(menu, UINT(entry.id),
+                         MF_BYCOMMAND | (self->reference.Enabled(entry.id) ? MF_ENABLED : MF_GRAYED));
+          CheckMenuItem(menu, UINT(entry.id),
+                        MF_BYCOMMAND | (self->reference.Checked(entry.id) ? MF_CHECKED : MF_UNCHECKED));
+        }
+      }
       break;
     case WM_COMMAND:
+      // Ctrl+R, as the shortcuts send it, and the list menu's model entries.
+      if (IsModelCommand(LOWORD(wParam)) && !lParam) {
+        self->RunModelCommand(LOWORD(wParam));
+        return 0;
+      }
+      [[fallthrough]];
     case WM_NOTIFY: {
       const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      // A command may have opened another mesh: its model follows.
+      if (message == WM_COMMAND) self->FollowMesh();
       if (message == WM_COMMAND || reinterpret_cast<NMHDR*>(lParam)->code == LVN_ITEMCHANGED ||
           reinterpret_cast<NMHDR*>(lParam)->code == LVN_DELETEITEM ||
           reinterpret_cast<NMHDR*>(lParam)->code == LVN_INSERTITEM) {

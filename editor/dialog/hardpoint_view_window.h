@@ -15,6 +15,7 @@
 
 #include "editor/control_ids.h"
 #include "editor/hardpoint_view_control.h"
+#include "editor/reference_model.h"
 
 class Editor;
 
@@ -34,6 +35,8 @@ class GdiViewCanvas : public ViewCanvas {
   void Label(ViewPoint at, const std::u16string& text, bool current) override;
   void Caption(ViewPoint at, const std::string& text) override;
   double TextWidth(std::u16string_view text, bool bold) override;
+  void Image(ViewPoint corner, const ViewImage& image) override;
+  void Plate(const ViewRect& area) override;
 
  private:
   HPEN Pen(Ink ink, bool dashed);
@@ -52,7 +55,7 @@ class HardpointViewWindow {
   // view; the dialog puts the item there with the list's menu.
   static constexpr UINT kMenuCommand = IDM_HARDPOINT_VIEW;
 
-  HardpointViewWindow() = default;
+  HardpointViewWindow();
   ~HardpointViewWindow();
   HardpointViewWindow(const HardpointViewWindow&) = delete;
   HardpointViewWindow& operator=(const HardpointViewWindow&) = delete;
@@ -68,6 +71,18 @@ class HardpointViewWindow {
   void SetMoveHandler(std::function<void(const ViewMove& move)> handler) {
     moveHandler = std::move(handler);
   }
+  // Where the reference model's notices go (the dialog's notice box).
+  void SetNoticeHandler(std::function<void(const std::u16string& text)> handler) {
+    noticeHandler = std::move(handler);
+  }
+
+  // The reference model: its entries follow the dialog's in the system
+  // menu, Ctrl+R picks one, each mesh's is kept in the user's registry.
+  ReferenceModel& Reference() { return reference; }
+  // The editor's mesh may have changed: its remembered model follows.
+  void FollowMesh();
+  // The command line's --model, for the mesh open now.
+  void OpenModelWith(const std::filesystem::path& path, const ModelPlacement& placement);
 
   HWND Hwnd() const { return hwnd; }
   bool Shown() const { return hwnd && IsWindowVisible(hwnd); }
@@ -91,6 +106,8 @@ class HardpointViewWindow {
   void PlaceBesideDialog();
   void Paint();
   void Respond(const ViewResponse& response);
+  void RunModelCommand(int id);
+  void Notice(const std::string& text);
 
   HWND dialog = nullptr;
   double scale = 1;  // screen pixels to a pixel of the view: the DPI over 96
@@ -103,6 +120,8 @@ class HardpointViewWindow {
   Editor* editor = nullptr;
   std::function<void(int item)> pickHandler;
   std::function<void(const ViewMove& move)> moveHandler;
+  std::function<void(const std::u16string& text)> noticeHandler;
   HardpointViewControl control;
   std::u16string described;  // what a screen reader was last told it shows
+  ReferenceModel reference;
 };

@@ -693,3 +693,34 @@ TEST_F(GdiViewCanvasTest, OnlyTheCurrentNameIsDrawnOverAHaloOfTheBackground) {
 }
 
 }  // namespace
+
+// The hull's picture lands pixel for pixel where the view model says, over
+// what was there where it is clear, and a plate covers what is under a
+// text.
+TEST_F(GdiViewCanvasTest, AnImageIsDrawnPixelForPixelOverWhatIsThere) {
+  Start(40, 30, RGB(10, 20, 30));
+  ViewImage image;
+  image.width = 6;
+  image.height = 4;
+  image.rgba.assign(6 * 4 * 4, 0);
+  auto set = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t* p = &image.rgba[(std::size_t(y) * 6 + x) * 4];
+    p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+  };
+  set(0, 0, 200, 100, 50);
+  set(5, 3, 1, 2, 3);
+  set(2, 1, 160, 176, 198);
+  {
+    GdiViewCanvas canvas(dc, plain, bold);
+    canvas.BeginPane(Pane::Top, {0, 0, 40, 30});
+    canvas.Image({10, 7}, image);
+    canvas.Plate({30, 20, 5, 5});
+    canvas.EndPane();
+  }
+  EXPECT_EQ(GetPixel(dc, 10, 7), RGB(200, 100, 50));
+  EXPECT_EQ(GetPixel(dc, 15, 10), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(dc, 12, 8), RGB(160, 176, 198));
+  EXPECT_EQ(GetPixel(dc, 11, 7), Colour(Ink::Background)) << "clear: the pane's background";
+  EXPECT_EQ(GetPixel(dc, 9, 7), Colour(Ink::Background)) << "beside the image";
+  EXPECT_EQ(GetPixel(dc, 32, 22), Colour(Ink::Background)) << "the plate";
+}

@@ -21,6 +21,8 @@ UINT VirtualKey(CommandKey key) {
       return 'Y';
     case CommandKey::D:
       return 'D';
+    case CommandKey::R:
+      return 'R';
   }
   return 0;
 }

@@ -217,15 +217,20 @@ bool Zun_MainFrame::OnInitDialog() {
     ListBatch::Scope batch = Handler();
     editor.OnViewMove(move);
   });
+  viewWindow.SetNoticeHandler([this](const std::u16string& text) { ShowNotice(text); });
   editor.Start();
   if (!startFile.empty()) {
     const std::u16string path = Utf16(startFile);
     ListBatch::Scope batch = Handler();
     editor.LoadPicked(FilePickOf(path));
-    // A loaded file leaves the focus on its list; keep it there.
-    if (editor.Table().Count() > 0) return false;
   }
-  return true;
+  if (startModel.model) {
+    viewWindow.OpenModelWith(std::filesystem::path(*startModel.model), startModel.placement);
+  } else {
+    viewWindow.FollowMesh();
+  }
+  // A loaded file leaves the focus on its list; keep it there.
+  return !(!startFile.empty() && editor.Table().Count() > 0);
 }
 
 // Closing drops unsaved work only once the user agreed.
@@ -249,6 +254,7 @@ bool Zun_MainFrame::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         ListBatch::Scope batch = Handler();
         editor.LoadPicked(*pick);
       }
+      viewWindow.FollowMesh();
       return true;
     }
     case WM_CONTEXTMENU:

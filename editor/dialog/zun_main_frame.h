@@ -29,6 +29,8 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // A file to load once the window is initialised (given at start); empty
   // for none.
   void SetStartFile(const std::wstring& path) { startFile = path; }
+  // The command line's --model and its placement, opened with it.
+  void SetStartModel(const ModelArguments& model) { startModel = model; }
 
   Editor& Logic() { return editor; }
   ListControl& List() { return listControl; }
@@ -115,6 +117,7 @@ class Zun_MainFrame : public DialogBase, public EditorView {
   // looked up once the window exists.
   std::array<HWND, kControlIds.size()> controls{};
   std::wstring startFile;
+  ModelArguments startModel;
   DialogShortcuts shortcuts;
   PickFolders pickFolders;
   HardpointViewWindow viewWindow;  // the hardpoint view, beside the dialog

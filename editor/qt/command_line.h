@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <optional>
 
+#include "editor/reference_model.h"
+
 struct CommandLine {
   enum class Action { Open, Help, Version, Invalid };
   Action action = Action::Open;
   std::optional<QString> path;  // Open: the file to open at start, if any
+  ModelArguments model;         // Open: a reference model with it
 };
 
 // arguments as QCoreApplication::arguments() gives them (Qt's own options

@@ -221,6 +221,7 @@ class EditorWindowTest : public ::testing::Test, public HostDriver {
   }
   void CloseBox() override { Window().close(); }
 
+  bool ListMenuHoldsModel() const override { return true; }
   std::vector<HostMenuEntry> ContextMenu(bool byKey) override {
     std::vector<HostMenuEntry> entries;
     const bool opened = WithListMenu(byKey, [&entries](QMenu& menu) {

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +30,8 @@ QPointF At(ViewPoint p) { return QPointF(p.x, p.y); }
 
 ViewModifiers KeysOf(const QInputEvent& event) {
   return {event.modifiers().testFlag(Qt::ShiftModifier),
-          event.modifiers().testFlag(Qt::AltModifier)};
+          event.modifiers().testFlag(Qt::AltModifier),
+          event.modifiers().testFlag(Qt::ControlModifier)};
 }
 
 // A screen reader takes the panel for a picture: a graphic, named, with
@@ -61,11 +63,25 @@ void QtViewCanvas::Marker(ViewPoint at, int, MarkerKind kind) {
   if (kind == MarkerKind::Ghost) {
     painter.setPen(QPen(Colour(Ink::Current), 2, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
+  } else if (kind == MarkerKind::Hidden) {
+    painter.setPen(QPen(Colour(Ink::Frame), 1));
+    painter.setBrush(Colour(Ink::Hidden));
   } else {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Colour(kind == MarkerKind::Current ? Ink::Current : Ink::Marker));
   }
   painter.drawEllipse(At(at), r, r);
+}
+
+void QtViewCanvas::Image(ViewPoint corner, const ViewImage& image) {
+  // Over the view's own pixels, not copied: the image lives while it is drawn.
+  const QImage picture(image.rgba.data(), image.width, image.height, image.width * 4,
+                       QImage::Format_RGBA8888);
+  painter.drawImage(At(corner), picture);
+}
+
+void QtViewCanvas::Plate(const ViewRect& area) {
+  painter.fillRect(QRectF(area.x, area.y, area.width, area.height), Colour(Ink::Background));
 }
 
 void QtViewCanvas::Label(ViewPoint at, const std::u16string& text, bool current) {

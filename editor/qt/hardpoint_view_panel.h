@@ -33,6 +33,8 @@ class QtViewCanvas : public ViewCanvas {
   void Label(ViewPoint at, const std::u16string& text, bool current) override;
   void Caption(ViewPoint at, const std::string& text) override;
   double TextWidth(std::u16string_view text, bool bold) override;
+  void Image(ViewPoint corner, const ViewImage& image) override;
+  void Plate(const ViewRect& area) override;
 
  private:
   QPainter& painter;
@@ -59,6 +61,8 @@ class HardpointViewPanel : public QWidget {
 
   // The view of the editor's state now, for tests: where the markers are.
   const HardpointView& Model();
+  // Its input: the reference model it draws and snaps onto.
+  HardpointViewControl& Control() { return control; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -51,11 +51,17 @@ int main(int argc, char** argv) {
   // folder, for the next start after a crash.
   host.Logic().UseRecoveryFolder(
       RecoveryFolderLinux(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-  if (commandLine.path) {
+  if (commandLine.path || commandLine.model.model) {
     // Once the window is up, so that a failure's message has its owner.
-    QTimer::singleShot(0, &host.Window(), [&host, pick = FilePickFor(*commandLine.path)] {
+    QTimer::singleShot(0, &host.Window(), [&host, commandLine] {
       BusyCursor::Scope handler(host.Window().List().Busy());
-      host.Logic().LoadPicked(pick);
+      if (commandLine.path) host.Logic().LoadPicked(FilePickFor(*commandLine.path));
+      if (commandLine.model.model) {
+        host.OpenModelWith(std::filesystem::path(*commandLine.model.model),
+                           commandLine.model.placement);
+      } else {
+        host.FollowMesh();
+      }
     });
   }
   host.Window().exec();

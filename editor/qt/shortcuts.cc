@@ -26,6 +26,8 @@ QKeyCombination QtKey(const CommandShortcut& s) {
       return QKeyCombination(modifiers, Qt::Key_Y);
     case CommandKey::D:
       return QKeyCombination(modifiers, Qt::Key_D);
+    case CommandKey::R:
+      return QKeyCombination(modifiers, Qt::Key_R);
   }
   return QKeyCombination(modifiers, Qt::Key_unknown);
 }
