@@ -181,11 +181,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   };
   // Questions answered from the input while it lasts, No in the closing
-  // runs; picks cancelled (nothing is loaded again or saved).
+  // runs; picks cancelled (nothing is loaded again or saved). The undo's and
+  // redo's "Hardpoint has changed" has a Cancel too, which keeps the typing
+  // and takes nothing back; other questions with a Cancel (Save's) are
+  // cancelled.
   bool closing = false;
   bool updateAnswered = false;  // Yes to "Hardpoint has changed" in this action
   view.answerSource = [&](MessageKind kind, const std::u16string& text) {
-    if (kind != MessageKind::YesNo && kind != MessageKind::YesNoDefaultNo) return Answer::Cancel;
+    const bool cancellable = kind == MessageKind::YesNoCancel && text == kChangedQuestion;
+    if (kind != MessageKind::YesNo && kind != MessageKind::YesNoDefaultNo && !cancellable)
+      return Answer::Cancel;
+    if (cancellable && !closing && input.ConsumeIntegralInRange(0, 2) == 2) {
+      Trace("  asked, Cancel");
+      return Answer::Cancel;
+    }
     const bool yes = !closing && input.ConsumeBool();
     Trace(yes ? "  asked, Yes" : "  asked, No");
     if (yes && text == kChangedQuestion) updateAnswered = true;
