@@ -560,7 +560,11 @@ cmd_shot() {
     xdotool key F2  # the hardpoint view hidden: the dialog alone
     sleep 1
     import -window "$window" docs/qt-editor.png
-    xdotool key Menu  # the context menu of the list, a window of its own
+    # The context menu of the list, a window of its own, at the first row so
+    # all of it shows over the window.
+    xdotool key Home
+    sleep 1
+    xdotool key Menu
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/qt-menu.png
