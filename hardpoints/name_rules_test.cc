@@ -61,7 +61,8 @@ TEST(NameText, RefusedNameMessageByCause) {
       {"characters", Status(Cause::BadName),
        "name 'gun\xc3\xa9!' may hold only letters A-Z and a-z, digits, '_', '-' and '#'"},
       {"another cause", Status(Cause::InvalidArgument), "Invalid argument"},
-      {"a caller's words", Failure{"no such hardpoint", Cause::InvalidArgument}, "no such hardpoint"},
+      {"a caller's words", Failure{"no such hardpoint", Cause::InvalidArgument},
+       "no such hardpoint"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
