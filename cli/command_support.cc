@@ -61,26 +61,26 @@ Result<GivenValues> ReadValueOptions(const ValueTexts& texts) {
   return values;
 }
 
-Status CheckNewName(const std::string& name) {
-  if (NewNameStatus(ToUtf16(name), false)) return Done{};
-  return Failure{NameCharactersMessage(Quoted(name))};
+namespace {
+
+// The editor's words, with the name cut as every quoted input is.
+std::string RefusedNameText(const Status& why, const std::string& name) {
+  return RefusedNameMessage(why, Excerpt(name), Quoted(name));
 }
 
-int Duplicate(Console console, const std::string& file, const std::string& name) {
-  // The editor's words, with the name cut as every quoted input is.
-  return Refused(console, file, ToUtf8(AlreadyExistsMessage(ToUtf16(Excerpt(name)))));
+}  // namespace
+
+Status CheckNewName(const std::string& name) {
+  const Status fit = NewNameStatus(ToUtf16(name), false);
+  if (fit) return Done{};
+  return Failure{RefusedNameText(fit, name)};
 }
 
 int NameRefused(Console console, const std::string& file, const std::string& name,
                 const Status& why) {
-  switch (why.Why()) {
-    case Cause::BadName:
-      return Usage(console, NameCharactersMessage(Quoted(name)));
-    case Cause::NameTaken:
-      return Duplicate(console, file, name);
-    default:
-      return Refused(console, file, why.Error());
-  }
+  // A name that may never be written is a usage error, whatever the file.
+  if (why.Why() == Cause::BadName) return Usage(console, RefusedNameText(why, name));
+  return Refused(console, file, RefusedNameText(why, name));
 }
 
 Status CheckPick(const HardpointPick& request, const char* nameWord) {

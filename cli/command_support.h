@@ -34,10 +34,8 @@ int Refused(Console console, const std::string& file, const std::string& message
 Result<GivenValues> ReadValueOptions(const ValueTexts& texts);
 // A name the editor's name field could hold.
 Status CheckNewName(const std::string& name);
-// The editor's message for a name another record has; kExitUsage.
-int Duplicate(Console console, const std::string& file, const std::string& name);
-// Why an edit refused name (UTF-8) in FILE's table, as CheckNewName and
-// Duplicate word it; kExitUsage.
+// Why an edit refused name (UTF-8) in FILE's table, in the editor's words
+// (RefusedNameMessage); kExitUsage.
 int NameRefused(Console console, const std::string& file, const std::string& name,
                 const Status& why);
 

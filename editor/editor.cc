@@ -29,9 +29,11 @@ const std::u16string kReplayFailedNotice =
     u"The unsaved changes from the earlier session do not fit this file.\nNothing was restored.";
 
 // Why an edit of the hardpoint named `name` was refused, as the user is told.
+// A name read from the file or let through by the field's filter is
+// well-formed, so it keeps every character through UTF-8.
 std::u16string RefusedMessage(const Status& why, const std::u16string& name) {
-  if (why.Why() == Cause::NameTaken) return AlreadyExistsMessage(name);
-  return ToUtf16(why.Error());
+  const std::string shown = ToUtf8(name);
+  return ToUtf16(RefusedNameMessage(why, shown, "'" + shown + "'"));
 }
 
 HardpointRecord RecordAt(const HardpointTable& table, int index) {

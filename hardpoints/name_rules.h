@@ -45,3 +45,10 @@ std::u16string AlreadyExistsMessage(std::u16string_view name);
 // What the user is told when a name holds other characters; quotedName is the
 // name as the caller quotes what it was given (UTF-8).
 std::string NameCharactersMessage(std::string_view quotedName);
+// What the user is told when a new name is refused (NewNameStatus, or an edit
+// that applies it), by the editor and the command line alike: whose the name
+// is, what a name may hold, or another failure in its own words. shownName is
+// the name as the client shows it (the command line cuts a long one),
+// quotedName as it quotes it; both UTF-8.
+std::string RefusedNameMessage(const Status& why, std::string_view shownName,
+                               std::string_view quotedName);

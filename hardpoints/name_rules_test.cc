@@ -47,3 +47,25 @@ TEST(NameText, Messages) {
   EXPECT_EQ(NameCharactersMessage("'a b'"),
             "name 'a b' may hold only letters A-Z and a-z, digits, '_', '-' and '#'");
 }
+
+// A refused name reads the same in both clients, whichever rule refused it:
+// the shown name for a taken one, the quoted one for its characters, and
+// any other failure in its own words.
+TEST(NameText, RefusedNameMessageByCause) {
+  const struct {
+    const char* what;
+    Status why;
+    const char* message;
+  } cases[] = {
+      {"taken", Status(Cause::NameTaken), "Hardpoint 'gun\xc3\xa9' already exists"},
+      {"characters", Status(Cause::BadName),
+       "name 'gun\xc3\xa9!' may hold only letters A-Z and a-z, digits, '_', '-' and '#'"},
+      {"another cause", Status(Cause::InvalidArgument), "Invalid argument"},
+      {"a caller's words", Failure{"no such hardpoint", Cause::InvalidArgument},
+       "no such hardpoint"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RefusedNameMessage(c.why, "gun\xc3\xa9", "'gun\xc3\xa9!'"), c.message);
+  }
+}

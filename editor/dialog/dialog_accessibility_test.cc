@@ -10,9 +10,15 @@
 
 #include "editor/dialog/dialog_test_support.h"
 #include "editor/dialog/wide_text.h"
+#include "editor/field_rules.h"
 #include "hardpoints/utf.h"
 
 namespace {
+
+std::wstring Upper(std::wstring s) {
+  CharUpperBuffW(s.data(), DWORD(s.size()));
+  return s;
+}
 
 // A control's accessible object and what it says of itself or of a child.
 class Accessible {
@@ -108,6 +114,36 @@ TEST_F(AccessibilityTest, EveryControlHasItsName) {
       EXPECT_EQ(control.Name(), c.name);
       if (c.role != kAnyRole) {
         EXPECT_EQ(control.Role(), c.role);
+      }
+    }
+  });
+}
+
+// Whatever the table of fields holds, the dialog shows: an edit control for
+// each, read by the name of the label right before it, Tab going from one to
+// the next in the table's order.
+TEST_F(AccessibilityTest, EveryFieldOfTheTableIsANamedEditInTabOrder) {
+  Run([&] {
+    LoadThroughButton(mesh);  // the fields are disabled, and out of the tab order, until then
+    for (std::size_t i = 0; i < kFieldIds.size(); ++i) {
+      SCOPED_TRACE(kFieldIds[i]);
+      HWND field = Control(kFieldIds[i]);
+      ASSERT_NE(field, nullptr);
+      wchar_t cls[32] = {};
+      GetClassNameW(field, cls, 32);
+      EXPECT_EQ(Upper(cls), L"EDIT");
+      HWND label = GetWindow(field, GW_HWNDPREV);
+      ASSERT_NE(label, nullptr);
+      GetClassNameW(label, cls, 32);
+      EXPECT_EQ(Upper(cls), L"STATIC");
+      wchar_t text[64] = {};
+      GetWindowTextW(label, text, 64);
+      EXPECT_NE(text[0], L'\0');
+      const Accessible control(field);
+      ASSERT_TRUE(control);
+      EXPECT_EQ(control.Name(), text);
+      if (i + 1 < kFieldIds.size()) {
+        EXPECT_EQ(GetNextDlgTabItem(Dialog(), field, FALSE), Control(kFieldIds[i + 1]));
       }
     }
   });

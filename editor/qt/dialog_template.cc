@@ -1,13 +1,6 @@
 #include "editor/qt/dialog_template.h"
 
-#include <array>
-
-#include "editor/control_ids.h"
-
 namespace {
-
-// kControls and kMainDialog, from the Windows resource script.
-#include "main_dialog_layout.inc"
 
 // Windows' MulDiv: rounds half away from zero.
 int MulDiv(int a, int b, int c) {
@@ -17,8 +10,6 @@ int MulDiv(int a, int b, int c) {
 }
 
 }  // namespace
-
-const DialogLayout& MainDialogLayout() { return kMainDialog; }
 
 int DialogUnits::X(int units) const { return MulDiv(units, averageCharWidth, 4); }
 int DialogUnits::Y(int units) const { return MulDiv(units, charHeight, 8); }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/field_rules.h"
 #include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
 #include "editor/qt/scripted_dialogs.h"
@@ -171,6 +172,27 @@ TEST_F(MainWindowTest, TabFollowsTemplateOrder) {
   }
   expected.push_back(expected.front());  // and round again
   EXPECT_EQ(seen, expected);
+}
+
+// Whatever the table of fields holds, the window shows: a line edit for each,
+// named by its label, Tab going from one to the next in the table's order.
+TEST_F(MainWindowTest, EveryFieldOfTheTableIsANamedEditInTabOrder) {
+  for (std::size_t i = 0; i < kFieldIds.size(); ++i) {
+    SCOPED_TRACE(kFieldIds[i]);
+    auto* edit = qobject_cast<QLineEdit*>(window->Control(kFieldIds[i]));
+    ASSERT_TRUE(edit);
+    QLabel* naming = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->buddy() == edit) naming = label;
+    ASSERT_TRUE(naming);
+    EXPECT_FALSE(naming->text().isEmpty());
+    EXPECT_EQ(edit->accessibleName(), naming->text());
+    if (i + 1 < kFieldIds.size()) {
+      edit->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(edit, Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), window->Control(kFieldIds[i + 1]));
+    }
+  }
 }
 
 TEST_F(MainWindowTest, FirstControlSkipsDisabledOnes) {
