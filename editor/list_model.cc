@@ -60,7 +60,7 @@ void ListModel::Items::Erase(int i) {
 
 ListModel::ListModel(Notify onChange) : notify(std::move(onChange)) {}
 
-int ListModel::Count() const { return static_cast<int>(items.size()); }
+int ListModel::Count() const { return static_cast<int>(items.Size()); }
 
 const std::u16string& ListModel::TextAt(int i) const {
   static const std::u16string none;
@@ -93,7 +93,7 @@ void ListModel::Delete(int i) {
   items.Erase(i);
   Erased(selectedItems, i);
   Erased(focusedItems, i);
-  if (items.empty()) {
+  if (items.Empty()) {
     selectionMark = -1;
     return;
   }

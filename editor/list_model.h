@@ -64,8 +64,8 @@ class ListModel {
   // refill that follows every command reuses the room.
   class Items {
    public:
-    std::size_t size() const { return all.size() - first; }
-    bool empty() const { return size() == 0; }
+    std::size_t Size() const { return all.size() - first; }
+    bool Empty() const { return Size() == 0; }
     Item& operator[](int i) { return all[first + std::size_t(i)]; }
     const Item& operator[](int i) const { return all[first + std::size_t(i)]; }
     void Insert(int i, Item item);
