@@ -128,7 +128,14 @@ void Editor::ClearList() {
 
 void Editor::ClearTableAndList() {
   table->Clear();
+  FocusLastItem();
   ClearList();
+}
+
+// Emptied from the front, a list hands its focus on to the next item with
+// a report for each; from the last item it hands it on once.
+void Editor::FocusLastItem() {
+  if (const int count = view.ListItemCount(); count > 1) view.ListFocusItem(count - 1);
 }
 
 void Editor::FillList() {
@@ -452,9 +459,7 @@ void Editor::Journal(JournalOp op, const TableStep& step) {
 }
 
 void Editor::ShowTableAt(int current) {
-  // Emptied from the front, a list hands its focus on to the next item with
-  // a report for each; from the last item it hands it on once.
-  if (const int count = view.ListItemCount(); count > 1) view.ListFocusItem(count - 1);
+  FocusLastItem();
   ClearList();
   FillList();
   if (current > 0 && current < table->Count()) {

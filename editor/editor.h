@@ -130,6 +130,9 @@ class Editor {
   void FillList();
   void ClearList();
   void ClearTableAndList();
+  // Before a list is emptied: the focus on its last item, which keeps the
+  // reports of the emptying to a few whatever its length.
+  void FocusLastItem();
   void EnableSave(bool on);  // Save and Save As together
   void EnableDelete(bool on);
   void KeepCurrentInSight();

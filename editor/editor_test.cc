@@ -889,4 +889,50 @@ TEST_F(KeepInSight, UpdateOfTheFocusedRecordReportsNothingMore) {
   ExpectShowing(u"first", u"1");
 }
 
+
+// Load empties the loaded list from its last item: a few reports, whatever
+// the list's length and wherever the user left the focus, where emptying
+// from the front would report the focus handed on for every item.
+struct LoadOverCase {
+  const char* name;
+  int items;
+  int clicked;  // -1: the first record, as the Load left it
+  ListReports clearing;
+};
+
+void PrintTo(const LoadOverCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadOver : public KeepInSight, public ::testing::WithParamInterface<LoadOverCase> {};
+
+TEST_P(LoadOver, EmptiesTheListWithAFewReports) {
+  const LoadOverCase& c = GetParam();
+  std::vector<Hardpoint> hardpoints;
+  for (int i = 0; i < c.items; ++i) {
+    hardpoints.push_back({u"h" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                              std::u16string(1, char16_t(u'a' + i / 26)),
+                          {float(i), 0, 0, 0, 0, 0}});
+  }
+  Load(WriteMesh("first.iff", hardpoints));
+  if (c.clicked >= 0) view.ClickItem(c.clicked);
+  const FilePick second = WriteMesh("second.iff", {{u"y", {8, 0, 0, 0, 0, 0}},
+                                                   {u"z", {9, 0, 0, 0, 0, 0}}});
+  Record();
+  Load(second);
+  EXPECT_EQ(reports, Then(c.clearing, {{0, kS | kF, 0}}));
+  EXPECT_EQ(TableNames(), (Names{u"y", u"z"}));
+  ExpectShowing(u"y", u"8");
+  EXPECT_EQ(view.List().FocusedItem(), 0);
+  EXPECT_EQ(view.List().SelectionMark(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, LoadOver,
+    ::testing::Values(
+        LoadOverCase{"OneItem", 1, -1, {{0, 0, kS | kF}}},
+        LoadOverCase{"TwoItems", 2, -1, {{0, kS, kS | kF}, {1, kF, 0}, {0, 0, kS}, {0, 0, kF}}},
+        LoadOverCase{"ManyItems", 60, -1, {{0, kS, kS | kF}, {59, kF, 0}, {0, 0, kS}, {0, 0, kF}}},
+        LoadOverCase{"MiddleCurrent", 60, 30, {{30, kS, kS | kF}, {59, kF, 0}, {0, 0, kS}, {0, 0, kF}}},
+        LoadOverCase{"LastCurrent", 60, 59, {{0, 0, kS | kF}}}),
+    [](const ::testing::TestParamInfo<LoadOverCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -32,9 +32,35 @@ void Erased(std::vector<int>& holders, int i) {
 
 }  // namespace
 
+void ListModel::Items::Insert(int i, Item item) {
+  if (i == 0 && first > 0) {
+    all[--first] = std::move(item);
+    return;
+  }
+  // Room taken by removed items goes once they are as many as the rest, so
+  // a list that never empties does not grow without end.
+  if (first > 0 && first >= all.size() - first) {
+    all.erase(all.begin(), all.begin() + std::ptrdiff_t(first));
+    first = 0;
+  }
+  all.insert(all.begin() + std::ptrdiff_t(first) + i, std::move(item));
+}
+
+void ListModel::Items::Erase(int i) {
+  if (i != 0) {
+    all.erase(all.begin() + std::ptrdiff_t(first) + i);
+    return;
+  }
+  all[first++] = Item{};
+  if (first == all.size()) {
+    all.clear();
+    first = 0;
+  }
+}
+
 ListModel::ListModel(Notify onChange) : notify(std::move(onChange)) {}
 
-int ListModel::Count() const { return static_cast<int>(items.size()); }
+int ListModel::Count() const { return static_cast<int>(items.Size()); }
 
 const std::u16string& ListModel::TextAt(int i) const {
   static const std::u16string none;
@@ -51,7 +77,7 @@ int ListModel::FocusedItem() const { return focusedItems.empty() ? -1 : focusedI
 // them; the new item has no state, so nothing is reported.
 void ListModel::Insert(int i, const std::u16string& text) {
   i = std::clamp(i, 0, Count());
-  items.insert(items.begin() + i, Item{text, 0});
+  items.Insert(i, Item{text, 0});
   Inserted(selectedItems, i);
   Inserted(focusedItems, i);
   if (selectionMark >= i) ++selectionMark;
@@ -64,10 +90,10 @@ void ListModel::Delete(int i) {
   // The report may have run a handler that changed the list: go on from the
   // list as it is now.
   if (i >= Count()) return;
-  items.erase(items.begin() + i);
+  items.Erase(i);
   Erased(selectedItems, i);
   Erased(focusedItems, i);
-  if (items.empty()) {
+  if (items.Empty()) {
     selectionMark = -1;
     return;
   }

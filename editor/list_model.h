@@ -8,7 +8,7 @@
 // a list from the front and refilling it stays linear in its length.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,13 +59,29 @@ class ListModel {
     std::u16string text;
     unsigned state = 0;
   };
+  // The items in one buffer, from a first one that moves on as items are
+  // removed from the front: emptying a list that way frees nothing, and the
+  // refill that follows every command reuses the room.
+  class Items {
+   public:
+    std::size_t Size() const { return all.size() - first; }
+    bool Empty() const { return Size() == 0; }
+    Item& operator[](int i) { return all[first + std::size_t(i)]; }
+    const Item& operator[](int i) const { return all[first + std::size_t(i)]; }
+    void Insert(int i, Item item);
+    void Erase(int i);
+
+   private:
+    std::vector<Item> all;
+    std::size_t first = 0;  // all[0, first) are removed items
+  };
   void DeselectOthers(int i);
   void SetState(int i, unsigned state);
   // Keeps the holder lists in step with the states of item i.
   void Track(int i, unsigned oldState, unsigned newState);
 
   Notify notify;
-  std::deque<Item> items;
+  Items items;
   // Indices of the items with the selected and the focused state, ascending.
   // A handler can leave more than one focused item (as on the platform, where
   // the lowest one counts), so these are lists, though short ones: one

@@ -1,6 +1,8 @@
 #include "editor/list_model.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -289,6 +291,48 @@ TEST_F(ListModelTest, SelectedAndFocusedItemsFollowEveryOperation) {
     twoFocused = twoFocused || focused > 1;
   }
   EXPECT_TRUE(twoFocused) << "the walk never reached the case of two focused items";
+}
+
+// Items keep their text and state in order through inserts and deletes at
+// the front (where the list's rebuild removes them), in the middle and at
+// the end, the front often: each step checked against a plain vector.
+TEST_F(ListModelTest, ItemsKeepTheirOrderThroughFrontAndMiddleChanges) {
+  struct Kept {
+    std::u16string text;
+    bool selected;
+  };
+  std::vector<Kept> expected;
+  unsigned seed = 777;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) % unsigned(n));
+  };
+  int made = 0;
+  for (int n = 0; n < 4000; ++n) {
+    const int count = list.Count();
+    // Front, end or anywhere; more inserts while short, more deletes while long.
+    const int where = next(3);
+    const int i = where == 0 ? 0 : where == 1 ? count : next(count + 1);
+    if (next(100) < (count < 40 ? 70 : 35)) {
+      const std::u16string text = u"t" + std::u16string(1, char16_t(u'0' + made++ % 64));
+      list.Insert(i, text);
+      expected.insert(expected.begin() + std::min(i, count), {text, false});
+    } else if (count > 0) {
+      const int at = std::min(i, count - 1);
+      list.Delete(at);
+      expected.erase(expected.begin() + at);
+    }
+    if (next(10) == 0 && list.Count() > 0) {
+      const int chosen = next(list.Count());
+      list.Select(chosen, false);
+      for (int k = 0; k < int(expected.size()); ++k) expected[k].selected = k == chosen;
+    }
+    ASSERT_EQ(list.Count(), int(expected.size())) << "step " << n;
+    for (int k = 0; k < list.Count(); ++k) {
+      ASSERT_EQ(list.TextAt(k), expected[k].text) << "step " << n << ", item " << k;
+      ASSERT_EQ((list.StateAt(k) & S) != 0, expected[k].selected) << "step " << n << ", item " << k;
+    }
+  }
 }
 
 // The focus alone: its holder loses it first, the selection and the mark
