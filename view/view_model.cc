@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "hardpoints/utf.h"
+#include "view/cell_grid.h"
+#include "view/label_room.h"
 
 namespace {
 
@@ -41,273 +43,12 @@ namespace {
 
 double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Cells of a pane, each taken at most once: what keeps painting bounded by the
-// pane's size.
-class Cells {
- public:
-  Cells(const ViewRect& pane, double cellSize)
-      : area(pane),
-        size(cellSize),
-        columns(static_cast<int>(std::max(0.0, pane.width) / cellSize) + 1),
-        rows(static_cast<int>(std::max(0.0, pane.height) / cellSize) + 1),
-        taken(static_cast<std::size_t>(columns) * rows, false) {}
-
-  // Takes every cell the box from corner (left, top) of width x height
-  // touches; false, with nothing taken, when one of them is taken already.
-  bool Take(double left, double top, double width, double height) {
-    const int c0 = Column(left), c1 = Column(left + width);
-    const int r0 = Row(top), r1 = Row(top + height);
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c)
-        if (taken[Index(c, r)]) return false;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) taken[Index(c, r)] = true;
-    return true;
-  }
-
-  // The one cell a point takes; below Count().
-  std::size_t At(double x, double y) const { return Index(Column(x), Row(y)); }
-  std::size_t Count() const { return taken.size(); }
-
- private:
-  int Column(double x) const {
-    return std::clamp(static_cast<int>((x - area.x) / size), 0, columns - 1);
-  }
-  int Row(double y) const { return std::clamp(static_cast<int>((y - area.y) / size), 0, rows - 1); }
-  std::size_t Index(int column, int row) const {
-    return static_cast<std::size_t>(row) * columns + column;
-  }
-  ViewRect area;
-  double size;
-  int columns, rows;
-  std::vector<bool> taken;
-};
-
 constexpr Ink kAxisInks[3] = {Ink::AxisX, Ink::AxisY, Ink::AxisZ};
-constexpr double kLineStep = HardpointView::kTextAscent + HardpointView::kTextDescent + 2;
 constexpr double kTriadPixels = 22;
 constexpr double kOriginPixels = 5;  // half the origin's cross
 constexpr const char* kAxisLetters[3] = {"X", "Y", "Z"};
 
-// Where a name may go around its marker, in the order tried: right and above
-// first, as the eye reads, then below, then to the left. Each clears the
-// marker's disc.
-std::array<ViewPoint, 4> LabelSpots(ViewPoint marker, double width) {
-  const double gap = HardpointView::kMarkerRadius + 3;
-  const double above = marker.y - gap - HardpointView::kTextDescent;
-  const double below = marker.y + gap + HardpointView::kTextAscent;
-  return {{{marker.x + gap, above},
-           {marker.x + gap, below},
-           {marker.x - gap - width, above},
-           {marker.x - gap - width, below}}};
-}
-
-bool Inside(const ViewRect& area, const ViewRect& r) {
-  return r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
-         r.y + r.height <= area.y + area.height;
-}
-
 }  // namespace
-
-// A pane in cells of a couple of pixels, each taken once something is drawn
-// on it: strokes, markers and captions first, then names in the order they
-// are placed. A name goes only where every cell of its box is free, so names
-// never cover each other or a stroke. A stroke or a marker costs a few
-// cells' marks; Settle widens them to the pens' and discs' width in one pass
-// over the pane, so the cost follows the pane's size, not the markers'.
-class HardpointView::Room {
- public:
-  explicit Room(const ViewRect& pane)
-      : area(pane),
-        columns(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.width) / kCell)))),
-        rows(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.height) / kCell)))),
-        cells(static_cast<std::size_t>(columns) * rows, 0),
-        crowd(cells.size(), 0),
-        first(cells.size(), -1),
-        prints(cells.size(), 0) {}
-
-  // Whether r lies wholly in the pane on cells nothing has taken; strokes
-  // and markers count once settled.
-  bool Free(const ViewRect& r) const { return InsideWithout(r, kTaken); }
-
-  void Take(const ViewRect& r) { MarkBox(r, kTaken); }
-  // A caption's room: no name goes there, not even the current one's.
-  void TakeCaption(const ViewRect& r) { MarkBox(r, kTaken | kCaption); }
-
-  // Whether r lies wholly in the pane and covers no caption.
-  bool ClearOfCaptions(const ViewRect& r) const { return InsideWithout(r, kCaption); }
-
-  // Points a cell apart along the line: every point of it lies within a
-  // pixel of one, and Settle takes two pixels or more around each.
-  void TakeStroke(ViewPoint from, ViewPoint to) {
-    const double dx = to.x - from.x, dy = to.y - from.y;
-    const double length = std::hypot(dx, dy);
-    if (!std::isfinite(length)) return;
-    const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / kCell)));
-    for (int i = 0; i <= steps; ++i) {
-      const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
-      Mark({from.x + dx * t, from.y + dy * t}, kStroke, kStrokeReach);
-    }
-  }
-
-  // A marker's disc, up to the current one's and its outline.
-  void TakeMarker(ViewPoint at) { Mark(at, kMarker, kMarkerReach); }
-
-  // A marker's axes. Past the first few on one cell, axes no longer than
-  // the flat panes' take the square they could reach instead, one mark
-  // each: a crowd costs what the pane's size allows, and covers no less.
-  void TakeAxes(const ViewAxes& axes) {
-    constexpr double kMost =
-        (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
-    bool short3 = true;
-    for (const ViewPoint& end : axes.ends) {
-      const double dx = end.x - axes.origin.x, dy = end.y - axes.origin.y;
-      short3 = short3 && dx * dx + dy * dy <= kMost;
-    }
-    const double cx = std::floor((axes.origin.x - area.x) / kCell);
-    const double cy = std::floor((axes.origin.y - area.y) / kCell);
-    if (cx >= 0 && cy >= 0 && cx < columns && cy < rows) {
-      const std::size_t at = Index(static_cast<int>(cx), static_cast<int>(cy));
-      // Axes the very same as the cell's first, as copies of a hardpoint
-      // have, mark nothing new.
-      // A print of each cell's first keeps the look-up of the whole in the
-      // rare case they may match.
-      const std::uint32_t print = Print(axes);
-      if (first[at] < 0) {
-        first[at] = static_cast<int>(firsts.size());
-        firsts.push_back(axes);
-        prints[at] = print;
-      } else if (prints[at] == print && Same(firsts[static_cast<std::size_t>(first[at])], axes)) {
-        return;
-      }
-      // Axes that reach past the square are taken stroke by stroke.
-      if (short3 && crowd[at] >= kExactAxes) {
-        cells[at] |= kCrowd;
-        return;
-      }
-      if (crowd[at] < kExactAxes) ++crowd[at];
-    }
-    for (const ViewPoint& end : axes.ends) TakeStroke(axes.origin, end);
-  }
-
-  // Takes every cell near a marked one; once, before names are placed.
-  void Settle() {
-    Spread(kStroke, kStrokeReach);
-    Spread(kMarker, kMarkerReach);
-    Spread(kCrowd, kCrowdReach);
-  }
-
- private:
-  static constexpr double kCell = 2;
-  static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8, kCaption = 16;
-  static constexpr int kStrokeReach = 1;
-  static constexpr unsigned char kExactAxes = 1;
-  // An axis from anywhere in a cell ends within this many cells of it, with
-  // a pixel to spare.
-  static constexpr int kCrowdReach = static_cast<int>(HardpointView::kAxisPixels / kCell) + 2;
-  // The largest disc's radius and outline, HardpointView::kMarkerRadius + 2
-  // pixels, lie within this many cells of its centre's cell.
-  static constexpr int kMarkerReach = 3;
-  struct Span {
-    int column0, column1, row0, row1;
-  };
-
-  static bool Same(const ViewAxes& a, const ViewAxes& b) {
-    auto same = [](ViewPoint p, ViewPoint q) { return p.x == q.x && p.y == q.y; };
-    return same(a.origin, b.origin) && same(a.ends[0], b.ends[0]) && same(a.ends[1], b.ends[1]) &&
-           same(a.ends[2], b.ends[2]);
-  }
-
-  static std::uint32_t Print(const ViewAxes& a) {
-    std::uint64_t h = 0;
-    for (double v : {a.origin.x, a.origin.y, a.ends[0].x, a.ends[0].y, a.ends[1].x, a.ends[1].y,
-                     a.ends[2].x, a.ends[2].y})
-      h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3u;
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
-
-  void Mark(ViewPoint p, unsigned char flag, int reach) {
-    const double cx = std::floor((p.x - area.x) / kCell), cy = std::floor((p.y - area.y) / kCell);
-    // Just outside, it still reaches in.
-    if (!(cx >= -reach && cy >= -reach && cx < columns + reach && cy < rows + reach)) return;
-    const int column = std::clamp(static_cast<int>(cx), 0, columns - 1);
-    const int row = std::clamp(static_cast<int>(cy), 0, rows - 1);
-    cells[Index(column, row)] |= flag;
-  }
-
-  // Whether r lies wholly in the pane on cells without flag.
-  bool InsideWithout(const ViewRect& r, unsigned char flag) const {
-    if (!Inside(area, r)) return false;
-    const Span s = SpanOf(r);
-    for (int row = s.row0; row <= s.row1; ++row)
-      for (int c = s.column0; c <= s.column1; ++c)
-        if (cells[Index(c, row)] & flag) return false;
-    return true;
-  }
-
-  void MarkBox(const ViewRect& r, unsigned char flags) {
-    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
-        !std::isfinite(r.height))
-      return;
-    const Span s = SpanOf(r);
-    if (s.column1 < 0 || s.row1 < 0 || s.column0 >= columns || s.row0 >= rows) return;
-    for (int row = std::max(0, s.row0); row <= std::min(rows - 1, s.row1); ++row)
-      for (int c = std::max(0, s.column0); c <= std::min(columns - 1, s.column1); ++c)
-        cells[Index(c, row)] |= flags;
-  }
-
-  // Takes every cell within reach cells, across and up, of one with flag:
-  // a running count along the rows, then along the columns.
-  void Spread(unsigned char flag, int reach) {
-    std::vector<unsigned char> near(cells.size(), 0);
-    for (int row = 0; row < rows; ++row) {
-      int count = 0;
-      for (int c = 0; c < std::min(reach, columns); ++c)
-        count += (cells[Index(c, row)] & flag) != 0;
-      for (int c = 0; c < columns; ++c) {
-        if (c + reach < columns) count += (cells[Index(c + reach, row)] & flag) != 0;
-        if (c - reach - 1 >= 0) count -= (cells[Index(c - reach - 1, row)] & flag) != 0;
-        near[Index(c, row)] = count > 0;
-      }
-    }
-    for (int c = 0; c < columns; ++c) {
-      int count = 0;
-      for (int row = 0; row < std::min(reach, rows); ++row) count += near[Index(c, row)];
-      for (int row = 0; row < rows; ++row) {
-        if (row + reach < rows) count += near[Index(c, row + reach)];
-        if (row - reach - 1 >= 0) count -= near[Index(c, row - reach - 1)];
-        if (count > 0) cells[Index(c, row)] |= kTaken;
-      }
-    }
-  }
-
-  // The cells r touches, its right and bottom edges excluded.
-  Span SpanOf(const ViewRect& r) const {
-    auto first = [](double v) {
-      return static_cast<int>(std::clamp(std::floor(v / kCell), -2.0, 1e6));
-    };
-    auto last = [](double v, int from) {
-      return std::max(from, static_cast<int>(std::clamp(std::ceil(v / kCell), -1.0, 1e6)) - 1);
-    };
-    Span s;
-    s.column0 = first(r.x - area.x);
-    s.column1 = last(r.x + r.width - area.x, s.column0);
-    s.row0 = first(r.y - area.y);
-    s.row1 = last(r.y + r.height - area.y, s.row0);
-    return s;
-  }
-  std::size_t Index(int column, int row) const {
-    return static_cast<std::size_t>(row) * columns + column;
-  }
-
-  ViewRect area;
-  int columns, rows;
-  std::vector<unsigned char> cells;
-  std::vector<unsigned char> crowd;  // axes taken one by one, per cell
-  std::vector<int> first;            // per cell, into firsts; -1: none yet
-  std::vector<ViewAxes> firsts;
-  std::vector<std::uint32_t> prints;  // per cell, of its first's axes
-};
 
 bool ViewRect::Contains(ViewPoint p) const {
   return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
@@ -889,11 +630,11 @@ const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
   // megabytes.
   struct Pass {
     Pass(Sight& of, const ViewRect& pane, const Projection& p)
-        : sight(of), area(pane), projection(p), cells(pane, kMarkerCell), seen(cells.Count(), 0) {}
+        : sight(of), area(pane), projection(p), cells(CellGrid::Edged(pane, kMarkerCell)), seen(cells.Count(), 0) {}
     Sight& sight;
     ViewRect area;
     Projection projection;
-    Cells cells;
+    CellGrid cells;
     std::vector<unsigned char> seen;  // per cell, spots taken, up to two
   };
   std::vector<Pass> passes;
@@ -947,7 +688,7 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
   // Of markers a few pixels apart only the first gets a name, the current
   // one before all, thinned or not, so every output names the same ones.
   Cells namedSpots(a, kMarkerCell);
-  if (current) namedSpots.Take(current->origin.x, current->origin.y, 0, 0);
+  if (current) namedSpots.Take(current->origin);
   // The markers that may get a name, in table order.
   struct Named {
     ViewPoint at;
@@ -955,14 +696,14 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
   };
   std::vector<Named> named;
   auto drawItem = [&](const Item& item, ViewPoint at) {
-    if (thinMarkers && !markers.Take(at.x, at.y, 0, 0)) return;
+    if (thinMarkers && !markers.Take(at)) return;
     const std::optional<ViewAxes> axes = AxesOf(pane, item);
     if (!axes) return;
     const bool hidden = HiddenIn(hiding, item.position);
     drawAxes(*axes, false, hidden);
     canvas.Marker(axes->origin, item.index, hidden ? MarkerKind::Hidden : MarkerKind::Plain);
     room.TakeMarker(axes->origin);
-    if (item.index < names && namedSpots.Take(at.x, at.y, 0, 0))
+    if (item.index < names && namedSpots.Take(at))
       named.push_back({axes->origin, item.index});
   };
   if (thinMarkers) {
@@ -998,61 +739,18 @@ void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) c
 
   // The current one's name always shows, placed first; every other name
   // only where it covers no name and no stroke.
-  auto place = [&](ViewPoint marker, double width, bool always) -> std::optional<ViewPoint> {
-    const std::array<ViewPoint, 4> spots = LabelSpots(marker, width);
-    for (ViewPoint spot : spots) {
-      if (room.Free(TextArea(spot, width))) {
-        room.Take(TextArea(spot, width));
-        return spot;
-      }
-    }
-    if (!always) return std::nullopt;
-    // Over strokes and names if it must, but inside the pane and off its
-    // captions where it can: a spot, else one moved in as far as the
-    // name's width allows.
-    std::vector<ViewPoint> candidates(spots.begin(), spots.end());
-    for (ViewPoint spot : spots) {
-      spot.x = std::max(a.x, std::min(spot.x, a.x + a.width - width));
-      spot.y = std::max(a.y + kTextAscent, std::min(spot.y, a.y + a.height - kTextDescent));
-      candidates.push_back(spot);
-    }
-    // Then a line or a few further up or down, past a legend's lines.
-    for (int lines = 1; lines <= 4; ++lines) {
-      for (double sign : {-1.0, 1.0}) {
-        for (std::size_t s = 0; s < spots.size(); ++s) {
-          ViewPoint spot = candidates[spots.size() + s];
-          spot.y += sign * kLineStep * lines;
-          if (spot.y - kTextAscent >= a.y && spot.y + kTextDescent <= a.y + a.height)
-            candidates.push_back(spot);
-        }
-      }
-    }
-    auto found = std::find_if(candidates.begin(), candidates.end(), [&](ViewPoint spot) {
-      return room.ClearOfCaptions(TextArea(spot, width));
-    });
-    if (found == candidates.end()) {
-      found = std::find_if(candidates.begin(), candidates.end(),
-                           [&](ViewPoint spot) { return Inside(a, TextArea(spot, width)); });
-    }
-    const ViewPoint chosen = found != candidates.end() ? *found : candidates[spots.size()];
-    room.Take(TextArea(chosen, width));
-    return chosen;
-  };
   std::optional<ViewPoint> currentLabel;
   const int currentIndex = current ? items[currentItem].index : -1;
   if (current && currentIndex < names)
     currentLabel =
-        place(current->origin, canvas.TextWidth(table->NameAt(currentIndex), true), true);
+        room.Place(current->origin, canvas.TextWidth(table->NameAt(currentIndex), true), true);
   for (const Named& n : named) {
     // Where not even a sliver of a name has room, a wider one has none:
     // nothing to read or measure.
-    const std::array<ViewPoint, 4> slivers = LabelSpots(n.at, 1);
-    if (std::none_of(slivers.begin(), slivers.end(),
-                     [&](ViewPoint spot) { return room.Free(TextArea(spot, 1)); }))
-      continue;
+    if (room.Crowded(n.at)) continue;
     std::u16string name = table->NameAt(n.index);
     if (name.empty()) continue;
-    if (std::optional<ViewPoint> at = place(n.at, canvas.TextWidth(name, false), false))
+    if (std::optional<ViewPoint> at = room.Place(n.at, canvas.TextWidth(name, false), false))
       canvas.Label(*at, name, false);
   }
   if (currentLabel) canvas.Label(*currentLabel, table->NameAt(currentIndex), true);
