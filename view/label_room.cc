@@ -6,6 +6,12 @@
 
 namespace {
 
+constexpr double kAscent = HardpointView::kTextAscent, kDescent = HardpointView::kTextDescent;
+
+ViewRect TextArea(ViewPoint baseline, double width) {
+  return HardpointView::TextArea(baseline, width);
+}
+
 bool Same(const ViewAxes& a, const ViewAxes& b) {
   auto same = [](ViewPoint p, ViewPoint q) { return p.x == q.x && p.y == q.y; };
   return same(a.origin, b.origin) && same(a.ends[0], b.ends[0]) && same(a.ends[1], b.ends[1]) &&
@@ -24,8 +30,8 @@ std::uint32_t Print(const ViewAxes& a) {
 
 std::array<ViewPoint, 4> LabelSpots(ViewPoint marker, double width) {
   const double gap = HardpointView::kMarkerRadius + 3;
-  const double above = marker.y - gap - HardpointView::kTextDescent;
-  const double below = marker.y + gap + HardpointView::kTextAscent;
+  const double above = marker.y - gap - kDescent;
+  const double below = marker.y + gap + kAscent;
   return {{{marker.x + gap, above},
            {marker.x + gap, below},
            {marker.x - gap - width, above},
@@ -37,14 +43,14 @@ bool Inside(const ViewRect& area, const ViewRect& r) {
          r.y + r.height <= area.y + area.height;
 }
 
-HardpointView::Room::Room(const ViewRect& pane)
+LabelRoom::LabelRoom(const ViewRect& pane)
     : grid(CellGrid::Covering(pane, kCell)),
       cells(grid.Count(), 0),
       crowd(cells.size(), 0),
       first(cells.size(), -1),
       prints(cells.size(), 0) {}
 
-void HardpointView::Room::TakeStroke(ViewPoint from, ViewPoint to) {
+void LabelRoom::TakeStroke(ViewPoint from, ViewPoint to) {
   const double dx = to.x - from.x, dy = to.y - from.y;
   const double length = std::hypot(dx, dy);
   if (!std::isfinite(length)) return;
@@ -55,7 +61,7 @@ void HardpointView::Room::TakeStroke(ViewPoint from, ViewPoint to) {
   }
 }
 
-void HardpointView::Room::TakeAxes(const ViewAxes& axes) {
+void LabelRoom::TakeAxes(const ViewAxes& axes) {
   constexpr double kMost = (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
   bool short3 = true;
   for (const ViewPoint& end : axes.ends) {
@@ -79,7 +85,7 @@ void HardpointView::Room::TakeAxes(const ViewAxes& axes) {
 // Axes the very same as the cell's first, as copies of a hardpoint have,
 // mark nothing new. A print of each cell's first keeps the look-up of the
 // whole in the rare case they may match.
-bool HardpointView::Room::Repeats(std::size_t at, const ViewAxes& axes) {
+bool LabelRoom::Repeats(std::size_t at, const ViewAxes& axes) {
   const std::uint32_t print = Print(axes);
   if (first[at] < 0) {
     first[at] = static_cast<int>(firsts.size());
@@ -90,13 +96,13 @@ bool HardpointView::Room::Repeats(std::size_t at, const ViewAxes& axes) {
   return prints[at] == print && Same(firsts[static_cast<std::size_t>(first[at])], axes);
 }
 
-void HardpointView::Room::Settle() {
+void LabelRoom::Settle() {
   Spread(kStroke, kStrokeReach);
   Spread(kMarker, kMarkerReach);
   Spread(kCrowd, kCrowdReach);
 }
 
-std::optional<ViewPoint> HardpointView::Room::Place(ViewPoint marker, double width, bool always) {
+std::optional<ViewPoint> LabelRoom::Place(ViewPoint marker, double width, bool always) {
   const std::array<ViewPoint, 4> spots = LabelSpots(marker, width);
   for (ViewPoint spot : spots) {
     if (Free(TextArea(spot, width))) {
@@ -110,13 +116,13 @@ std::optional<ViewPoint> HardpointView::Room::Place(ViewPoint marker, double wid
   return chosen;
 }
 
-ViewPoint HardpointView::Room::Forced(const std::array<ViewPoint, 4>& spots, double width) const {
+ViewPoint LabelRoom::Forced(const std::array<ViewPoint, 4>& spots, double width) const {
   const ViewRect& a = grid.Area();
   // A spot, else one moved in as far as the name's width allows.
   std::vector<ViewPoint> candidates(spots.begin(), spots.end());
   for (ViewPoint spot : spots) {
     spot.x = std::max(a.x, std::min(spot.x, a.x + a.width - width));
-    spot.y = std::max(a.y + kTextAscent, std::min(spot.y, a.y + a.height - kTextDescent));
+    spot.y = std::max(a.y + kAscent, std::min(spot.y, a.y + a.height - kDescent));
     candidates.push_back(spot);
   }
   // Then a line or a few further up or down, past a legend's lines.
@@ -125,14 +131,13 @@ ViewPoint HardpointView::Room::Forced(const std::array<ViewPoint, 4>& spots, dou
       for (std::size_t s = 0; s < spots.size(); ++s) {
         ViewPoint spot = candidates[spots.size() + s];
         spot.y += sign * kLineStep * lines;
-        if (spot.y - kTextAscent >= a.y && spot.y + kTextDescent <= a.y + a.height)
+        if (spot.y - kAscent >= a.y && spot.y + kDescent <= a.y + a.height)
           candidates.push_back(spot);
       }
     }
   }
-  auto found = std::find_if(candidates.begin(), candidates.end(), [&](ViewPoint spot) {
-    return ClearOfCaptions(TextArea(spot, width));
-  });
+  auto found = std::find_if(candidates.begin(), candidates.end(),
+                            [&](ViewPoint spot) { return ClearOfCaptions(TextArea(spot, width)); });
   if (found == candidates.end()) {
     found = std::find_if(candidates.begin(), candidates.end(),
                          [&](ViewPoint spot) { return Inside(a, TextArea(spot, width)); });
@@ -140,13 +145,13 @@ ViewPoint HardpointView::Room::Forced(const std::array<ViewPoint, 4>& spots, dou
   return found != candidates.end() ? *found : candidates[spots.size()];
 }
 
-bool HardpointView::Room::Crowded(ViewPoint marker) const {
+bool LabelRoom::Crowded(ViewPoint marker) const {
   const std::array<ViewPoint, 4> slivers = LabelSpots(marker, 1);
   return std::none_of(slivers.begin(), slivers.end(),
                       [&](ViewPoint spot) { return Free(TextArea(spot, 1)); });
 }
 
-void HardpointView::Room::Mark(ViewPoint p, unsigned char flag, int reach) {
+void LabelRoom::Mark(ViewPoint p, unsigned char flag, int reach) {
   const double cx = grid.ColumnOf(p.x), cy = grid.RowOf(p.y);
   // Just outside, it still reaches in.
   if (!(cx >= -reach && cy >= -reach && cx < grid.Columns() + reach && cy < grid.Rows() + reach))
@@ -156,7 +161,7 @@ void HardpointView::Room::Mark(ViewPoint p, unsigned char flag, int reach) {
   cells[grid.Index(column, row)] |= flag;
 }
 
-bool HardpointView::Room::InsideWithout(const ViewRect& r, unsigned char flag) const {
+bool LabelRoom::InsideWithout(const ViewRect& r, unsigned char flag) const {
   if (!Inside(grid.Area(), r)) return false;
   const Span s = SpanOf(r);
   for (int row = s.row0; row <= s.row1; ++row)
@@ -165,7 +170,7 @@ bool HardpointView::Room::InsideWithout(const ViewRect& r, unsigned char flag) c
   return true;
 }
 
-void HardpointView::Room::MarkBox(const ViewRect& r, unsigned char flags) {
+void LabelRoom::MarkBox(const ViewRect& r, unsigned char flags) {
   if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
       !std::isfinite(r.height))
     return;
@@ -179,7 +184,7 @@ void HardpointView::Room::MarkBox(const ViewRect& r, unsigned char flags) {
 
 // Takes every cell within reach cells, across and up, of one with flag: a
 // running count along the rows, then along the columns.
-void HardpointView::Room::Spread(unsigned char flag, int reach) {
+void LabelRoom::Spread(unsigned char flag, int reach) {
   const int columns = grid.Columns(), rows = grid.Rows();
   std::vector<unsigned char> near(cells.size(), 0);
   for (int row = 0; row < rows; ++row) {
@@ -203,7 +208,7 @@ void HardpointView::Room::Spread(unsigned char flag, int reach) {
   }
 }
 
-HardpointView::Room::Span HardpointView::Room::SpanOf(const ViewRect& r) const {
+LabelRoom::Span LabelRoom::SpanOf(const ViewRect& r) const {
   const ViewRect& a = grid.Area();
   auto first = [&](double v) { return static_cast<int>(std::clamp(grid.CellOf(v), -2.0, 1e6)); };
   auto last = [&](double v, int from) {

@@ -27,9 +27,9 @@ bool Inside(const ViewRect& area, const ViewRect& r);
 // never cover each other or a stroke. A stroke or a marker costs a few
 // cells' marks; Settle widens them to the pens' and discs' width in one pass
 // over the pane, so the cost follows the pane's size, not the markers'.
-class HardpointView::Room {
+class LabelRoom {
  public:
-  explicit Room(const ViewRect& pane);
+  explicit LabelRoom(const ViewRect& pane);
 
   // Whether r lies wholly in the pane on cells nothing has taken; strokes
   // and markers count once settled.
