@@ -149,46 +149,50 @@ std::optional<HardpointView::Item> HardpointView::ItemFrom(int index, const Matr
 void HardpointView::Build(const HardpointTable& source, int current,
                           const std::optional<Matrix4>& ghostTransform) {
   table = &source;
-  const int count = source.Count();
-  if (source.Revision() != itemsRevision) {
-    items.clear();
-    leftOut = 0;
-    // With room to spare: after an Add or a copy the items are refilled
-    // where they were, not in fresh memory the system must clear first.
-    if (const auto needed = static_cast<std::size_t>(count); items.capacity() < needed)
-      items.reserve(needed + needed / 8 + 16);
-    for (int k = 0; k < 3; ++k) {
-      itemsLow[k] = std::numeric_limits<double>::infinity();
-      itemsHigh[k] = -itemsLow[k];
-    }
-    for (int i = 0; i < count; ++i) {
-      std::optional<Item> item = ItemFrom(i, source.TransformAt(i));
-      if (!item) {
-        ++leftOut;
-        continue;
-      }
-      for (int k = 0; k < 3; ++k) {
-        itemsLow[k] = std::min(itemsLow[k], item->position[k]);
-        itemsHigh[k] = std::max(itemsHigh[k], item->position[k]);
-      }
-      items.push_back(*item);
-    }
-    itemsRevision = source.Revision();
-  }
+  if (source.Revision() != itemsRevision) TakeItems(source);
+  TakeCurrent(source, current, ghostTransform);
+  Bound();
+}
 
+void HardpointView::TakeItems(const HardpointTable& source) {
+  const int count = source.Count();
+  items.clear();
+  leftOut = 0;
+  // With room to spare: after an Add or a copy the items are refilled
+  // where they were, not in fresh memory the system must clear first.
+  if (const auto needed = static_cast<std::size_t>(count); items.capacity() < needed)
+    items.reserve(needed + needed / 8 + 16);
+  for (int k = 0; k < 3; ++k) {
+    itemsLow[k] = std::numeric_limits<double>::infinity();
+    itemsHigh[k] = -itemsLow[k];
+  }
+  for (int i = 0; i < count; ++i) {
+    std::optional<Item> item = ItemFrom(i, source.TransformAt(i));
+    if (!item) {
+      ++leftOut;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      itemsLow[k] = std::min(itemsLow[k], item->position[k]);
+      itemsHigh[k] = std::max(itemsHigh[k], item->position[k]);
+    }
+    items.push_back(*item);
+  }
+  itemsRevision = source.Revision();
+}
+
+void HardpointView::TakeCurrent(const HardpointTable& source, int current,
+                                const std::optional<Matrix4>& ghostTransform) {
   currentItem = -1;
   currentUnusable = Unusable::None;
   ghost.reset();
-  if (current >= 0 && current < count) {
-    if (const Item* found = Find(current)) {
-      currentItem = static_cast<int>(found - items.data());
-    } else {
-      ItemFrom(current, source.TransformAt(current), &currentUnusable);
-    }
-    if (ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
+  if (current < 0 || current >= source.Count()) return;
+  if (const Item* found = Find(current)) {
+    currentItem = static_cast<int>(found - items.data());
+  } else {
+    ItemFrom(current, source.TransformAt(current), &currentUnusable);
   }
-
-  Bound();
+  if (ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
 }
 
 void HardpointView::Bound() {
@@ -389,4 +393,3 @@ int HardpointView::HitTest(ViewPoint p, int* within) const {
   }
   return best;
 }
-

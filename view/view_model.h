@@ -214,6 +214,11 @@ class HardpointView {
   };
   Projection ProjectionOf(Pane pane) const;
   HullProjection HullProjectionOf(Pane pane) const;
+  // Build's parts: the items of a table at a revision not yet taken, and
+  // the current one and the ghost.
+  void TakeItems(const HardpointTable& source);
+  void TakeCurrent(const HardpointTable& source, int current,
+                   const std::optional<Matrix4>& ghostTransform);
   void Bound();  // low and high from the items, the ghost and the model, then Fit
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
@@ -269,6 +274,7 @@ class HardpointView {
   };
   SightKey SightKeyOf(Pane pane) const;
   const Sight& SightOf(Pane pane) const;
+  void RenewSights() const;  // of every pane whose sight is stale
   // A pane's hull picture, kept by the key of its sight with the model's
   // serial for the table's revision.
   struct Hull {

@@ -220,10 +220,13 @@ HardpointView::SightKey HardpointView::SightKeyOf(Pane pane) const {
 
 const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
   Sight& sight = sights[static_cast<int>(pane)];
-  if (sight.valid && sight.key == SightKeyOf(pane)) return sight;
-  // Every pane whose sight is stale, in one pass over the items: a change of
-  // the table or the fit makes them all stale, and the items run to
-  // megabytes.
+  if (!sight.valid || sight.key != SightKeyOf(pane)) RenewSights();
+  return sight;
+}
+
+// Every pane whose sight is stale, in one pass over the items: a change of
+// the table or the fit makes them all stale, and the items run to megabytes.
+void HardpointView::RenewSights() const {
   struct Pass {
     Pass(Sight& of, const ViewRect& pane, const Projection& p)
         : sight(of),
@@ -258,5 +261,4 @@ const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
       pass.sight.spots.push_back({n, *at});
     }
   }
-  return sight;
 }
