@@ -1,8 +1,6 @@
 #include "view/view_model.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -227,8 +227,9 @@ class HardpointView {
   Camera MakeCamera() const;
 
   // A pane is painted in layers, each below the next (view_paint.cc):
-  // the grid, the hull, the markers, the ghost, the current one, the
-  // guides (view_guides.cc), and the names last, where room is left.
+  // the grid, the hull (hull_view.cc), the markers, the ghost, the current
+  // one, the guides (view_guides.cc), and the names last, where room is
+  // left.
   void PaintFlatGrid(ViewCanvas& canvas, Pane pane) const;
   void PaintFloor(ViewCanvas& canvas, Pane pane) const;  // the perspective pane's grid
   void PaintHull(ViewCanvas& canvas, Pane pane) const;
