@@ -50,17 +50,6 @@ LabelRoom::LabelRoom(const ViewRect& pane)
       first(cells.size(), -1),
       prints(cells.size(), 0) {}
 
-void LabelRoom::TakeStroke(ViewPoint from, ViewPoint to) {
-  const double dx = to.x - from.x, dy = to.y - from.y;
-  const double length = std::hypot(dx, dy);
-  if (!std::isfinite(length)) return;
-  const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / kCell)));
-  for (int i = 0; i <= steps; ++i) {
-    const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
-    Mark({from.x + dx * t, from.y + dy * t}, kStroke, kStrokeReach);
-  }
-}
-
 void LabelRoom::TakeAxes(const ViewAxes& axes) {
   constexpr double kMost = (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
   bool short3 = true;
@@ -149,16 +138,6 @@ bool LabelRoom::Crowded(ViewPoint marker) const {
   const std::array<ViewPoint, 4> slivers = LabelSpots(marker, 1);
   return std::none_of(slivers.begin(), slivers.end(),
                       [&](ViewPoint spot) { return Free(TextArea(spot, 1)); });
-}
-
-void LabelRoom::Mark(ViewPoint p, unsigned char flag, int reach) {
-  const double cx = grid.ColumnOf(p.x), cy = grid.RowOf(p.y);
-  // Just outside, it still reaches in.
-  if (!(cx >= -reach && cy >= -reach && cx < grid.Columns() + reach && cy < grid.Rows() + reach))
-    return;
-  const int column = std::clamp(static_cast<int>(cx), 0, grid.Columns() - 1);
-  const int row = std::clamp(static_cast<int>(cy), 0, grid.Rows() - 1);
-  cells[grid.Index(column, row)] |= flag;
 }
 
 bool LabelRoom::InsideWithout(const ViewRect& r, unsigned char flag) const {

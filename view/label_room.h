@@ -2,7 +2,9 @@
 // around its marker.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -44,7 +46,16 @@ class LabelRoom {
 
   // Points a cell apart along the line: every point of it lies within a
   // pixel of one, and Settle takes two pixels or more around each.
-  void TakeStroke(ViewPoint from, ViewPoint to);
+  void TakeStroke(ViewPoint from, ViewPoint to) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    if (!std::isfinite(length)) return;
+    const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / kCell)));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
+      Mark({from.x + dx * t, from.y + dy * t}, kStroke, kStrokeReach);
+    }
+  }
 
   // A marker's disc, up to the current one's and its outline.
   void TakeMarker(ViewPoint at) { Mark(at, kMarker, kMarkerReach); }
@@ -86,7 +97,16 @@ class LabelRoom {
   // Whether axes are the very same as the first ones taken on their cell;
   // the first ones of a cell are noted here.
   bool Repeats(std::size_t at, const ViewAxes& axes);
-  void Mark(ViewPoint p, unsigned char flag, int reach);
+  void Mark(ViewPoint p, unsigned char flag, int reach) {
+    const double cx = grid.ColumnOf(p.x), cy = grid.RowOf(p.y);
+    // Just outside, it still reaches in.
+    if (!(cx >= -reach && cy >= -reach && cx < grid.Columns() + reach && cy < grid.Rows() + reach))
+      return;
+    const int column = std::clamp(static_cast<int>(cx), 0, grid.Columns() - 1);
+    const int row = std::clamp(static_cast<int>(cy), 0, grid.Rows() - 1);
+    cells[grid.Index(column, row)] |= flag;
+  }
+
   // Whether r lies wholly in the pane on cells without flag.
   bool InsideWithout(const ViewRect& r, unsigned char flag) const;
   void MarkBox(const ViewRect& r, unsigned char flags);

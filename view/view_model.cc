@@ -328,18 +328,7 @@ std::optional<ViewPoint> HardpointView::Project(Pane pane, const double p[3]) co
 }
 
 std::optional<ViewAxes> HardpointView::AxesOf(Pane pane, const Item& item) const {
-  std::optional<ViewPoint> origin = Project(pane, item.position);
-  if (!origin) return std::nullopt;
-  ViewAxes axes{*origin, {}};
-  const double length = kAxisPixels / scale;
-  for (int r = 0; r < 3; ++r) {
-    double end[3];
-    for (int k = 0; k < 3; ++k) end[k] = item.position[k] + length * item.axes[r][k];
-    std::optional<ViewPoint> e = Project(pane, end);
-    if (!e) return std::nullopt;
-    axes.ends[r] = *e;
-  }
-  return axes;
+  return AxesOf(ProjectionOf(pane), item);
 }
 
 const HardpointView::Item* HardpointView::Find(int index) const {

@@ -222,6 +222,7 @@ class HardpointView {
   void Bound();  // low and high from the items, the ghost and the model, then Fit
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
+  std::optional<ViewAxes> AxesOf(const Projection& projection, const Item& item) const;
   const Item* Find(int index) const;
   void Fit();
   Camera MakeCamera() const;

@@ -105,8 +105,8 @@ struct HardpointView::MarkerPass {
              const std::optional<ViewAxes>& current)
       : view(of),
         drawing(into),
-        pane(in),
         thinMarkers(thin),
+        projection(of.ProjectionOf(in)),
         hiding(in == Pane::Perspective ? of.HullOf(in) : nullptr),
         names(of.table ? of.table->Count() : 0),
         markers(of.Area(in), kMarkerCell),
@@ -116,9 +116,9 @@ struct HardpointView::MarkerPass {
 
   void Visit(const Item& item, ViewPoint at) {
     if (thinMarkers && !markers.Take(at)) return;
-    const std::optional<ViewAxes> axes = view.AxesOf(pane, item);
+    const std::optional<ViewAxes> axes = view.AxesOf(projection, item);
     if (!axes) return;
-    const bool hidden = view.HiddenIn(hiding, item.position);
+    const bool hidden = hiding && view.HiddenIn(hiding, item.position);
     drawing.Axes(*axes, false, hidden);
     drawing.Marker(axes->origin, item.index, hidden ? MarkerKind::Hidden : MarkerKind::Plain);
     if (item.index < names && namedSpots.Take(at)) named.push_back({axes->origin, item.index});
@@ -126,8 +126,8 @@ struct HardpointView::MarkerPass {
 
   const HardpointView& view;
   PaneDrawing& drawing;
-  Pane pane;
   bool thinMarkers;
+  Projection projection;
   const Hull* hiding;  // the perspective pane's hull
   // Names are read at paint time; a table that shrank since Build loses
   // labels, never reads past its end.
@@ -148,10 +148,9 @@ std::vector<HardpointView::Named> HardpointView::PaintMarkers(
     return std::move(pass.named);
   }
   const ViewRect& a = Area(pane);
-  const Projection projection = ProjectionOf(pane);
   for (int n = 0; n < static_cast<int>(items.size()); ++n) {
     if (n == currentItem) continue;
-    const std::optional<ViewPoint> at = projection.At(items[n].position);
+    const std::optional<ViewPoint> at = pass.projection.At(items[n].position);
     if (at && a.Contains(*at)) pass.Visit(items[n], *at);
   }
   return std::move(pass.named);
