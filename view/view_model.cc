@@ -1,22 +1,19 @@
 #include "view/view_model.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
 #include <utility>
 
-#include "hardpoints/utf.h"
+#include "view/projection.h"
 
 namespace {
 
 constexpr double kPaneGap = 4;
 constexpr double kFitMargin = HardpointView::kAxisPixels + 4;
 constexpr double kGridPixels = 40;        // the grid's step is at least this wide
-constexpr double kMarkerCell = 3;         // one marker per cell when thinning
 constexpr double kDefaultYaw = 0.5236;    // 30 degrees
 constexpr double kDefaultPitch = 0.4363;  // 25 degrees
 constexpr double kMaxPitch = 1.55;
@@ -36,278 +33,6 @@ Plane PlaneOf(Pane pane) {
       return {2, 1};
   }
 }
-
-namespace {
-
-double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Cells of a pane, each taken at most once: what keeps painting bounded by the
-// pane's size.
-class Cells {
- public:
-  Cells(const ViewRect& pane, double cellSize)
-      : area(pane),
-        size(cellSize),
-        columns(static_cast<int>(std::max(0.0, pane.width) / cellSize) + 1),
-        rows(static_cast<int>(std::max(0.0, pane.height) / cellSize) + 1),
-        taken(static_cast<std::size_t>(columns) * rows, false) {}
-
-  // Takes every cell the box from corner (left, top) of width x height
-  // touches; false, with nothing taken, when one of them is taken already.
-  bool Take(double left, double top, double width, double height) {
-    const int c0 = Column(left), c1 = Column(left + width);
-    const int r0 = Row(top), r1 = Row(top + height);
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c)
-        if (taken[Index(c, r)]) return false;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) taken[Index(c, r)] = true;
-    return true;
-  }
-
-  // The one cell a point takes; below Count().
-  std::size_t At(double x, double y) const { return Index(Column(x), Row(y)); }
-  std::size_t Count() const { return taken.size(); }
-
- private:
-  int Column(double x) const {
-    return std::clamp(static_cast<int>((x - area.x) / size), 0, columns - 1);
-  }
-  int Row(double y) const { return std::clamp(static_cast<int>((y - area.y) / size), 0, rows - 1); }
-  std::size_t Index(int column, int row) const {
-    return static_cast<std::size_t>(row) * columns + column;
-  }
-  ViewRect area;
-  double size;
-  int columns, rows;
-  std::vector<bool> taken;
-};
-
-constexpr Ink kAxisInks[3] = {Ink::AxisX, Ink::AxisY, Ink::AxisZ};
-constexpr double kLineStep = HardpointView::kTextAscent + HardpointView::kTextDescent + 2;
-constexpr double kTriadPixels = 22;
-constexpr double kOriginPixels = 5;  // half the origin's cross
-constexpr const char* kAxisLetters[3] = {"X", "Y", "Z"};
-
-// Where a name may go around its marker, in the order tried: right and above
-// first, as the eye reads, then below, then to the left. Each clears the
-// marker's disc.
-std::array<ViewPoint, 4> LabelSpots(ViewPoint marker, double width) {
-  const double gap = HardpointView::kMarkerRadius + 3;
-  const double above = marker.y - gap - HardpointView::kTextDescent;
-  const double below = marker.y + gap + HardpointView::kTextAscent;
-  return {{{marker.x + gap, above},
-           {marker.x + gap, below},
-           {marker.x - gap - width, above},
-           {marker.x - gap - width, below}}};
-}
-
-bool Inside(const ViewRect& area, const ViewRect& r) {
-  return r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
-         r.y + r.height <= area.y + area.height;
-}
-
-}  // namespace
-
-// A pane in cells of a couple of pixels, each taken once something is drawn
-// on it: strokes, markers and captions first, then names in the order they
-// are placed. A name goes only where every cell of its box is free, so names
-// never cover each other or a stroke. A stroke or a marker costs a few
-// cells' marks; Settle widens them to the pens' and discs' width in one pass
-// over the pane, so the cost follows the pane's size, not the markers'.
-class HardpointView::Room {
- public:
-  explicit Room(const ViewRect& pane)
-      : area(pane),
-        columns(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.width) / kCell)))),
-        rows(std::max(1, static_cast<int>(std::ceil(std::max(0.0, pane.height) / kCell)))),
-        cells(static_cast<std::size_t>(columns) * rows, 0),
-        crowd(cells.size(), 0),
-        first(cells.size(), -1),
-        prints(cells.size(), 0) {}
-
-  // Whether r lies wholly in the pane on cells nothing has taken; strokes
-  // and markers count once settled.
-  bool Free(const ViewRect& r) const { return InsideWithout(r, kTaken); }
-
-  void Take(const ViewRect& r) { MarkBox(r, kTaken); }
-  // A caption's room: no name goes there, not even the current one's.
-  void TakeCaption(const ViewRect& r) { MarkBox(r, kTaken | kCaption); }
-
-  // Whether r lies wholly in the pane and covers no caption.
-  bool ClearOfCaptions(const ViewRect& r) const { return InsideWithout(r, kCaption); }
-
-  // Points a cell apart along the line: every point of it lies within a
-  // pixel of one, and Settle takes two pixels or more around each.
-  void TakeStroke(ViewPoint from, ViewPoint to) {
-    const double dx = to.x - from.x, dy = to.y - from.y;
-    const double length = std::hypot(dx, dy);
-    if (!std::isfinite(length)) return;
-    const int steps = static_cast<int>(std::min(4096.0, std::ceil(length / kCell)));
-    for (int i = 0; i <= steps; ++i) {
-      const double t = steps > 0 ? static_cast<double>(i) / steps : 0;
-      Mark({from.x + dx * t, from.y + dy * t}, kStroke, kStrokeReach);
-    }
-  }
-
-  // A marker's disc, up to the current one's and its outline.
-  void TakeMarker(ViewPoint at) { Mark(at, kMarker, kMarkerReach); }
-
-  // A marker's axes. Past the first few on one cell, axes no longer than
-  // the flat panes' take the square they could reach instead, one mark
-  // each: a crowd costs what the pane's size allows, and covers no less.
-  void TakeAxes(const ViewAxes& axes) {
-    constexpr double kMost =
-        (HardpointView::kAxisPixels + 0.5) * (HardpointView::kAxisPixels + 0.5);
-    bool short3 = true;
-    for (const ViewPoint& end : axes.ends) {
-      const double dx = end.x - axes.origin.x, dy = end.y - axes.origin.y;
-      short3 = short3 && dx * dx + dy * dy <= kMost;
-    }
-    const double cx = std::floor((axes.origin.x - area.x) / kCell);
-    const double cy = std::floor((axes.origin.y - area.y) / kCell);
-    if (cx >= 0 && cy >= 0 && cx < columns && cy < rows) {
-      const std::size_t at = Index(static_cast<int>(cx), static_cast<int>(cy));
-      // Axes the very same as the cell's first, as copies of a hardpoint
-      // have, mark nothing new.
-      // A print of each cell's first keeps the look-up of the whole in the
-      // rare case they may match.
-      const std::uint32_t print = Print(axes);
-      if (first[at] < 0) {
-        first[at] = static_cast<int>(firsts.size());
-        firsts.push_back(axes);
-        prints[at] = print;
-      } else if (prints[at] == print && Same(firsts[static_cast<std::size_t>(first[at])], axes)) {
-        return;
-      }
-      // Axes that reach past the square are taken stroke by stroke.
-      if (short3 && crowd[at] >= kExactAxes) {
-        cells[at] |= kCrowd;
-        return;
-      }
-      if (crowd[at] < kExactAxes) ++crowd[at];
-    }
-    for (const ViewPoint& end : axes.ends) TakeStroke(axes.origin, end);
-  }
-
-  // Takes every cell near a marked one; once, before names are placed.
-  void Settle() {
-    Spread(kStroke, kStrokeReach);
-    Spread(kMarker, kMarkerReach);
-    Spread(kCrowd, kCrowdReach);
-  }
-
- private:
-  static constexpr double kCell = 2;
-  static constexpr unsigned char kTaken = 1, kStroke = 2, kMarker = 4, kCrowd = 8, kCaption = 16;
-  static constexpr int kStrokeReach = 1;
-  static constexpr unsigned char kExactAxes = 1;
-  // An axis from anywhere in a cell ends within this many cells of it, with
-  // a pixel to spare.
-  static constexpr int kCrowdReach = static_cast<int>(HardpointView::kAxisPixels / kCell) + 2;
-  // The largest disc's radius and outline, HardpointView::kMarkerRadius + 2
-  // pixels, lie within this many cells of its centre's cell.
-  static constexpr int kMarkerReach = 3;
-  struct Span {
-    int column0, column1, row0, row1;
-  };
-
-  static bool Same(const ViewAxes& a, const ViewAxes& b) {
-    auto same = [](ViewPoint p, ViewPoint q) { return p.x == q.x && p.y == q.y; };
-    return same(a.origin, b.origin) && same(a.ends[0], b.ends[0]) && same(a.ends[1], b.ends[1]) &&
-           same(a.ends[2], b.ends[2]);
-  }
-
-  static std::uint32_t Print(const ViewAxes& a) {
-    std::uint64_t h = 0;
-    for (double v : {a.origin.x, a.origin.y, a.ends[0].x, a.ends[0].y, a.ends[1].x, a.ends[1].y,
-                     a.ends[2].x, a.ends[2].y})
-      h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3u;
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
-
-  void Mark(ViewPoint p, unsigned char flag, int reach) {
-    const double cx = std::floor((p.x - area.x) / kCell), cy = std::floor((p.y - area.y) / kCell);
-    // Just outside, it still reaches in.
-    if (!(cx >= -reach && cy >= -reach && cx < columns + reach && cy < rows + reach)) return;
-    const int column = std::clamp(static_cast<int>(cx), 0, columns - 1);
-    const int row = std::clamp(static_cast<int>(cy), 0, rows - 1);
-    cells[Index(column, row)] |= flag;
-  }
-
-  // Whether r lies wholly in the pane on cells without flag.
-  bool InsideWithout(const ViewRect& r, unsigned char flag) const {
-    if (!Inside(area, r)) return false;
-    const Span s = SpanOf(r);
-    for (int row = s.row0; row <= s.row1; ++row)
-      for (int c = s.column0; c <= s.column1; ++c)
-        if (cells[Index(c, row)] & flag) return false;
-    return true;
-  }
-
-  void MarkBox(const ViewRect& r, unsigned char flags) {
-    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
-        !std::isfinite(r.height))
-      return;
-    const Span s = SpanOf(r);
-    if (s.column1 < 0 || s.row1 < 0 || s.column0 >= columns || s.row0 >= rows) return;
-    for (int row = std::max(0, s.row0); row <= std::min(rows - 1, s.row1); ++row)
-      for (int c = std::max(0, s.column0); c <= std::min(columns - 1, s.column1); ++c)
-        cells[Index(c, row)] |= flags;
-  }
-
-  // Takes every cell within reach cells, across and up, of one with flag:
-  // a running count along the rows, then along the columns.
-  void Spread(unsigned char flag, int reach) {
-    std::vector<unsigned char> near(cells.size(), 0);
-    for (int row = 0; row < rows; ++row) {
-      int count = 0;
-      for (int c = 0; c < std::min(reach, columns); ++c)
-        count += (cells[Index(c, row)] & flag) != 0;
-      for (int c = 0; c < columns; ++c) {
-        if (c + reach < columns) count += (cells[Index(c + reach, row)] & flag) != 0;
-        if (c - reach - 1 >= 0) count -= (cells[Index(c - reach - 1, row)] & flag) != 0;
-        near[Index(c, row)] = count > 0;
-      }
-    }
-    for (int c = 0; c < columns; ++c) {
-      int count = 0;
-      for (int row = 0; row < std::min(reach, rows); ++row) count += near[Index(c, row)];
-      for (int row = 0; row < rows; ++row) {
-        if (row + reach < rows) count += near[Index(c, row + reach)];
-        if (row - reach - 1 >= 0) count -= near[Index(c, row - reach - 1)];
-        if (count > 0) cells[Index(c, row)] |= kTaken;
-      }
-    }
-  }
-
-  // The cells r touches, its right and bottom edges excluded.
-  Span SpanOf(const ViewRect& r) const {
-    auto first = [](double v) {
-      return static_cast<int>(std::clamp(std::floor(v / kCell), -2.0, 1e6));
-    };
-    auto last = [](double v, int from) {
-      return std::max(from, static_cast<int>(std::clamp(std::ceil(v / kCell), -1.0, 1e6)) - 1);
-    };
-    Span s;
-    s.column0 = first(r.x - area.x);
-    s.column1 = last(r.x + r.width - area.x, s.column0);
-    s.row0 = first(r.y - area.y);
-    s.row1 = last(r.y + r.height - area.y, s.row0);
-    return s;
-  }
-  std::size_t Index(int column, int row) const {
-    return static_cast<std::size_t>(row) * columns + column;
-  }
-
-  ViewRect area;
-  int columns, rows;
-  std::vector<unsigned char> cells;
-  std::vector<unsigned char> crowd;  // axes taken one by one, per cell
-  std::vector<int> first;            // per cell, into firsts; -1: none yet
-  std::vector<ViewAxes> firsts;
-  std::vector<std::uint32_t> prints;  // per cell, of its first's axes
-};
 
 bool ViewRect::Contains(ViewPoint p) const {
   return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
@@ -422,46 +147,50 @@ std::optional<HardpointView::Item> HardpointView::ItemFrom(int index, const Matr
 void HardpointView::Build(const HardpointTable& source, int current,
                           const std::optional<Matrix4>& ghostTransform) {
   table = &source;
-  const int count = source.Count();
-  if (source.Revision() != itemsRevision) {
-    items.clear();
-    leftOut = 0;
-    // With room to spare: after an Add or a copy the items are refilled
-    // where they were, not in fresh memory the system must clear first.
-    if (const auto needed = static_cast<std::size_t>(count); items.capacity() < needed)
-      items.reserve(needed + needed / 8 + 16);
-    for (int k = 0; k < 3; ++k) {
-      itemsLow[k] = std::numeric_limits<double>::infinity();
-      itemsHigh[k] = -itemsLow[k];
-    }
-    for (int i = 0; i < count; ++i) {
-      std::optional<Item> item = ItemFrom(i, source.TransformAt(i));
-      if (!item) {
-        ++leftOut;
-        continue;
-      }
-      for (int k = 0; k < 3; ++k) {
-        itemsLow[k] = std::min(itemsLow[k], item->position[k]);
-        itemsHigh[k] = std::max(itemsHigh[k], item->position[k]);
-      }
-      items.push_back(*item);
-    }
-    itemsRevision = source.Revision();
-  }
+  if (source.Revision() != itemsRevision) TakeItems(source);
+  TakeCurrent(source, current, ghostTransform);
+  Bound();
+}
 
+void HardpointView::TakeItems(const HardpointTable& source) {
+  const int count = source.Count();
+  items.clear();
+  leftOut = 0;
+  // With room to spare: after an Add or a copy the items are refilled
+  // where they were, not in fresh memory the system must clear first.
+  if (const auto needed = static_cast<std::size_t>(count); items.capacity() < needed)
+    items.reserve(needed + needed / 8 + 16);
+  for (int k = 0; k < 3; ++k) {
+    itemsLow[k] = std::numeric_limits<double>::infinity();
+    itemsHigh[k] = -itemsLow[k];
+  }
+  for (int i = 0; i < count; ++i) {
+    std::optional<Item> item = ItemFrom(i, source.TransformAt(i));
+    if (!item) {
+      ++leftOut;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      itemsLow[k] = std::min(itemsLow[k], item->position[k]);
+      itemsHigh[k] = std::max(itemsHigh[k], item->position[k]);
+    }
+    items.push_back(*item);
+  }
+  itemsRevision = source.Revision();
+}
+
+void HardpointView::TakeCurrent(const HardpointTable& source, int current,
+                                const std::optional<Matrix4>& ghostTransform) {
   currentItem = -1;
   currentUnusable = Unusable::None;
   ghost.reset();
-  if (current >= 0 && current < count) {
-    if (const Item* found = Find(current)) {
-      currentItem = static_cast<int>(found - items.data());
-    } else {
-      ItemFrom(current, source.TransformAt(current), &currentUnusable);
-    }
-    if (ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
+  if (current < 0 || current >= source.Count()) return;
+  if (const Item* found = Find(current)) {
+    currentItem = static_cast<int>(found - items.data());
+  } else {
+    ItemFrom(current, source.TransformAt(current), &currentUnusable);
   }
-
-  Bound();
+  if (ghostTransform) ghost = ItemFrom(-1, *ghostTransform);
 }
 
 void HardpointView::Bound() {
@@ -484,150 +213,9 @@ void HardpointView::Bound() {
   Fit();
 }
 
-void HardpointView::SetModel(std::shared_ptr<const ModelMesh> placed, std::string words) {
-  model = placed && placed->TriangleCount() > 0 ? std::move(placed) : nullptr;
-  modelWords = model ? std::move(words) : std::string();
-  ++modelSerial;
-  for (Hull& hull : hulls) hull = Hull{};
-  if (model) {
-    // The triangles' corners only: a vertex no triangle uses is not drawn.
-    for (int k = 0; k < 3; ++k) {
-      modelLow[k] = std::numeric_limits<double>::infinity();
-      modelHigh[k] = -modelLow[k];
-    }
-    const std::size_t vertices = model->VertexCount();
-    for (std::uint32_t v : model->triangles) {
-      if (v >= vertices) continue;
-      for (int k = 0; k < 3; ++k) {
-        const double c = model->positions[std::size_t(v) * 3 + std::size_t(k)];
-        modelLow[k] = std::min(modelLow[k], c);
-        modelHigh[k] = std::max(modelHigh[k], c);
-      }
-    }
-    if (!(modelLow[0] <= modelHigh[0])) {
-      model.reset();
-      modelWords.clear();
-    }
-  }
-  Bound();
-}
-
 void HardpointView::SetNote(Pane pane, std::string text) {
   notePane = pane;
   note = std::move(text);
-}
-
-HullProjection HardpointView::HullProjectionOf(Pane pane) const {
-  const ViewRect& a = Area(pane);
-  HullProjection p;
-  p.left = a.x;
-  p.top = a.y;
-  p.cx = a.x + a.width / 2;
-  p.cy = a.y + a.height / 2;
-  for (int k = 0; k < 3; ++k) p.centre[k] = (low[k] + high[k]) / 2;
-  p.scale = scale;
-  if (pane == Pane::Perspective) {
-    p.perspective = true;
-    for (int k = 0; k < 3; ++k) {
-      p.right[k] = camera.right[k];
-      p.up[k] = camera.up[k];
-      p.toward[k] = camera.eye[k];
-    }
-    p.distance = camera.distance;
-    p.focal = camera.focal;
-    p.nearest = 0.05 * camera.distance;  // as Projection::At
-    return p;
-  }
-  // The flat panes as the perspective one sees them at no orbit (from
-  // behind, X right and Y up): the top one from above, the side one from +X.
-  const Plane plane = PlaneOf(pane);
-  p.right[plane.across] = 1;
-  p.up[plane.up] = 1;
-  if (pane == Pane::Top) {
-    p.toward[1] = 1;
-  } else if (pane == Pane::Front) {
-    p.toward[2] = -1;
-  } else {
-    p.toward[0] = 1;
-  }
-  return p;
-}
-
-const HardpointView::Hull* HardpointView::HullOf(Pane pane) const {
-  if (!model) return nullptr;
-  Hull& hull = hulls[static_cast<int>(pane)];
-  SightKey key = SightKeyOf(pane);
-  key[0] = modelSerial;  // not the table's revision: the hull is not the table's
-  if (hull.valid && hull.key == key) return &hull;
-  const ViewRect& a = Area(pane);
-  const double most = kMaxHullPixels;
-  const int width = static_cast<int>(std::ceil(std::clamp(a.width, 0.0, most + 1)));
-  const int height = static_cast<int>(std::ceil(std::clamp(a.height, 0.0, most + 1)));
-  const Rgb base = InkColour(Ink::Hull);
-  hull.picture = RasteriseHull(*model, HullProjectionOf(pane), width, height, base.r, base.g, base.b);
-  hull.key = key;
-  hull.valid = true;
-  ++hullDraws;
-  return &hull;
-}
-
-const ViewImage* HardpointView::HullImage(Pane pane) const {
-  const Hull* hull = HullOf(pane);
-  return hull ? &hull->picture.image : nullptr;
-}
-
-bool HardpointView::HiddenIn(const Hull* hull, const double p[3]) const {
-  if (!hull || hull->picture.image.width <= 0) return false;
-  const HullProjection projection = HullProjectionOf(Pane::Perspective);
-  const double depth = 1 / NearnessOf(projection, p);
-  if (!(depth > 0) || !std::isfinite(depth)) return false;
-  const std::optional<ViewPoint> at = Project(Pane::Perspective, p);
-  if (!at) return false;
-  const double x = std::floor(at->x - projection.left), y = std::floor(at->y - projection.top);
-  const ViewImage& image = hull->picture.image;
-  if (!(x >= 0 && y >= 0 && x < image.width && y < image.height)) return false;
-  const float hullNearness = hull->picture.nearness[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
-  if (!(hullNearness > 0)) return false;
-  // A point on the surface is not hidden by it: a couple of pixels' worth
-  // of depth, at the point's distance, counts as the surface.
-  const double slack = 2 * depth / camera.focal;
-  return 1 / double(hullNearness) < depth - slack;
-}
-
-bool HardpointView::HiddenByHull(const double p[3]) const {
-  return HiddenIn(HullOf(Pane::Perspective), p);
-}
-
-std::optional<HardpointView::Ray> HardpointView::RayAt(ViewPoint at) const {
-  const std::optional<Pane> pane = PaneAt(at);
-  if (!pane) return std::nullopt;
-  const HullProjection p = HullProjectionOf(*pane);
-  Ray ray;
-  if (p.perspective) {
-    const double u = (at.x - p.cx) / p.focal, v = (p.cy - at.y) / p.focal;
-    double length = 0;
-    for (int k = 0; k < 3; ++k) {
-      ray.origin[k] = p.centre[k] + p.distance * p.toward[k];
-      ray.direction[k] = u * p.right[k] + v * p.up[k] - p.toward[k];
-      length += ray.direction[k] * ray.direction[k];
-    }
-    length = std::sqrt(length);
-    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
-    for (double& d : ray.direction) d /= length;
-    return ray;
-  }
-  // From outside everything shown, straight into the pane.
-  double radius = 0;
-  for (int k = 0; k < 3; ++k) radius += (high[k] - low[k]) * (high[k] - low[k]);
-  const double back = std::sqrt(radius) + 1;
-  const double u = (at.x - p.cx) / p.scale, v = (p.cy - at.y) / p.scale;
-  for (int k = 0; k < 3; ++k) {
-    ray.origin[k] = p.centre[k] + u * p.right[k] + v * p.up[k] + back * p.toward[k];
-    ray.direction[k] = -p.toward[k];
-  }
-  for (double c : ray.origin)
-    if (!std::isfinite(c)) return std::nullopt;
-  return ray;
 }
 
 void HardpointView::Layout(double width, double height) {
@@ -735,35 +323,12 @@ HardpointView::Projection HardpointView::ProjectionOf(Pane pane) const {
   return projection;
 }
 
-inline std::optional<ViewPoint> HardpointView::Projection::At(const double p[3]) const {
-  if (!perspective) {
-    return ViewPoint{cx + (p[across] - centre[across]) * scale, cy - (p[up] - centre[up]) * scale};
-  }
-  const Camera& c = *camera;
-  double d[3];
-  for (int k = 0; k < 3; ++k) d[k] = p[k] - centre[k];
-  const double depth = c.distance - Dot(d, c.eye);
-  if (depth < 0.05 * c.distance) return std::nullopt;
-  return ViewPoint{cx + c.focal * Dot(d, c.right) / depth, cy - c.focal * Dot(d, c.up) / depth};
-}
-
 std::optional<ViewPoint> HardpointView::Project(Pane pane, const double p[3]) const {
   return ProjectionOf(pane).At(p);
 }
 
 std::optional<ViewAxes> HardpointView::AxesOf(Pane pane, const Item& item) const {
-  std::optional<ViewPoint> origin = Project(pane, item.position);
-  if (!origin) return std::nullopt;
-  ViewAxes axes{*origin, {}};
-  const double length = kAxisPixels / scale;
-  for (int r = 0; r < 3; ++r) {
-    double end[3];
-    for (int k = 0; k < 3; ++k) end[k] = item.position[k] + length * item.axes[r][k];
-    std::optional<ViewPoint> e = Project(pane, end);
-    if (!e) return std::nullopt;
-    axes.ends[r] = *e;
-  }
-  return axes;
+  return AxesOf(ProjectionOf(pane), item);
 }
 
 const HardpointView::Item* HardpointView::Find(int index) const {
@@ -814,411 +379,4 @@ int HardpointView::HitTest(ViewPoint p, int* within) const {
     }
   }
   return best;
-}
-
-void HardpointView::Paint(ViewCanvas& canvas, bool thinMarkers) const {
-  for (Pane pane : kPanes) PaintPane(canvas, pane, thinMarkers);
-}
-
-void HardpointView::PaintGrid(ViewCanvas& canvas, Pane pane) const {
-  const ViewRect& a = Area(pane);
-  // Enough lines to cover the pane at the fitted scale; more would mean a
-  // broken fit, and then no grid beats an endless one.
-  constexpr int kMaxLines = 400;
-  if (pane != Pane::Perspective) {
-    const Plane plane = PlaneOf(pane);
-    for (int which = 0; which < 2; ++which) {
-      const int k = which == 0 ? plane.across : plane.up;
-      const double mid = (low[k] + high[k]) / 2;
-      const double half = (which == 0 ? a.width : a.height) / 2 / scale;
-      const double first = std::ceil((mid - half) / gridStep);
-      const double last = std::floor((mid + half) / gridStep);
-      if (!(last - first < kMaxLines)) continue;
-      for (double n = first; n <= last; ++n) {
-        double p[3] = {low[0], low[1], low[2]};
-        p[k] = n * gridStep;
-        const ViewPoint at = *Project(pane, p);
-        if (which == 0) {
-          canvas.Line({at.x, a.y}, {at.x, a.y + a.height}, Ink::Grid, false);
-        } else {
-          canvas.Line({a.x, at.y}, {a.x + a.width, at.y}, Ink::Grid, false);
-        }
-      }
-    }
-    return;
-  }
-  // A floor under the scene: the same step on the X-Z plane at the lowest Y.
-  const double x0 = std::floor(low[0] / gridStep), x1 = std::ceil(high[0] / gridStep);
-  const double z0 = std::floor(low[2] / gridStep), z1 = std::ceil(high[2] / gridStep);
-  if (!(x1 - x0 < kMaxLines && z1 - z0 < kMaxLines)) return;
-  auto line = [&](double ax, double az, double bx, double bz) {
-    const double p[3] = {ax, low[1], az}, q[3] = {bx, low[1], bz};
-    const std::optional<ViewPoint> from = Project(pane, p), to = Project(pane, q);
-    if (from && to) canvas.Line(*from, *to, Ink::Grid, false);
-  };
-  for (double n = x0; n <= x1; ++n) line(n * gridStep, z0 * gridStep, n * gridStep, z1 * gridStep);
-  for (double n = z0; n <= z1; ++n) line(x0 * gridStep, n * gridStep, x1 * gridStep, n * gridStep);
-}
-
-HardpointView::SightKey HardpointView::SightKeyOf(Pane pane) const {
-  // Everything Project reads for this pane, bit for bit, and the items.
-  SightKey key{};
-  std::size_t k = 0;
-  auto add = [&](double v) { key[k++] = std::bit_cast<std::uint64_t>(v); };
-  key[k++] = itemsRevision;
-  for (int i = 0; i < 3; ++i) add(low[i]);
-  for (int i = 0; i < 3; ++i) add(high[i]);
-  add(scale);
-  const ViewRect& a = Area(pane);
-  for (double v : {a.x, a.y, a.width, a.height}) add(v);
-  if (pane == Pane::Perspective) {
-    for (int i = 0; i < 3; ++i) add(camera.right[i]);
-    for (int i = 0; i < 3; ++i) add(camera.up[i]);
-    for (int i = 0; i < 3; ++i) add(camera.eye[i]);
-    add(camera.distance);
-    add(camera.focal);
-  }
-  return key;
-}
-
-const HardpointView::Sight& HardpointView::SightOf(Pane pane) const {
-  Sight& sight = sights[static_cast<int>(pane)];
-  if (sight.valid && sight.key == SightKeyOf(pane)) return sight;
-  // Every pane whose sight is stale, in one pass over the items: a change of
-  // the table or the fit makes them all stale, and the items run to
-  // megabytes.
-  struct Pass {
-    Pass(Sight& of, const ViewRect& pane, const Projection& p)
-        : sight(of), area(pane), projection(p), cells(pane, kMarkerCell), seen(cells.Count(), 0) {}
-    Sight& sight;
-    ViewRect area;
-    Projection projection;
-    Cells cells;
-    std::vector<unsigned char> seen;  // per cell, spots taken, up to two
-  };
-  std::vector<Pass> passes;
-  passes.reserve(kPaneCount);
-  for (Pane p : kPanes) {
-    Sight& stale = sights[static_cast<int>(p)];
-    const SightKey key = SightKeyOf(p);
-    if (stale.valid && stale.key == key) continue;
-    stale.key = key;
-    stale.valid = true;
-    stale.spots.clear();
-    passes.emplace_back(stale, Area(p), ProjectionOf(p));
-  }
-  for (int n = 0; n < static_cast<int>(items.size()); ++n) {
-    for (Pass& pass : passes) {
-      const std::optional<ViewPoint> at = pass.projection.At(items[n].position);
-      if (!at || !pass.area.Contains(*at)) continue;
-      unsigned char& here = pass.seen[pass.cells.At(at->x, at->y)];
-      if (here >= 2) continue;
-      ++here;
-      pass.sight.spots.push_back({n, *at});
-    }
-  }
-  return sight;
-}
-
-void HardpointView::PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) const {
-  const ViewRect& a = Area(pane);
-  canvas.BeginPane(pane, a);
-  PaintGrid(canvas, pane);
-  // The hull over the grid, under everything else.
-  const Hull* hull = HullOf(pane);
-  if (hull && hull->picture.image.width > 0) canvas.Image({a.x, a.y}, hull->picture.image);
-  const Hull* hiding = pane == Pane::Perspective ? hull : nullptr;
-
-  Room room(a);
-  auto drawAxes = [&](const ViewAxes& axes, bool dashed, bool faded = false) {
-    for (int r = 0; r < 3; ++r)
-      canvas.Line(axes.origin, axes.ends[r], faded ? Ink::Hidden : kAxisInks[r], dashed);
-    room.TakeAxes(axes);
-  };
-  // Names are read at paint time; a table that shrank since Build loses
-  // labels, never reads past its end.
-  const int names = table ? table->Count() : 0;
-  Cells markers(a, kMarkerCell);
-  std::optional<ViewAxes> current;
-  if (currentItem >= 0) {
-    current = AxesOf(pane, items[currentItem]);
-    if (current && !a.Contains(current->origin)) current.reset();
-  }
-  // Of markers a few pixels apart only the first gets a name, the current
-  // one before all, thinned or not, so every output names the same ones.
-  Cells namedSpots(a, kMarkerCell);
-  if (current) namedSpots.Take(current->origin.x, current->origin.y, 0, 0);
-  // The markers that may get a name, in table order.
-  struct Named {
-    ViewPoint at;
-    int index;
-  };
-  std::vector<Named> named;
-  auto drawItem = [&](const Item& item, ViewPoint at) {
-    if (thinMarkers && !markers.Take(at.x, at.y, 0, 0)) return;
-    const std::optional<ViewAxes> axes = AxesOf(pane, item);
-    if (!axes) return;
-    const bool hidden = HiddenIn(hiding, item.position);
-    drawAxes(*axes, false, hidden);
-    canvas.Marker(axes->origin, item.index, hidden ? MarkerKind::Hidden : MarkerKind::Plain);
-    room.TakeMarker(axes->origin);
-    if (item.index < names && namedSpots.Take(at.x, at.y, 0, 0))
-      named.push_back({axes->origin, item.index});
-  };
-  if (thinMarkers) {
-    // The same markers, in the same order, as a pass over every item: the
-    // others could only take a cell one of these took before them.
-    for (const Sight::Spot& spot : SightOf(pane).spots)
-      if (spot.item != currentItem) drawItem(items[spot.item], spot.at);
-  } else {
-    const Projection projection = ProjectionOf(pane);
-    for (int n = 0; n < static_cast<int>(items.size()); ++n) {
-      if (n == currentItem) continue;
-      const std::optional<ViewPoint> at = projection.At(items[n].position);
-      if (at && a.Contains(*at)) drawItem(items[n], *at);
-    }
-  }
-  if (std::optional<ViewAxes> g = GhostAxes(pane)) {
-    drawAxes(*g, true);
-    // Where the edit would move the current one from.
-    if (current && (g->origin.x != current->origin.x || g->origin.y != current->origin.y)) {
-      canvas.Line(current->origin, g->origin, Ink::Current, true);
-      room.TakeStroke(current->origin, g->origin);
-    }
-    canvas.Marker(g->origin, -1, MarkerKind::Ghost);
-    room.TakeMarker(g->origin);
-  }
-  if (current) {
-    drawAxes(*current, false);
-    canvas.Marker(current->origin, items[currentItem].index, MarkerKind::Current);
-    room.TakeMarker(current->origin);
-  }
-  PaintGuides(canvas, pane, room);
-  room.Settle();
-
-  // The current one's name always shows, placed first; every other name
-  // only where it covers no name and no stroke.
-  auto place = [&](ViewPoint marker, double width, bool always) -> std::optional<ViewPoint> {
-    const std::array<ViewPoint, 4> spots = LabelSpots(marker, width);
-    for (ViewPoint spot : spots) {
-      if (room.Free(TextArea(spot, width))) {
-        room.Take(TextArea(spot, width));
-        return spot;
-      }
-    }
-    if (!always) return std::nullopt;
-    // Over strokes and names if it must, but inside the pane and off its
-    // captions where it can: a spot, else one moved in as far as the
-    // name's width allows.
-    std::vector<ViewPoint> candidates(spots.begin(), spots.end());
-    for (ViewPoint spot : spots) {
-      spot.x = std::max(a.x, std::min(spot.x, a.x + a.width - width));
-      spot.y = std::max(a.y + kTextAscent, std::min(spot.y, a.y + a.height - kTextDescent));
-      candidates.push_back(spot);
-    }
-    // Then a line or a few further up or down, past a legend's lines.
-    for (int lines = 1; lines <= 4; ++lines) {
-      for (double sign : {-1.0, 1.0}) {
-        for (std::size_t s = 0; s < spots.size(); ++s) {
-          ViewPoint spot = candidates[spots.size() + s];
-          spot.y += sign * kLineStep * lines;
-          if (spot.y - kTextAscent >= a.y && spot.y + kTextDescent <= a.y + a.height)
-            candidates.push_back(spot);
-        }
-      }
-    }
-    auto found = std::find_if(candidates.begin(), candidates.end(), [&](ViewPoint spot) {
-      return room.ClearOfCaptions(TextArea(spot, width));
-    });
-    if (found == candidates.end()) {
-      found = std::find_if(candidates.begin(), candidates.end(),
-                           [&](ViewPoint spot) { return Inside(a, TextArea(spot, width)); });
-    }
-    const ViewPoint chosen = found != candidates.end() ? *found : candidates[spots.size()];
-    room.Take(TextArea(chosen, width));
-    return chosen;
-  };
-  std::optional<ViewPoint> currentLabel;
-  const int currentIndex = current ? items[currentItem].index : -1;
-  if (current && currentIndex < names)
-    currentLabel =
-        place(current->origin, canvas.TextWidth(table->NameAt(currentIndex), true), true);
-  for (const Named& n : named) {
-    // Where not even a sliver of a name has room, a wider one has none:
-    // nothing to read or measure.
-    const std::array<ViewPoint, 4> slivers = LabelSpots(n.at, 1);
-    if (std::none_of(slivers.begin(), slivers.end(),
-                     [&](ViewPoint spot) { return room.Free(TextArea(spot, 1)); }))
-      continue;
-    std::u16string name = table->NameAt(n.index);
-    if (name.empty()) continue;
-    if (std::optional<ViewPoint> at = place(n.at, canvas.TextWidth(name, false), false))
-      canvas.Label(*at, name, false);
-  }
-  if (currentLabel) canvas.Label(*currentLabel, table->NameAt(currentIndex), true);
-  canvas.EndPane();
-}
-
-// What tells how to read the pane: its title, the axes' directions, the
-// origin, the scale, what the marks mean and what could not be drawn.
-void HardpointView::PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const {
-  const ViewRect& a = Area(pane);
-  const double bottom = a.y + a.height - 6;
-  // Captions are ASCII, in the bold font.
-  auto width = [&](const std::string& text) { return canvas.TextWidth(ToUtf16(text), true); };
-  auto caption = [&](ViewPoint at, const std::string& text) {
-    canvas.Caption(at, text);
-    room.TakeCaption(TextArea(at, width(text)));
-  };
-  // Texts that say what the pane holds read over the markers under them.
-  auto plate = [&](const ViewRect& r) {
-    canvas.Plate({r.x - 2, r.y - 1, r.width + 4, r.height + 2});
-  };
-  auto plated = [&](ViewPoint at, const std::string& text) {
-    plate(TextArea(at, width(text)));
-    caption(at, text);
-  };
-  auto line = [&](ViewPoint from, ViewPoint to, Ink ink, bool dashed) {
-    canvas.Line(from, to, ink, dashed);
-    room.TakeStroke(from, to);
-  };
-  caption({a.x + 6, a.y + 14}, PaneTitle(pane));
-  // Under the title, each on a line of its own: what else is drawn and
-  // what is left out.
-  double column = a.y + 14;
-  if (pane == notePane && !note.empty()) {
-    column += kLineStep;
-    plated({a.x + 6, column}, note);
-  }
-  if (pane == Pane::Perspective) {
-    if (model) {
-      column += kLineStep;
-      plated({a.x + 6, column}, "model: " + modelWords);
-    }
-    if (leftOut > 0) {
-      column += kLineStep;
-      plated({a.x + 6, column}, std::to_string(leftOut) + " left out: not finite or too large");
-    }
-  }
-
-  // The triad: each axis's + direction as this pane shows it, the
-  // perspective one foreshortened by the camera.
-  const bool flat = pane != Pane::Perspective;
-  const double inset = flat ? 14 : 34;
-  const ViewPoint hub{a.x + inset, a.y + a.height - inset};
-  for (int k = 0; k < 3; ++k) {
-    double dx = 0, dy = 0;
-    if (flat) {
-      const Plane plane = PlaneOf(pane);
-      if (k == plane.across) {
-        dx = 1;
-      } else if (k == plane.up) {
-        dy = -1;
-      } else {
-        continue;  // straight out of the pane
-      }
-    } else {
-      dx = camera.right[k];
-      dy = -camera.up[k];
-    }
-    const ViewPoint tip{hub.x + kTriadPixels * dx, hub.y + kTriadPixels * dy};
-    line(hub, tip, kAxisInks[k], false);
-    const double length = std::hypot(dx, dy);
-    const double ux = length > 1e-3 ? dx / length : 0, uy = length > 1e-3 ? dy / length : 0;
-    caption({tip.x + 8 * ux - width(kAxisLetters[k]) / 2, tip.y + 8 * uy + 4}, kAxisLetters[k]);
-  }
-
-  // Nothing to place, nothing to measure from.
-  if (!items.empty() || ghost) {
-    const double zero[3] = {0, 0, 0};
-    if (const std::optional<ViewPoint> o = Project(pane, zero); o && a.Contains(*o)) {
-      line({o->x - kOriginPixels, o->y}, {o->x + kOriginPixels, o->y}, Ink::Frame, false);
-      line({o->x, o->y - kOriginPixels}, {o->x, o->y + kOriginPixels}, Ink::Frame, false);
-    }
-  }
-
-  if (flat) {
-    const ScaleLength bar = ScaleBar();
-    const double pixels = bar.Value() * scale;
-    if (pixels >= 1 && pixels <= a.width - 20) {
-      const double right = a.x + a.width - 10, y = a.y + a.height - 10;
-      const double left = right - pixels;
-      line({left, y}, {right, y}, Ink::Text, false);
-      line({left, y - 3}, {left, y + 3}, Ink::Text, false);
-      line({right, y - 3}, {right, y + 3}, Ink::Text, false);
-      const std::string text = bar.Text();
-      caption({(left + right) / 2 - width(text) / 2, y - 6}, text);
-    }
-  } else {
-    // The legend, right of the triad, wrapped to as many lines as the pane
-    // needs; each entry a swatch of the mark's colour and a word.
-    struct Entry {
-      Ink ink;
-      bool dashed;
-      const char* text;
-      bool newLine = false;  // starts a line of its own group
-    };
-    // A marker's strokes are its own axes: +Z is the way it points (Pitch
-    // -90 turns it straight up), +Y its up, +X its right.
-    constexpr Entry kLegend[] = {{Ink::Marker, false, "hardpoint"},
-                                 {Ink::Current, false, "current"},
-                                 {Ink::Current, true, "edit not applied"},
-                                 {Ink::AxisZ, false, "forward", true},
-                                 {Ink::AxisY, false, "up"},
-                                 {Ink::AxisX, false, "right"}};
-    constexpr int kEntries = static_cast<int>(std::size(kLegend));
-    constexpr double kSwatch = 12, kAfterSwatch = 4, kBetween = 12;
-    const double left = a.x + 2 * inset + 2, right = a.x + a.width - 6;
-    std::vector<std::vector<int>> lines(1);
-    double x = left;
-    for (int e = 0; e < kEntries; ++e) {
-      const double entryWidth = kSwatch + kAfterSwatch + width(kLegend[e].text);
-      if ((x + entryWidth > right || kLegend[e].newLine) && !lines.back().empty()) {
-        lines.emplace_back();
-        x = left;
-      }
-      lines.back().push_back(e);
-      x += entryWidth + kBetween;
-    }
-    double baseline = bottom - kLineStep * static_cast<double>(lines.size() - 1);
-    for (const std::vector<int>& entries : lines) {
-      double end = left;
-      for (int e : entries) end += kSwatch + kAfterSwatch + width(kLegend[e].text) + kBetween;
-      plate(TextArea({left, baseline}, end - kBetween - left));
-      x = left;
-      for (int e : entries) {
-        const Entry& entry = kLegend[e];
-        const double middle = baseline - 4;
-        if (entry.dashed) {
-          line({x, middle}, {x + kSwatch, middle}, entry.ink, true);
-        } else {
-          for (double dy : {-2.0, 0.0, 2.0})
-            line({x, middle + dy}, {x + kSwatch, middle + dy}, entry.ink, false);
-        }
-        const std::string text = entry.text;
-        caption({x + kSwatch + kAfterSwatch, baseline}, text);
-        x += kSwatch + kAfterSwatch + width(text) + kBetween;
-      }
-      baseline += kLineStep;
-    }
-  }
-
-  // What cannot be drawn, said in words in the middle of the pane.
-  std::string state;
-  if (items.empty() && leftOut == 0) {
-    state = "No hardpoints";
-  } else if (currentUnusable == Unusable::NotFinite) {
-    state = "Current hardpoint is not finite";
-  } else if (currentUnusable == Unusable::TooLarge) {
-    state = "Current hardpoint is out of range";
-  }
-  if (!state.empty()) {
-    // In the middle, but above the triad's letters and below the texts
-    // under the title, should the pane be that small (under the title
-    // first, where it is too small for both).
-    const double triadTop = hub.y - kTriadPixels - 8 - kTextAscent - 2;
-    const double baseline =
-        std::max(std::min(a.y + a.height / 2 + 4, triadTop - kTextDescent - 1), column + kLineStep);
-    plated({a.x + a.width / 2 - width(state) / 2, baseline}, state);
-  }
 }

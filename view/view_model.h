@@ -102,6 +102,9 @@ class ViewCanvas {
   virtual void Plate(const ViewRect& area);
 };
 
+class LabelRoom;    // what of a pane is drawn on, for placing names
+class PaneDrawing;  // a pane's canvas with that room
+
 // A hardpoint's marker and the ends of its X, Y and Z axes in one pane.
 struct ViewAxes {
   ViewPoint origin;
@@ -211,16 +214,49 @@ class HardpointView {
   };
   Projection ProjectionOf(Pane pane) const;
   HullProjection HullProjectionOf(Pane pane) const;
+  // Build's parts: the items of a table at a revision not yet taken, and
+  // the current one and the ghost.
+  void TakeItems(const HardpointTable& source);
+  void TakeCurrent(const HardpointTable& source, int current,
+                   const std::optional<Matrix4>& ghostTransform);
   void Bound();  // low and high from the items, the ghost and the model, then Fit
   std::optional<ViewPoint> Project(Pane pane, const double p[3]) const;
   std::optional<ViewAxes> AxesOf(Pane pane, const Item& item) const;
+  std::optional<ViewAxes> AxesOf(const Projection& projection, const Item& item) const;
   const Item* Find(int index) const;
   void Fit();
-  void PaintPane(ViewCanvas& canvas, Pane pane, bool thinMarkers) const;
-  void PaintGrid(ViewCanvas& canvas, Pane pane) const;
-  class Room;  // what of a pane is drawn on, for placing names
-  void PaintGuides(ViewCanvas& canvas, Pane pane, Room& room) const;
   Camera MakeCamera() const;
+
+  // A pane is painted in layers, each below the next (view_paint.cc):
+  // the grid, the hull (hull_view.cc), the markers, the ghost, the current
+  // one, the guides (view_guides.cc), and the names last, where room is
+  // left.
+  void PaintFlatGrid(ViewCanvas& canvas, Pane pane) const;
+  void PaintFloor(ViewCanvas& canvas, Pane pane) const;  // the perspective pane's grid
+  void PaintHull(ViewCanvas& canvas, Pane pane) const;
+  // A marker that may get a name.
+  struct Named {
+    ViewPoint at;
+    int index;
+  };
+  // What a pane's markers have taken, for thinning and for names.
+  struct MarkerPass;
+  // The current one's axes; nullopt when it falls outside the pane.
+  std::optional<ViewAxes> CurrentAxes(Pane pane) const;
+  std::vector<Named> PaintMarkers(PaneDrawing& drawing, Pane pane,
+                                  const std::optional<ViewAxes>& current, bool thinMarkers) const;
+  void PaintGhost(PaneDrawing& drawing, Pane pane, const std::optional<ViewAxes>& current) const;
+  void PaintCurrent(PaneDrawing& drawing, const ViewAxes& current) const;
+  void PaintNames(PaneDrawing& drawing, const std::optional<ViewAxes>& current,
+                  const std::vector<Named>& named) const;
+  // The guides, what tells how to read the pane. PaintTitle returns the
+  // baseline of the last line under the title, PaintTriad its hub.
+  double PaintTitle(PaneDrawing& drawing, Pane pane) const;
+  ViewPoint PaintTriad(PaneDrawing& drawing, Pane pane) const;
+  void PaintOrigin(PaneDrawing& drawing, Pane pane) const;
+  void PaintScaleBar(PaneDrawing& drawing, Pane pane) const;
+  void PaintLegend(PaneDrawing& drawing, Pane pane) const;
+  void PaintState(PaneDrawing& drawing, Pane pane, ViewPoint triadHub, double lastLine) const;
 
   // What places a pane's markers, bit for bit: the table's revision, the
   // fit, the pane's area and, in the perspective pane, the camera.
@@ -240,6 +276,7 @@ class HardpointView {
   };
   SightKey SightKeyOf(Pane pane) const;
   const Sight& SightOf(Pane pane) const;
+  void RenewSights() const;  // of every pane whose sight is stale
   // A pane's hull picture, kept by the key of its sight with the model's
   // serial for the table's revision.
   struct Hull {
