@@ -261,8 +261,11 @@ TEST_F(ToolTest, CheckRefusesModelsAndOptionsThatCannotBeUsed) {
       {{"--model", damaged}, 1, "hardpoints: " + damaged + ": no triangles"},
       {{"--model", model, "--up", "x"}, 2, "hardpoints: --up: 'x' is not one of y, z"},
       {{"--model", model, "--mirror", "w"}, 2, "hardpoints: --mirror: 'w' is not one of x, y, z"},
-      {{"--model", model, "--scale", "0"}, 2, "hardpoints: --scale: '0' is not m, cm, in or a positive number"},
-      {{"--model", model, "--scale", "km"}, 2, "hardpoints: --scale: 'km' is not m, cm, in or a positive number"},
+      {{"--model", model, "--scale", "0"}, 2, "hardpoints: --scale: '0' is not m, cm, in or a number from 1e-9 to 1e9"},
+      {{"--model", model, "--scale", "km"}, 2, "hardpoints: --scale: 'km' is not m, cm, in or a number from 1e-9 to 1e9"},
+      // Positions scaled past a float's range would be infinite.
+      {{"--model", model, "--scale", "1e300"}, 2,
+       "hardpoints: --scale: '1e300' is not m, cm, in or a number from 1e-9 to 1e9"},
       {{"--model", model, "--distance", "-1"}, 2, "hardpoints: --distance: '-1' is not a number of 0 or more"},
       {{"--distance", "1"}, 2, "hardpoints: --distance needs --model"},
   };

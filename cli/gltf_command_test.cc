@@ -133,7 +133,7 @@ TEST_F(GltfToolTest, UsageErrors) {
       {{"export", ship, "-o", Path("x.json"), "--buffer-file"},
        "hardpoints: --buffer-file and --model are for glTF\n"},
       {{"export", ship, "-o", Path("x.glb"), "--scale", "-2"},
-       "hardpoints: --scale: '-2' is not m, cm, in or a positive number\n"},
+       "hardpoints: --scale: '-2' is not m, cm, in or a number from 1e-9 to 1e9\n"},
       {{"export", ship, "-o", Path("x.glb"), "--up", "x"},
        "hardpoints: --up: 'x' is not one of y, z\n"},
       {{"import", ship, Path("t.json"), "--dry-run"},

@@ -1,36 +1,19 @@
 #include "cli/model_options.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
-#include <cmath>
 
 #include "cli/argument_path.h"
 #include "cli/message_text.h"
-#include "cli/number_arg.h"
 #include "model/model_loader.h"
 #include "model/placement_text.h"
 
 namespace {
 
-struct ScalePreset {
-  const char* name;
-  double scale;
-};
-constexpr ScalePreset kScalePresets[] = {
-    {"m", kScaleMetres}, {"cm", kScaleCentimetres}, {"in", kScaleInches}};
-
-// A scale is a model unit in mesh units: any positive finite number, small
-// ones included (the fields' rounding of tiny values is not for this).
-std::optional<double> ParseScale(const std::string& text) {
-  for (const ScalePreset& preset : kScalePresets)
-    if (text == preset.name) return preset.scale;
-  if (!IsDecimalNumber(text)) return std::nullopt;
-  const char* first = text.data() + (text.front() == '+' ? 1 : 0);
-  double value = 0;
-  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
-    return std::nullopt;
-  return value;
+// The scale as the editors take it (model/placement_text.h), with the
+// leading plus every number option takes.
+std::optional<double> ParseScale(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '+') text.remove_prefix(1);
+  return ModelScaleFromText(text);
 }
 
 }  // namespace
@@ -64,7 +47,7 @@ Result<ModelPlacement> PlacementFromOptions(const ModelOptions& request) {
   placement.mirror = *mirror;
   const std::optional<double> scale = ParseScale(request.scale);
   if (!scale)
-    return Failure{"--scale: " + Quoted(request.scale) + " is not m, cm, in or a positive number",
+    return Failure{"--scale: " + Quoted(request.scale) + " is not m, cm, in or a number from 1e-9 to 1e9",
                    Cause::InvalidArgument};
   placement.scale = *scale;
   return placement;

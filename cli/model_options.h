@@ -18,7 +18,7 @@ struct ModelOptions {
   std::optional<std::string> model;  // the model file, as given
   std::string up = "y";              // y or z
   std::string mirror;                // x, y, z or empty for none
-  std::string scale = "m";           // m, cm, in or a positive number
+  std::string scale = "m";           // m, cm, in or a number from 1e-9 to 1e9
 };
 
 // --model with the command's own help for it, and the three axis options.
