@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "editor/qt/editor_host.h"
+#include "editor/qt/editor_host_test_support.h"
 #include "editor/qt/field_test_support.h"
 #include "editor/qt/list_test_support.h"
 #include "editor/qt/list_widget.h"
@@ -24,24 +25,15 @@
 
 namespace {
 
-class HardpointViewPanelTest : public ::testing::Test {
+class HardpointViewPanelTest : public EditorHostTest {
  protected:
   void SetUp() override { Start(); }
-  void TearDown() override { EXPECT_TRUE(dialogs.Done()) << "scripted answers left over"; }
 
-  // A fresh window and editor, as at program start.
+  // A fresh window and editor, as at program start, with no box shown yet.
   void Start() {
-    host.reset();
     dialogs.messages.clear();
-    host = std::make_unique<EditorHost>(dialogs);
-    Window().show();
-    Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    EditorHostTest::Start();
   }
-
-  MainWindow& Window() { return host->Window(); }
-  HardpointViewPanel& Panel() { return host->View(); }
-  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
 
   void LoadShip() {
     dialogs.picks.push_back(QStringLiteral(EXAMPLES_DIR "/ship.iff"));
@@ -67,9 +59,6 @@ class HardpointViewPanelTest : public ::testing::Test {
     return {};
   }
   void ClickMarker(int item) { QTest::mouseClick(&Panel(), Qt::LeftButton, {}, MarkerOf(item)); }
-
-  ScriptedDialogs dialogs;
-  std::unique_ptr<EditorHost> host;
 };
 
 TEST_F(HardpointViewPanelTest, F2ShowsItBesideTheControlsWhichStayPutAndItIsRemembered) {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "editor/field_rules.h"
-#include "editor/qt/editor_host.h"
+#include "editor/qt/editor_host_test_support.h"
 #include "editor/qt/field_test_support.h"
 #include "editor/qt/scripted_dialogs.h"
 #include "model/test_model_files.h"
@@ -25,7 +25,7 @@ using namespace model_testing;  // the shapes, their exact hits and the fit on t
 
 constexpr double kHalf = 2, kRadius = 2.5;
 
-class HullPanelTest : public ::testing::Test {
+class HullPanelTest : public EditorHostTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
@@ -35,23 +35,11 @@ class HullPanelTest : public ::testing::Test {
     WriteModel("ball.glb", test_models::MakeGlb(test_models::Sphere(kRadius, 96, 192)));
     Start();
   }
-  void TearDown() override { EXPECT_TRUE(dialogs.Done()) << "scripted answers left over"; }
-
   void WriteModel(const char* name, const std::string& bytes) {
     QFile file(dir.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes.data(), qint64(bytes.size()));
   }
-  void Start() {
-    host.reset();
-    host = std::make_unique<EditorHost>(dialogs);
-    Window().show();
-    Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
-  }
-  MainWindow& Window() { return host->Window(); }
-  HardpointViewPanel& Panel() { return host->View(); }
-  QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(Window().Control(id)); }
   void Load(const char* name) {
     dialogs.picks.push_back(dir.filePath(name));
     QTest::mouseClick(Window().Control(IDC_LOAD), Qt::LeftButton);
@@ -82,8 +70,6 @@ class HullPanelTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<EditorHost> host;
 };
 
 // On the cube and the sphere, Ctrl held or snapping on, turned or not: the
